@@ -10,6 +10,7 @@
 #include "ProtocolDescriptor.h"
 #include "UndoChangeTabs.h"
 #include "UndoGroup.h"
+#include "WaitFor.h"
 
 #include <QCheckBox>
 #include <QDialogButtonBox>
@@ -20,6 +21,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QSpinBox>
+#include <QTabBar>
 #include <QToolButton>
 
 namespace {
@@ -255,6 +257,48 @@ TEST_F(ChosenDeviceWindow, EditorGetsTheListedLayersAndItsChangesAreOneStep)
     EXPECT_EQ(first->subLayers.size(), 1);
 }
 
+// A pass added in the editor changes the number of sub-layers: the list is rebuilt, which puts
+// the quick settings back on the first pass. A row refresh alone would leave the panel on the
+// pass shown before and read "Multi" all the same.
+TEST_F(ChosenDeviceWindow, PassAddedInTheEditorRebuildsTheListOnTheFirstPass)
+{
+    choose(QStringLiteral("Shop"), 1);
+    window->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));
+    CutSetting *layer = vectorLayers[4];
+    layer->subLayers.first().speed = 11.0f;
+    SubLayer second;
+    second.speed = 22.0f;
+    layer->subLayers.append(second);
+    addRect(4);
+    SendLaserEvent(LE_LayersChanged);
+    ASSERT_EQ(rowNames(), QStringList{"C04"});
+    selectRow(layer);
+    auto *tabs = child<QTabBar>("tabCuts");
+    ASSERT_EQ(tabs->count(), 2);
+    QTest::mouseClick(tabs, Qt::LeftButton, Qt::NoModifier, tabs->tabRect(1).center());
+    ASSERT_EQ(tabs->currentIndex(), 1);
+    ASSERT_DOUBLE_EQ(shown("sbSpeed"), 22.0);
+
+    bool opened = false;
+    onNextModal<CutSettingEdit>([&](CutSettingEdit *d) {
+        opened = true;
+        d->findChild<QToolButton *>(QStringLiteral("btnAddSubLayer"))->click();
+        d->findChild<QDialogButtonBox *>(QStringLiteral("buttonBox"))->button(QDialogButtonBox::Ok)->click();
+    });
+    QCoreApplication::sendPostedEvents();
+    QCoreApplication::processEvents();
+    const QPoint cell = tree()->visualRect(tree()->model()->index(0, 3)).center();
+    QTest::mouseClick(tree()->viewport(), Qt::LeftButton, Qt::NoModifier, cell);
+    QTest::mouseDClick(tree()->viewport(), Qt::LeftButton, Qt::NoModifier, cell);
+    ASSERT_TRUE(opened);
+    ASSERT_EQ(layer->subLayers.size(), 3);
+    EXPECT_EQ(tree()->topLevelItem(0)->text(3), QLatin1String("Multi"));
+    EXPECT_EQ(tabs->count(), 3);
+    EXPECT_EQ(tabs->currentIndex(), 0);
+    EXPECT_DOUBLE_EQ(shown("sbSpeed"), 11.0);
+}
+
 // Automatic tabs of a layer changed in the editor reach the shapes on it: the tab count typed
 // there is what the shape carries after OK, the editor's previews leave the real tabs alone on
 // Cancel, and one undo gives the old tabs back.
@@ -398,11 +442,15 @@ TEST_F(ChosenDeviceWindow, QueuingControllerNamesTheFilesDocksRunButton)
         if (a->data().toString() == QLatin1String("eo"))
             esperanto = a;
     ASSERT_NE(esperanto, nullptr) << "the test programs' languages folder holds eo";
+    // The window retranslates on the language change event that follows the menu entry.
+    auto *selectAll = child<QAction>("actionSelect_All");
     esperanto->trigger();
+    ASSERT_TRUE(waitFor([&] { return selectAll->text() == QStringLiteral("Elekti &ĉion"); }));
     EXPECT_EQ(run->text(), QLatin1String("Queue"));
     QAction english;
     english.setData(QStringLiteral("en"));
     window->slotLanguageChanged(&english);
+    ASSERT_TRUE(waitFor([&] { return selectAll->text() == QStringLiteral("Select &All"); }));
     ChosenDevice::queues = false;
     choose(QStringLiteral("Plain"), 1);
     EXPECT_FALSE(files->isEnabled());

@@ -225,6 +225,21 @@ TEST_F(FilesDockWindow, DockDrivesTheControllersStoredFiles)
 
 
 
+// A listing that fails (the controller stops answering) leaves the rows shown before.
+TEST_F(FilesDockWindow, FailedListingKeepsTheRowsOnScreen)
+{
+    chooseRuida();
+    ASSERT_NE(CurrentProtocol, nullptr);
+    button("pbRefresh")->click();
+    ASSERT_EQ(column(1), (QStringList{"A.RD", "JOB2", "JOB3"}));
+    peer.setFiles({"OTHER"});
+    peer.withholdReplies = true;
+    button("pbRefresh")->click();
+    EXPECT_EQ(column(0), (QStringList{"1", "2", "3"}));
+    EXPECT_EQ(column(1), (QStringList{"A.RD", "JOB2", "JOB3"}));
+    peer.withholdReplies = false;
+}
+
 // A Halvick board (code 0x6517, model 6) switches air assist between high and low: the layer
 // list's Air box says so once that controller is chosen; the common board keeps the plain tip.
 TEST_F(FilesDockWindow, HighLowAirBoardRelabelsTheAirColumn)
@@ -243,9 +258,9 @@ TEST_F(FilesDockWindow, HighLowAirBoardRelabelsTheAirColumn)
         SCOPED_TRACE(row.tip);
         peer.setMemory(0x057E, row.code);
         filesLocalPort = freeUdpPort();
+        // Choosing the device rebuilds the list by itself.
         chooseRuida(QStringLiteral("Ruida %1").arg(++n));
         ASSERT_NE(CurrentProtocol, nullptr);
-        SendLaserEvent(LE_LayersChanged);
         ASSERT_EQ(rowNames(), QStringList{"C01"});
         CutCheckBox *air = CutCheckBox::inCell(tree()->itemWidget(tree()->topLevelItem(0), 6));
         ASSERT_NE(air, nullptr);

@@ -1,5 +1,6 @@
 #include "LayerWindowFixture.h"
 
+#include "CutLibrary.h"
 #include "CutLibraryEntry.h"
 #include "DisplayUnits.h"
 #include "LaserEvent.h"
@@ -211,22 +212,26 @@ TEST_F(QuickCutSettingsTest, LinkedLayerShowsItsLibraryEntry)
 }
 
 // Unlink on the linked layer's page: the layer's own values come back in the panel and the list,
-// as one undo step that links it again.
+// as one undo step that links it again. The entry is in the program's loaded library and the
+// layer is in use by a shape of the document.
 TEST_F(QuickCutSettingsTest, UnlinkShowsTheLayersOwnValuesAgain)
 {
-    CutLibraryEntry entry;
-    entry.material = QStringLiteral("Ply");
-    entry.thickness = 3.0f;
-    entry.description = QStringLiteral("Cut");
-    entry.setting.subLayers.first().speed = 7.0f;
-    entry.setting.subLayers.first().maxPower = 90.0f;
-    quickEntry = &entry;
-    FindCutLibraryEntry = &findQuick;
+    const bool libraryModified = LoadedCutLibrary().modified;
+    CutSetting setting;
+    setting.subLayers.first().speed = 7.0f;
+    setting.subLayers.first().maxPower = 90.0f;
+    CutLibraryEntry *entry = LoadedCutLibrary().addEntry(QStringLiteral("Ply"), 3.0f, QStringLiteral("Cut"),
+                                                         QString(), setting, false);
+    ASSERT_NE(entry, nullptr);
+    const int entryId = entry->id;
     CutSetting *s = vectorLayers[1];
-    s->LinkPath = entry.path();
+    s->LinkPath = entry->path();
     s->subLayers.first().speed = 50.0f;
     s->subLayers.first().maxPower = 10.0f;
-    showLayer(s);
+    addRect(1);
+    SendLaserEvent(LE_LayersChanged);
+    selectRow(s);
+    ASSERT_EQ(window->selectedCutSetting(), s);
     auto *pages = child<QStackedWidget>("stackCutInfo");
     ASSERT_EQ(pages->currentIndex(), 1);
     EXPECT_EQ(tree()->topLevelItem(0)->text(3), QStringLiteral("7.0 / 90.0"));
@@ -240,9 +245,12 @@ TEST_F(QuickCutSettingsTest, UnlinkShowsTheLayersOwnValuesAgain)
     EXPECT_EQ(tree()->topLevelItem(0)->text(3), QStringLiteral("50.0 / 10.0"));
 
     GlobalUndoManager.undo();
-    EXPECT_EQ(s->LinkPath, entry.path());
+    EXPECT_EQ(s->LinkPath, entry->path());
     selectRow(s);
     EXPECT_EQ(pages->currentIndex(), 1);
+    s->LinkPath.clear();
+    LoadedCutLibrary().removeEntry(entryId);
+    LoadedCutLibrary().modified = libraryModified; // the later windows have no library to save
 }
 
 TEST_F(QuickCutSettingsTest, ToolLayerDisablesThePanel)
