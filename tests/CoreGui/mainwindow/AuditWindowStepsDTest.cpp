@@ -1,7 +1,7 @@
 // Commands of the window driven from its own slots and actions, each checked where its value
 // lands: the shapes of the document and the selection, the bytes handed to the machine's
 // protocol, and the plan a conversion shows.
-#include "LayerWindowFixture.h"
+#include "DeviceWindowFixture.h"
 
 #include "ArrayShape.h"
 #include "BarCodeShape.h"
@@ -114,23 +114,12 @@ public:
 const ProtocolDescriptor stepsMachineType(QStringLiteral("Window Steps Machine"), QString(), 3, 4,
                                           []() -> Protocol * { return new StepsMachine; });
 
-class WindowStepsTest : public LayerWindowTest
+class WindowStepsTest : public DeviceWindowTest
 {
 protected:
-    void SetUp() override
-    {
-        // A device left chosen by another test would lend the fresh preferences its settings.
-        CurrentDevice = nullptr;
-        CurrentProtocol = nullptr;
-        QDir(CachedPrefsDir()).removeRecursively();
-        QDir().mkpath(CachedPrefsDir());
-        savedArea = WorkArea::instance();
-        LayerWindowTest::SetUp();
-    }
     void TearDown() override
     {
-        LayerWindowTest::TearDown();
-        WorkArea::instance() = savedArea; // the bed is program-wide
+        DeviceWindowTest::TearDown();
         StepsMachine::nextType = QStringLiteral("Test");
     }
     // A device of the test type chosen in the window's own device list, connected.
@@ -170,7 +159,6 @@ protected:
         return a;
     }
 
-    WorkArea savedArea;
     QHash<const Shape *, QString> names;
 };
 

@@ -2,7 +2,7 @@
 // alignment exclude each other, and the transform they leave is the one the window's output
 // commands use. That transform is read where the user meets it: the rubber-band outline of the
 // selection is drawn in output coordinates.
-#include "LayerWindowFixture.h"
+#include "DeviceWindowFixture.h"
 
 #include "DeviceInWindow.h"
 #include "DrawnRect.h"
@@ -57,17 +57,12 @@ public:
 const ProtocolDescriptor modesMachineType(QStringLiteral("Output Modes Machine"), QString(), 3, 4,
                                           []() -> Protocol * { return new ModesMachine; });
 
-class OutputModesWindowTest : public LayerWindowTest
+class OutputModesWindowTest : public DeviceWindowTest
 {
 protected:
     void SetUp() override
     {
-        CurrentDevice = nullptr;
-        CurrentProtocol = nullptr;
-        QDir(CachedPrefsDir()).removeRecursively();
-        QDir().mkpath(CachedPrefsDir());
-        savedArea = WorkArea::instance();
-        LayerWindowTest::SetUp();
+        DeviceWindowTest::SetUp();
         ASSERT_TRUE(dir.isValid());
         // The rotary switch shows on the main window's laser panel.
         GlobalPrefs->showRotaryOnMain = true;
@@ -79,8 +74,7 @@ protected:
     void TearDown() override
     {
         window->on_actionReset_Print_Cut_triggered();
-        LayerWindowTest::TearDown();
-        WorkArea::instance() = savedArea;
+        DeviceWindowTest::TearDown();
         ModesMachine::nextRotary = false;
     }
 
@@ -147,7 +141,6 @@ protected:
     }
 
     QTemporaryDir dir;
-    WorkArea savedArea;
 };
 
 } // namespace
