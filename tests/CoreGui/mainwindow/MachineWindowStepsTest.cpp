@@ -25,6 +25,7 @@
 #include "TextShape.h"
 #include "UndoImportShape.h"
 #include "VariableTextFormat.h"
+#include "WindowDevice.h"
 #include "WorkArea.h"
 
 #include <QCheckBox>
@@ -111,21 +112,11 @@ protected:
     StepsMachine *useDevice(const QString &name, bool galvo = false,
                             const std::function<void(DeviceProfile *)> &configure = {})
     {
-        auto *profile = new DeviceProfile;
-        profile->Name = QStringLiteral("Machine Steps Machine");
-        profile->DisplayName = name;
-        profile->connectionKind = 3;
-        profile->Info = QStringLiteral("127.0.0.1");
-        profile->Width = 600.0f;
-        profile->Height = 400.0f;
-        profile->HomeOnStartup = false;
+        DeviceProfile *profile = addWindowDevice(QStringLiteral("Machine Steps Machine"), name);
         if (configure)
             configure(profile);
-        GlobalPrefs->deviceList.append(profile);
         StepsMachine::nextGalvo = galvo;
-        SendLaserEvent(LE_DeviceListChanged);
-        auto *list = child<QComboBox>("cbDeviceList");
-        list->setCurrentIndex(list->findText(name));
+        EXPECT_TRUE(chooseWindowDevice(*window, name)) << name.toStdString() << " is not in the device list";
         EXPECT_NE(StepsMachine::current, nullptr) << "the device was not made";
         EXPECT_EQ(CurrentDevice, profile);
         return StepsMachine::current;
