@@ -49,6 +49,7 @@
 #include <QTest>
 
 #include <algorithm>
+#include <cmath>
 
 namespace {
 
@@ -532,8 +533,15 @@ TEST_F(MachineWindowSteps, AFileDroppedOnTheCanvasIsImportedWhereItFell)
         f.write("<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"100mm\" height=\"100mm\" viewBox=\"0 0 100 100\">"
                 "<rect x=\"10\" y=\"10\" width=\"20\" height=\"10\" fill=\"none\" stroke=\"#000000\"/></svg>");
     }
+    ASSERT_NE(useDevice(QStringLiteral("Gantry")), nullptr);
     auto *canvas = child<EditWindow>("ewEdit");
     ASSERT_NE(canvas, nullptr);
+    // A 600 x 400 mm bed, all of it in view; the drop point is then checked to two pixels, so that a point
+    // taken in the window's coordinates instead of the canvas's (the canvas lies below the menu
+    // and the tool bars) is caught.
+    child<QAction>("actionZoom_to_Page")->trigger();
+    const float mmPerPixel = std::abs(canvas->screenToWorld(Point2(100.0f, 0.0f)).x - canvas->screenToWorld(Point2(0.0f, 0.0f)).x) / 100.0f;
+    ASSERT_GT(mmPerPixel, 0.05f) << "the bed is in view";
 
     QMimeData file, items, text;
     file.setUrls({QUrl::fromLocalFile(svg)});
@@ -570,8 +578,8 @@ TEST_F(MachineWindowSteps, AFileDroppedOnTheCanvasIsImportedWhereItFell)
     const Rect2 b = imported->boundingBox();
     EXPECT_NEAR(b.width, 20.0f, 0.01f);
     EXPECT_NEAR(b.height, 10.0f, 0.01f);
-    EXPECT_NEAR(b.center().x, where.x, 0.5f);
-    EXPECT_NEAR(b.center().y, where.y, 0.5f);
+    EXPECT_NEAR(b.center().x, where.x, 2.0f * mmPerPixel);
+    EXPECT_NEAR(b.center().y, where.y, 2.0f * mmPerPixel);
 }
 
 // Auto-save never copies while a dialog is up: each ten-second tick under it moves the count on
