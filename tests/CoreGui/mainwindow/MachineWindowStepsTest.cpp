@@ -23,6 +23,7 @@
 #include "QXYControl.h"
 #include "PathShape.h"
 #include "TextShape.h"
+#include "TextShapeFixtures.h"
 #include "UndoImportShape.h"
 #include "VariableTextFormat.h"
 #include "WindowDevice.h"
@@ -615,12 +616,25 @@ TEST_F(MachineWindowSteps, TheOutlineFrameTracesTheHullAndShowsTheDesignAgain)
     StepsMachine *machine = useDevice(QStringLiteral("Gantry"));
     ASSERT_NE(machine, nullptr);
     onBed();
+    // A date field on a layer that is not framed: the design shows its pattern "yyyy", a job
+    // the year.
+    TextShape *date = makeText(QStringLiteral("yyyy"), 5.0f, systemZTFont()).release();
+    date->evalType = 1;
+    date->cutSetting = layerCutSetting(0, false);
+    CurrentDocument->addShape(date, true);
+    date->cutSetting->frame = false;
+    const Rect2 designed = date->boundingBox();
+    ASSERT_GT(designed.width, 0.0f);
     auto *startFrom = child<QComboBox>("cbCutOrigin");
     startFrom->setCurrentIndex(startFrom->findText(QStringLiteral("Absolute Coords")));
     machine->calls.clear();
     clickShown(*window, "pbOFrame");
+    date->cutSetting->frame = true;
     ASSERT_EQ(machine->calls.filter(QStringLiteral("ShowTightFrame")).size(), 1) << machine->calls.join(' ').toStdString();
     EXPECT_FALSE(ShowEvaluatedVariableText);
+    const Rect2 shown = date->boundingBox();
+    EXPECT_FLOAT_EQ(shown.width, designed.width) << "the outline of the pattern, not of the year";
+    EXPECT_FLOAT_EQ(shown.height, designed.height);
     // The hull of the square (20, 20)-(30, 30): its four corners, 0.5 mm tolerance at most.
     float minX = 1e9f, maxX = -1e9f, minY = 1e9f, maxY = -1e9f;
     for (const Point2 &p : machine->lastOutline) {
