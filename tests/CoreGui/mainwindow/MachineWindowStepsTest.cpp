@@ -11,6 +11,7 @@
 #include "DeviceProfile.h"
 #include "FakeJobProtocol.h"
 #include "FrameAdvanced.h"
+#include "KeyboardModifiers.h"
 #include "LaserEvent.h"
 #include "MessageBoxes.h"
 #include "MoveLaserWidget.h"
@@ -648,42 +649,60 @@ TEST_F(MachineWindowSteps, TheOutlineFrameTracesTheHullAndShowsTheDesignAgain)
 }
 
 // Apply Path to Text from the Tools menu lays the text on the other selected shape, whichever of
-// the two was selected first; a second text or a picture is no path. A rectangle is offered as a
+// the two was clicked first on the canvas (the second with Shift); a second text or a picture is no path. A rectangle is offered as a
 // path: it becomes its outline in the same step (the step once recorded itself and laid nothing).
 TEST_F(MachineWindowSteps, ApplyPathToTextTakesTheOtherShapeAsThePath)
 {
-    auto *text = new TextShape;
-    text->setText(QStringLiteral("AB"));
-    text->cutSetting = layerCutSetting(0, false);
-    CurrentDocument->addShape(text, true);
-    auto *secondText = new TextShape;
-    secondText->setText(QStringLiteral("CD"));
-    secondText->cutSetting = layerCutSetting(0, false);
-    CurrentDocument->addShape(secondText, true);
-    Shape *square = addRect(1);
-    Shape *picture = addBitmap(2);
+    ASSERT_NE(useDevice(QStringLiteral("Gantry")), nullptr);
+    auto placed = [](Shape *s, Point2 centre) {
+        s->cutSetting = layerCutSetting(0, s->type() == Shape::Kind_Bitmap);
+        s->translate(centre - s->boundingBox().center());
+        CurrentDocument->addShape(s, true);
+        return s;
+    };
+    auto *text = static_cast<TextShape *>(placed(makeText(QStringLiteral("AB"), 20.0f, systemZTFont()).release(), Point2(100, 100)));
+    Shape *secondText = placed(makeText(QStringLiteral("CD"), 20.0f, systemZTFont()).release(), Point2(200, 100));
+    Shape *square = placed(new RectShape(10.0f, 10.0f), Point2(300, 100));
+    auto *picture = new BitmapShape;
+    QImage image(40, 40, QImage::Format_ARGB32);
+    image.fill(Qt::black);
+    picture->setImage(image, false, false, false);
+    placed(picture, Point2(400, 100));
+    child<QAction>("actionZoom_to_Page")->trigger();
+    auto *canvas = child<EditWindow>("ewEdit");
+    // A click on each shape, the second with Shift held, as the user picks them in order.
+    auto pick = [&](Shape *s, Qt::KeyboardModifiers held) {
+        const Rect2 b = s->boundingBox();
+        // The rectangle is picked on its outline, the others anywhere inside.
+        const Point2 at = s->type() == Shape::Kind_Rect ? Point2(b.x, b.center().y) : b.center();
+        KeyboardModifiers::hold(held);
+        QTest::mouseClick(canvas, Qt::LeftButton, held, screenPoint(canvas, at));
+        KeyboardModifiers::release();
+    };
     QAction *apply = child<QAction>("actionApply_Path_to_Text");
     ASSERT_NE(apply, nullptr);
     const struct
     {
         const char *name;
-        QVector<Shape *> selection;
+        Shape *first, *second;
         bool applied;
     } rows[] = {
-        {"the path first, the text last", {square, text}, true},
-        {"the text first, the path last", {text, square}, true},
-        {"two texts", {text, secondText}, false},
-        {"a text and a picture", {text, picture}, false},
+        {"the path first, the text last", square, text, true},
+        {"the text first, the path last", text, square, true},
+        {"two texts", text, secondText, false},
+        {"a text and a picture", text, picture, false},
     };
+    QTest::mouseClick(canvas, Qt::LeftButton, Qt::NoModifier, screenPoint(canvas, Point2(250, 300)));
     for (const auto &row : rows) {
         SCOPED_TRACE(row.name);
         GlobalUndoManager.clear();
-        text->setPathLink(nullptr);
-        select(row.selection);
-        SendLaserEvent(LE_SelectionChanged);
+        pick(row.first, Qt::NoModifier);
+        pick(row.second, Qt::ShiftModifier);
+        ASSERT_EQ(CurrentSelection->shapes, (QVector<Shape *>{row.first, row.second})) << "picked in this order";
         EXPECT_EQ(apply->isEnabled(), row.applied) << "offered only for a text and a path";
+        const int before = undoCount();
         apply->trigger();
-        EXPECT_EQ(undoCount(), row.applied ? 1 : 0);
+        EXPECT_EQ(undoCount(), before + (row.applied ? 1 : 0));
         EXPECT_EQ(text->pathLink != nullptr, row.applied);
         if (row.applied) {
             // The rectangle became its outline, and the text follows that outline's corners.
@@ -696,6 +715,9 @@ TEST_F(MachineWindowSteps, ApplyPathToTextTakesTheOtherShapeAsThePath)
             EXPECT_EQ(text->pathLink, nullptr) << "undo lets the text go again";
             EXPECT_EQ(square->type(), Shape::Kind_Rect) << "and gives the rectangle back";
         }
+        // A click on the empty bed lets the selection go before the next row.
+        QTest::mouseClick(canvas, Qt::LeftButton, Qt::NoModifier, screenPoint(canvas, Point2(250, 300)));
+        ASSERT_TRUE(CurrentSelection->shapes.isEmpty());
     }
 }
 
