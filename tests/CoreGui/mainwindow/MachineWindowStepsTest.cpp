@@ -124,6 +124,14 @@ protected:
         EXPECT_EQ(CurrentDevice, profile);
         return StepsMachine::current;
     }
+    // A left click on the bed with the select tool, the whole bed in view: it picks the shape
+    // under the point, or lets the selection go on an empty spot.
+    void clickOnBed(Point2 world)
+    {
+        child<QAction>("actionZoom_to_Page")->trigger();
+        auto *canvas = child<EditWindow>("ewEdit");
+        QTest::mouseClick(canvas, Qt::LeftButton, Qt::NoModifier, screenPoint(canvas, world));
+    }
     // A 10 mm square at (20, 20) on the bed, on an output layer.
     void onBed()
     {
@@ -207,7 +215,8 @@ TEST_F(MachineWindowSteps, GalvoInputsAndButtonsFrameStartOrSayWhyNot)
     EXPECT_EQ(framing.shown, 1);
 
     // Cut Selected Graphics with nothing selected: refused in the status line, nothing built.
-    SetCurrentSelection({});
+    clickOnBed(Point2(300.0f, 300.0f));
+    ASSERT_TRUE(CurrentSelection->shapes.isEmpty());
     auto *cutSelected = child<QCheckBox>("cbCutSelected");
     ASSERT_TRUE(cutSelected->isVisible());
     QTest::mouseClick(cutSelected, Qt::LeftButton);
@@ -692,7 +701,7 @@ TEST_F(MachineWindowSteps, ApplyPathToTextTakesTheOtherShapeAsThePath)
         {"two texts", text, secondText, false},
         {"a text and a picture", text, picture, false},
     };
-    QTest::mouseClick(canvas, Qt::LeftButton, Qt::NoModifier, screenPoint(canvas, Point2(250, 300)));
+    clickOnBed(Point2(250.0f, 300.0f));
     for (const auto &row : rows) {
         SCOPED_TRACE(row.name);
         GlobalUndoManager.clear();
@@ -716,7 +725,7 @@ TEST_F(MachineWindowSteps, ApplyPathToTextTakesTheOtherShapeAsThePath)
             EXPECT_EQ(square->type(), Shape::Kind_Rect) << "and gives the rectangle back";
         }
         // A click on the empty bed lets the selection go before the next row.
-        QTest::mouseClick(canvas, Qt::LeftButton, Qt::NoModifier, screenPoint(canvas, Point2(250, 300)));
+        clickOnBed(Point2(250.0f, 300.0f));
         ASSERT_TRUE(CurrentSelection->shapes.isEmpty());
     }
 }
@@ -790,8 +799,9 @@ TEST_F(MachineWindowSteps, ANewFirstTargetRealignsTheOutputAtOnce)
     startFrom->setCurrentIndex(startFrom->findText(QStringLiteral("Absolute Coords")));
     auto setTarget = [&](Shape *target, const char *action, Point2 head) {
         machine->position = head;
-        select({target});
-        SendLaserEvent(LE_SelectionChanged);
+        const Rect2 b = target->boundingBox();
+        clickOnBed(Point2(b.x, b.center().y)); // on its left edge
+        ASSERT_EQ(CurrentSelection->shapes, QVector<Shape *>{target});
         child<QAction>(action)->trigger();
     };
     setTarget(a, "actionSet_First_Target_Position", Point2(20.0f, 20.0f));
@@ -799,8 +809,8 @@ TEST_F(MachineWindowSteps, ANewFirstTargetRealignsTheOutputAtOnce)
     ASSERT_TRUE(child<QAction>("actionSet_Second_Target_Position")->isChecked());
     child<QAction>("actionAlign_Output_to_Targets")->trigger();
     ASSERT_TRUE(child<QAction>("actionAlign_Output_to_Targets")->isChecked());
-    SetCurrentSelection({});
-    SendLaserEvent(LE_SelectionChanged);
+    clickOnBed(Point2(300.0f, 300.0f));
+    ASSERT_TRUE(CurrentSelection->shapes.isEmpty());
 
     auto framed = [&] {
         machine->calls.clear();
@@ -815,8 +825,8 @@ TEST_F(MachineWindowSteps, ANewFirstTargetRealignsTheOutputAtOnce)
     // y 15.25, height 9.5.
     setTarget(a, "actionSet_First_Target_Position", Point2(25.0f, 20.0f));
     ASSERT_TRUE(child<QAction>("actionSet_First_Target_Position")->isChecked());
-    SetCurrentSelection({});
-    SendLaserEvent(LE_SelectionChanged);
+    clickOnBed(Point2(300.0f, 300.0f));
+    ASSERT_TRUE(CurrentSelection->shapes.isEmpty());
     EXPECT_EQ(framed(), QStringLiteral("20.25,15.25 104.5x9.5"));
     window->on_actionReset_Print_Cut_triggered();
 }
