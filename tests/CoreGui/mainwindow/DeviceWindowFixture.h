@@ -38,21 +38,10 @@ protected:
     DeviceProfile *addDevice(const QString &type, const QString &displayName, int connectionKind = 3,
                              const QString &info = QStringLiteral("127.0.0.1"))
     {
-        auto *profile = testDeviceProfile(type, displayName, connectionKind, info);
-        GlobalPrefs->deviceList.append(profile);
-        return profile;
+        return addTestDevice(type, displayName, connectionKind, info);
     }
     // Chosen in the device box; false when the box does not list it.
-    bool chooseDevice(const QString &displayName)
-    {
-        SendLaserEvent(LE_DeviceListChanged);
-        auto *list = child<QComboBox>("cbDeviceList");
-        const int index = list->findText(displayName);
-        if (index < 0)
-            return false;
-        list->setCurrentIndex(index);
-        return true;
-    }
+    bool chooseDevice(const QString &displayName) { return chooseDeviceInList(*window, displayName); }
 
     WorkArea savedArea;
 };

@@ -11,6 +11,7 @@
 #include "DeviceProfile.h"
 #include "FakeJobProtocol.h"
 #include "FrameAdvanced.h"
+#include "KeyboardModifiers.h"
 #include "LaserEvent.h"
 #include "MessageBoxes.h"
 #include "MoveLaserWidget.h"
@@ -23,8 +24,10 @@
 #include "QXYControl.h"
 #include "PathShape.h"
 #include "TextShape.h"
+#include "TextShapeFixtures.h"
 #include "UndoImportShape.h"
 #include "VariableTextFormat.h"
+#include "DeviceInWindow.h"
 #include "WorkArea.h"
 
 #include <QCheckBox>
@@ -48,6 +51,7 @@
 #include <QTest>
 
 #include <algorithm>
+#include <cmath>
 
 namespace {
 
@@ -112,24 +116,22 @@ protected:
     StepsMachine *useDevice(const QString &name, bool galvo = false,
                             const std::function<void(DeviceProfile *)> &configure = {})
     {
-        auto *profile = new DeviceProfile;
-        profile->Name = QStringLiteral("Machine Steps Machine");
-        profile->DisplayName = name;
-        profile->connectionKind = 3;
-        profile->Info = QStringLiteral("127.0.0.1");
-        profile->Width = 600.0f;
-        profile->Height = 400.0f;
-        profile->HomeOnStartup = false;
+        DeviceProfile *profile = addTestDevice(QStringLiteral("Machine Steps Machine"), name);
         if (configure)
             configure(profile);
-        GlobalPrefs->deviceList.append(profile);
         StepsMachine::nextGalvo = galvo;
-        SendLaserEvent(LE_DeviceListChanged);
-        auto *list = child<QComboBox>("cbDeviceList");
-        list->setCurrentIndex(list->findText(name));
+        EXPECT_TRUE(chooseDeviceInList(*window, name)) << name.toStdString() << " is not in the device list";
         EXPECT_NE(StepsMachine::current, nullptr) << "the device was not made";
         EXPECT_EQ(CurrentDevice, profile);
         return StepsMachine::current;
+    }
+    // A left click on the bed with the select tool, the whole bed in view: it picks the shape
+    // under the point, or lets the selection go on an empty spot.
+    void clickOnBed(Point2 world)
+    {
+        child<QAction>("actionZoom_to_Page")->trigger();
+        auto *canvas = child<EditWindow>("ewEdit");
+        QTest::mouseClick(canvas, Qt::LeftButton, Qt::NoModifier, screenPoint(canvas, world));
     }
     // A 10 mm square at (20, 20) on the bed, on an output layer.
     void onBed()
@@ -214,7 +216,8 @@ TEST_F(MachineWindowSteps, GalvoInputsAndButtonsFrameStartOrSayWhyNot)
     EXPECT_EQ(framing.shown, 1);
 
     // Cut Selected Graphics with nothing selected: refused in the status line, nothing built.
-    SetCurrentSelection({});
+    clickOnBed(Point2(300.0f, 300.0f));
+    ASSERT_TRUE(CurrentSelection->shapes.isEmpty());
     auto *cutSelected = child<QCheckBox>("cbCutSelected");
     ASSERT_TRUE(cutSelected->isVisible());
     QTest::mouseClick(cutSelected, Qt::LeftButton);
@@ -543,8 +546,15 @@ TEST_F(MachineWindowSteps, AFileDroppedOnTheCanvasIsImportedWhereItFell)
         f.write("<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"100mm\" height=\"100mm\" viewBox=\"0 0 100 100\">"
                 "<rect x=\"10\" y=\"10\" width=\"20\" height=\"10\" fill=\"none\" stroke=\"#000000\"/></svg>");
     }
+    ASSERT_NE(useDevice(QStringLiteral("Gantry")), nullptr);
     auto *canvas = child<EditWindow>("ewEdit");
     ASSERT_NE(canvas, nullptr);
+    // A 600 x 400 mm bed, all of it in view; the drop point is then checked to two pixels, so that a point
+    // taken in the window's coordinates instead of the canvas's (the canvas lies below the menu
+    // and the tool bars) is caught.
+    child<QAction>("actionZoom_to_Page")->trigger();
+    const float mmPerPixel = std::abs(canvas->screenToWorld(Point2(100.0f, 0.0f)).x - canvas->screenToWorld(Point2(0.0f, 0.0f)).x) / 100.0f;
+    ASSERT_GT(mmPerPixel, 0.05f) << "the bed is in view";
 
     QMimeData file, items, text;
     file.setUrls({QUrl::fromLocalFile(svg)});
@@ -581,8 +591,8 @@ TEST_F(MachineWindowSteps, AFileDroppedOnTheCanvasIsImportedWhereItFell)
     const Rect2 b = imported->boundingBox();
     EXPECT_NEAR(b.width, 20.0f, 0.01f);
     EXPECT_NEAR(b.height, 10.0f, 0.01f);
-    EXPECT_NEAR(b.center().x, where.x, 0.5f);
-    EXPECT_NEAR(b.center().y, where.y, 0.5f);
+    EXPECT_NEAR(b.center().x, where.x, 2.0f * mmPerPixel);
+    EXPECT_NEAR(b.center().y, where.y, 2.0f * mmPerPixel);
 }
 
 // Auto-save never copies while a dialog is up: each ten-second tick under it moves the count on
@@ -618,12 +628,25 @@ TEST_F(MachineWindowSteps, TheOutlineFrameTracesTheHullAndShowsTheDesignAgain)
     StepsMachine *machine = useDevice(QStringLiteral("Gantry"));
     ASSERT_NE(machine, nullptr);
     onBed();
+    // A date field on a layer that is not framed: the design shows its pattern "yyyy", a job
+    // the year.
+    TextShape *date = makeText(QStringLiteral("yyyy"), 5.0f, systemZTFont()).release();
+    date->evalType = 1;
+    date->cutSetting = layerCutSetting(0, false);
+    CurrentDocument->addShape(date, true);
+    date->cutSetting->frame = false;
+    const Rect2 designed = date->boundingBox();
+    ASSERT_GT(designed.width, 0.0f);
     auto *startFrom = child<QComboBox>("cbCutOrigin");
     startFrom->setCurrentIndex(startFrom->findText(QStringLiteral("Absolute Coords")));
     machine->calls.clear();
     clickShown(*window, "pbOFrame");
+    date->cutSetting->frame = true;
     ASSERT_EQ(machine->calls.filter(QStringLiteral("ShowTightFrame")).size(), 1) << machine->calls.join(' ').toStdString();
     EXPECT_FALSE(ShowEvaluatedVariableText);
+    const Rect2 shown = date->boundingBox();
+    EXPECT_FLOAT_EQ(shown.width, designed.width) << "the outline of the pattern, not of the year";
+    EXPECT_FLOAT_EQ(shown.height, designed.height);
     // The hull of the square (20, 20)-(30, 30): its four corners, 0.5 mm tolerance at most.
     float minX = 1e9f, maxX = -1e9f, minY = 1e9f, maxY = -1e9f;
     for (const Point2 &p : machine->lastOutline) {
@@ -637,42 +660,60 @@ TEST_F(MachineWindowSteps, TheOutlineFrameTracesTheHullAndShowsTheDesignAgain)
 }
 
 // Apply Path to Text from the Tools menu lays the text on the other selected shape, whichever of
-// the two was selected first; a second text or a picture is no path. A rectangle is offered as a
+// the two was clicked first on the canvas (the second with Shift); a second text or a picture is no path. A rectangle is offered as a
 // path: it becomes its outline in the same step (the step once recorded itself and laid nothing).
 TEST_F(MachineWindowSteps, ApplyPathToTextTakesTheOtherShapeAsThePath)
 {
-    auto *text = new TextShape;
-    text->setText(QStringLiteral("AB"));
-    text->cutSetting = layerCutSetting(0, false);
-    CurrentDocument->addShape(text, true);
-    auto *secondText = new TextShape;
-    secondText->setText(QStringLiteral("CD"));
-    secondText->cutSetting = layerCutSetting(0, false);
-    CurrentDocument->addShape(secondText, true);
-    Shape *square = addRect(1);
-    Shape *picture = addBitmap(2);
+    ASSERT_NE(useDevice(QStringLiteral("Gantry")), nullptr);
+    auto placed = [](Shape *s, Point2 centre) {
+        s->cutSetting = layerCutSetting(0, s->type() == Shape::Kind_Bitmap);
+        s->translate(centre - s->boundingBox().center());
+        CurrentDocument->addShape(s, true);
+        return s;
+    };
+    auto *text = static_cast<TextShape *>(placed(makeText(QStringLiteral("AB"), 20.0f, systemZTFont()).release(), Point2(100, 100)));
+    Shape *secondText = placed(makeText(QStringLiteral("CD"), 20.0f, systemZTFont()).release(), Point2(200, 100));
+    Shape *square = placed(new RectShape(10.0f, 10.0f), Point2(300, 100));
+    auto *picture = new BitmapShape;
+    QImage image(40, 40, QImage::Format_ARGB32);
+    image.fill(Qt::black);
+    picture->setImage(image, false, false, false);
+    placed(picture, Point2(400, 100));
+    child<QAction>("actionZoom_to_Page")->trigger();
+    auto *canvas = child<EditWindow>("ewEdit");
+    // A click on each shape, the second with Shift held, as the user picks them in order.
+    auto pick = [&](Shape *s, Qt::KeyboardModifiers held) {
+        const Rect2 b = s->boundingBox();
+        // The rectangle is picked on its outline, the others anywhere inside.
+        const Point2 at = s->type() == Shape::Kind_Rect ? Point2(b.x, b.center().y) : b.center();
+        KeyboardModifiers::hold(held);
+        QTest::mouseClick(canvas, Qt::LeftButton, held, screenPoint(canvas, at));
+        KeyboardModifiers::release();
+    };
     QAction *apply = child<QAction>("actionApply_Path_to_Text");
     ASSERT_NE(apply, nullptr);
     const struct
     {
         const char *name;
-        QVector<Shape *> selection;
+        Shape *first, *second;
         bool applied;
     } rows[] = {
-        {"the path first, the text last", {square, text}, true},
-        {"the text first, the path last", {text, square}, true},
-        {"two texts", {text, secondText}, false},
-        {"a text and a picture", {text, picture}, false},
+        {"the path first, the text last", square, text, true},
+        {"the text first, the path last", text, square, true},
+        {"two texts", text, secondText, false},
+        {"a text and a picture", text, picture, false},
     };
+    clickOnBed(Point2(250.0f, 300.0f));
     for (const auto &row : rows) {
         SCOPED_TRACE(row.name);
         GlobalUndoManager.clear();
-        text->setPathLink(nullptr);
-        select(row.selection);
-        SendLaserEvent(LE_SelectionChanged);
+        pick(row.first, Qt::NoModifier);
+        pick(row.second, Qt::ShiftModifier);
+        ASSERT_EQ(CurrentSelection->shapes, (QVector<Shape *>{row.first, row.second})) << "picked in this order";
         EXPECT_EQ(apply->isEnabled(), row.applied) << "offered only for a text and a path";
+        const int before = undoCount();
         apply->trigger();
-        EXPECT_EQ(undoCount(), row.applied ? 1 : 0);
+        EXPECT_EQ(undoCount(), before + (row.applied ? 1 : 0));
         EXPECT_EQ(text->pathLink != nullptr, row.applied);
         if (row.applied) {
             // The rectangle became its outline, and the text follows that outline's corners.
@@ -685,6 +726,9 @@ TEST_F(MachineWindowSteps, ApplyPathToTextTakesTheOtherShapeAsThePath)
             EXPECT_EQ(text->pathLink, nullptr) << "undo lets the text go again";
             EXPECT_EQ(square->type(), Shape::Kind_Rect) << "and gives the rectangle back";
         }
+        // A click on the empty bed lets the selection go before the next row.
+        clickOnBed(Point2(250.0f, 300.0f));
+        ASSERT_TRUE(CurrentSelection->shapes.isEmpty());
     }
 }
 
@@ -757,8 +801,9 @@ TEST_F(MachineWindowSteps, ANewFirstTargetRealignsTheOutputAtOnce)
     startFrom->setCurrentIndex(startFrom->findText(QStringLiteral("Absolute Coords")));
     auto setTarget = [&](Shape *target, const char *action, Point2 head) {
         machine->position = head;
-        select({target});
-        SendLaserEvent(LE_SelectionChanged);
+        const Rect2 b = target->boundingBox();
+        clickOnBed(Point2(b.x, b.center().y)); // on its left edge
+        ASSERT_EQ(CurrentSelection->shapes, QVector<Shape *>{target});
         child<QAction>(action)->trigger();
     };
     setTarget(a, "actionSet_First_Target_Position", Point2(20.0f, 20.0f));
@@ -766,8 +811,8 @@ TEST_F(MachineWindowSteps, ANewFirstTargetRealignsTheOutputAtOnce)
     ASSERT_TRUE(child<QAction>("actionSet_Second_Target_Position")->isChecked());
     child<QAction>("actionAlign_Output_to_Targets")->trigger();
     ASSERT_TRUE(child<QAction>("actionAlign_Output_to_Targets")->isChecked());
-    SetCurrentSelection({});
-    SendLaserEvent(LE_SelectionChanged);
+    clickOnBed(Point2(300.0f, 300.0f));
+    ASSERT_TRUE(CurrentSelection->shapes.isEmpty());
 
     auto framed = [&] {
         machine->calls.clear();
@@ -782,8 +827,8 @@ TEST_F(MachineWindowSteps, ANewFirstTargetRealignsTheOutputAtOnce)
     // y 15.25, height 9.5.
     setTarget(a, "actionSet_First_Target_Position", Point2(25.0f, 20.0f));
     ASSERT_TRUE(child<QAction>("actionSet_First_Target_Position")->isChecked());
-    SetCurrentSelection({});
-    SendLaserEvent(LE_SelectionChanged);
+    clickOnBed(Point2(300.0f, 300.0f));
+    ASSERT_TRUE(CurrentSelection->shapes.isEmpty());
     EXPECT_EQ(framed(), QStringLiteral("20.25,15.25 104.5x9.5"));
     window->on_actionReset_Print_Cut_triggered();
 }

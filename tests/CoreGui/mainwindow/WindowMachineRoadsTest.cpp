@@ -16,6 +16,7 @@
 #include "ToolReturnTimer.h"
 #include "UITool.h"
 #include "UndoImportShape.h"
+#include "DeviceInWindow.h"
 #include "WorkArea.h"
 
 #include <QAction>
@@ -92,27 +93,15 @@ protected:
     // A device of the test type in the preferences; units -1 stores none.
     DeviceProfile *addDevice(const QString &displayName, int units)
     {
-        auto *profile = new DeviceProfile;
-        profile->Name = QStringLiteral("Window Road Machine");
-        profile->DisplayName = displayName;
-        profile->connectionKind = 3;
-        profile->Info = QStringLiteral("127.0.0.1");
-        profile->Width = 600.0f;
-        profile->Height = 400.0f;
-        profile->HomeOnStartup = false;
+        DeviceProfile *profile = addTestDevice(QStringLiteral("Window Road Machine"), displayName);
         if (units >= 0)
             profile->SetInt("Units", units);
-        GlobalPrefs->deviceList.append(profile);
         return profile;
     }
     // Chosen as the user does, in the device box.
     WindowRoadDevice *choose(const QString &displayName)
     {
-        SendLaserEvent(LE_DeviceListChanged);
-        auto *list = child<QComboBox>("cbDeviceList");
-        const int index = list->findText(displayName);
-        EXPECT_GE(index, 0) << displayName.toStdString() << " is not in the device box";
-        list->setCurrentIndex(index);
+        EXPECT_TRUE(chooseDeviceInList(*window, displayName)) << displayName.toStdString() << " is not in the device box";
         EXPECT_NE(WindowRoadDevice::current, nullptr) << "the device was not made";
         return WindowRoadDevice::current;
     }
