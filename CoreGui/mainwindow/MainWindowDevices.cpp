@@ -34,6 +34,7 @@ void MainWindow::on_pbDevices_clicked()
     }
     DevicesDialog dialog(m_prefs.get(), this);
     dialog.importPreferences = [this] { importPrefsFromDevicesDialog(); };
+    dialog.releaseActiveDevice = [this] { releaseActiveDevice(); };
     dialog.exec();
 }
 
@@ -52,6 +53,7 @@ void MainWindow::promptForDeviceCreate()
     auto *manager = new DevicesDialog(m_prefs.get(), this);
     manager->setAttribute(Qt::WA_DeleteOnClose);
     manager->importPreferences = [this] { importPrefsFromDevicesDialog(); };
+    manager->releaseActiveDevice = [this] { releaseActiveDevice(); };
     connect(manager, &QDialog::finished, this, [this] {
         if (countDeviceProfiles(m_prefs.get()) > 0)
             return;
@@ -154,12 +156,14 @@ void MainWindow::refreshDeviceList()
     ui->cbDeviceList->reload(m_prefs.get(), CurrentDevice, imported);
     if (panel) {
         panel->listUpdating = false;
-        // Activate the selector's choice unless it is the device already active.
+        // Activate the selector's choice unless it is the device already active. Without an
+        // active device the panel is fitted again: the one let go before the profiles were
+        // replaced may have left its controls.
         bool ok = false;
         const int index = ui->cbDeviceList->currentData().toInt(&ok);
         const DeviceProfile *chosen =
             ok && index >= 0 && index < m_prefs->deviceList.size() ? m_prefs->deviceList.at(index) : nullptr;
-        if (chosen != CurrentDevice)
+        if (chosen != CurrentDevice || !panel->device().protocol())
             panel->deviceChosen(false);
     }
     if (imported)

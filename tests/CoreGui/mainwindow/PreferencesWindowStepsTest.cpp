@@ -47,6 +47,7 @@
 #include <QEvent>
 #include <QFile>
 #include <QFontMetrics>
+#include <QListWidget>
 #include <QLocale>
 #include <QMenu>
 #include <QPushButton>
@@ -72,6 +73,14 @@ public:
     {
         type = nextType;
         galvo = nextGalvo;
+    }
+    // A protocol reads its profile for as long as it lives (its worker threads, its end): a
+    // profile freed before it is caught by the sanitizer at this read.
+    ~StepsMachine() override
+    {
+        bool homes = false;
+        if (profile)
+            profile->GetBool("HomeOnStartup", homes);
     }
     bool SupportsStartFrom() override { return startFrom; }
     bool AllowsComms() override { return comms; }
@@ -919,4 +928,34 @@ TEST_F(PreferencesWindowSteps, TheDeviceManagersCopiesBecomeTheActiveDevice)
     EXPECT_EQ(CurrentDevice->DisplayName, QStringLiteral("Shop B"));
     EXPECT_EQ(window->laserPanel()->device().profile(), CurrentDevice);
     EXPECT_EQ(deviceNames(), QStringList({QStringLiteral("Shop A"), QStringLiteral("Shop B")}));
+}
+
+// OK in the device manager with every device removed: the active device goes with its profile,
+// so no protocol is left made from a freed profile, and the window fits itself to no device.
+TEST_F(PreferencesWindowSteps, TheDeviceManagerWithoutDevicesLeavesNoDeviceActive)
+{
+    start([](Prefs &p) {
+        p.deviceList.append(stepsDevice(QStringLiteral("Shop A")));
+        p.deviceList.append(stepsDevice(QStringLiteral("Shop B")));
+        p.defaultDevice = 0;
+    });
+    ASSERT_NE(CurrentProtocol, nullptr);
+    ASSERT_TRUE(child<QAction>("actionMachine_Settings")->isVisible());
+    onNextModal<DevicesDialog>([](DevicesDialog *d) {
+        auto *rows = d->findChild<QListWidget *>(QStringLiteral("lvDevices"));
+        while (rows->count() > 0) {
+            rows->setCurrentRow(0);
+            d->findChild<QPushButton *>(QStringLiteral("pbRemove"))->click();
+        }
+        d->findChild<QDialogButtonBox *>(QStringLiteral("buttonBox"))->button(QDialogButtonBox::Ok)->click();
+    });
+    child<QPushButton>("pbDevices")->click();
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(GlobalPrefs->deviceList.isEmpty());
+    EXPECT_TRUE(deviceNames().isEmpty());
+    EXPECT_EQ(CurrentDevice, nullptr);
+    EXPECT_EQ(CurrentProtocol, nullptr);
+    EXPECT_EQ(window->laserPanel()->device().protocol(), nullptr);
+    EXPECT_EQ(window->laserPanel()->device().profile(), nullptr);
+    EXPECT_FALSE(child<QAction>("actionMachine_Settings")->isVisible());
 }
