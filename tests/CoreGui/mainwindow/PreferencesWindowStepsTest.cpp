@@ -404,6 +404,9 @@ TEST_F(PreferencesWindowSteps, ImportedPreferencesBringTheirDevicesAndTheWindowF
     EXPECT_EQ(CurrentProtocol, nullptr);
     EXPECT_EQ(window->laserPanel()->device().profile(), nullptr);
     EXPECT_FALSE(child<QAction>("actionMachine_Settings")->isVisible());
+    // The test device showed these: with no device they go.
+    EXPECT_TRUE(child<QWidget>("pbFrame")->isHidden());
+    EXPECT_TRUE(child<QWidget>("pbStart")->isHidden());
 }
 
 // The start-from list is refilled for the device chosen in the window's device list: a device
@@ -919,7 +922,9 @@ TEST_F(PreferencesWindowSteps, TheDeviceManagersCopiesBecomeTheActiveDevice)
     });
     ASSERT_NE(CurrentDevice, nullptr);
     const DeviceProfile *before = CurrentDevice;
-    onNextModal<DevicesDialog>([](DevicesDialog *d) { d->accept(); });
+    onNextModal<DevicesDialog>([](DevicesDialog *d) {
+        d->findChild<QDialogButtonBox *>(QStringLiteral("buttonBox"))->button(QDialogButtonBox::Ok)->click();
+    });
     child<QPushButton>("pbDevices")->click();
     QCoreApplication::processEvents();
     ASSERT_NE(CurrentDevice, nullptr);
@@ -940,7 +945,7 @@ TEST_F(PreferencesWindowSteps, TheDeviceManagerWithoutDevicesLeavesNoDeviceActiv
         p.defaultDevice = 0;
     });
     ASSERT_NE(CurrentProtocol, nullptr);
-    ASSERT_TRUE(child<QAction>("actionMachine_Settings")->isVisible());
+    ASSERT_FALSE(child<QWidget>("pbFrame")->isHidden());
     onNextModal<DevicesDialog>([](DevicesDialog *d) {
         auto *rows = d->findChild<QListWidget *>(QStringLiteral("lvDevices"));
         while (rows->count() > 0) {
@@ -957,5 +962,6 @@ TEST_F(PreferencesWindowSteps, TheDeviceManagerWithoutDevicesLeavesNoDeviceActiv
     EXPECT_EQ(CurrentProtocol, nullptr);
     EXPECT_EQ(window->laserPanel()->device().protocol(), nullptr);
     EXPECT_EQ(window->laserPanel()->device().profile(), nullptr);
-    EXPECT_FALSE(child<QAction>("actionMachine_Settings")->isVisible());
+    EXPECT_TRUE(child<QWidget>("pbFrame")->isHidden()) << "no device to frame with";
+    EXPECT_TRUE(child<QWidget>("pbStart")->isHidden());
 }
