@@ -78,15 +78,15 @@ public:
     // profile freed before it is caught by the sanitizer at this read.
     ~StepsMachine() override
     {
-        bool homes = false;
         if (profile)
-            profile->GetBool("HomeOnStartup", homes);
+            networked = profile->IsNetworkConnection();
     }
     bool SupportsStartFrom() override { return startFrom; }
     bool AllowsComms() override { return comms; }
     bool CanSaveJobFile() override { return files; }
     bool HasFileStorage() override { return files; }
     bool startFrom, comms, files;
+    static inline bool networked = false;
     static inline bool nextStartFrom = true;
     static inline QString nextType = QStringLiteral("Test");
     static inline bool nextGalvo = false;
@@ -875,14 +875,15 @@ TEST_F(PreferencesWindowSteps, AnotherDeviceDropsThePrintAndCutTargets)
 // applies them and activates the device again from the new list, not from a freed profile.
 TEST_F(PreferencesWindowSteps, ABundlesSettingsReactivateTheDeviceFromTheNewProfiles)
 {
-    start([](Prefs &p) {
-        p.deviceList.append(stepsDevice(QStringLiteral("Shop A")));
-        p.deviceList.append(stepsDevice(QStringLiteral("Shop B")));
-        p.defaultDevice = 1;
-        p.toolButtonSize = 0;
-    });
-    ASSERT_NE(CurrentDevice, nullptr);
-    ASSERT_EQ(CurrentDevice->DisplayName, QStringLiteral("Shop B"));
+    const auto shop = [](int iconStep) {
+        return [iconStep](Prefs &p) {
+            p.deviceList.append(stepsDevice(QStringLiteral("Shop A")));
+            p.deviceList.append(stepsDevice(QStringLiteral("Shop B")));
+            p.defaultDevice = 1;
+            p.toolButtonSize = iconStep;
+        };
+    };
+    start(shop(0));
     QTemporaryDir dir;
     const QString bundle = dir.filePath(QStringLiteral("shop.ztzip"));
     {
@@ -893,6 +894,12 @@ TEST_F(PreferencesWindowSteps, ABundlesSettingsReactivateTheDeviceFromTheNewProf
         d.findChild<QDialogButtonBox *>(QStringLiteral("buttonBox"))->button(QDialogButtonBox::Ok)->click();
     }
     ASSERT_TRUE(QFile::exists(bundle));
+    // The bundle is opened where the settings differ from it, so that they are replaced.
+    window.reset();
+    start(shop(3));
+    ASSERT_NE(CurrentDevice, nullptr);
+    ASSERT_EQ(CurrentDevice->DisplayName, QStringLiteral("Shop B"));
+    const DeviceProfile *before = CurrentDevice;
 
     script.answerFiles({bundle});
     onNextModal<BundleImportDialog>(
@@ -901,6 +908,8 @@ TEST_F(PreferencesWindowSteps, ABundlesSettingsReactivateTheDeviceFromTheNewProf
     QCoreApplication::processEvents();
 
     ASSERT_NE(CurrentDevice, nullptr);
+    EXPECT_NE(CurrentDevice, before) << "the settings brought new profiles";
+    EXPECT_EQ(child<QToolBar>("tbMain")->iconSize(), QSize(12, 12)) << "the bundle's step 0";
     EXPECT_TRUE(GlobalPrefs->deviceList.contains(CurrentDevice));
     EXPECT_EQ(CurrentDevice->DisplayName, QStringLiteral("Shop B"));
     ASSERT_NE(CurrentProtocol, nullptr);
