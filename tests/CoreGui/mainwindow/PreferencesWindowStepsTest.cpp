@@ -322,6 +322,24 @@ TEST_F(PreferencesWindowSteps, ImportedPreferencesBringTheirDevicesAndTheWindowF
     ASSERT_GE(text->fcFont->count(), 1);
     const QString fontName = text->fcFont->itemText(text->fcFont->count() - 1);
 
+    // The palette's slot 9 (dark blue 0000a0) carries its label in white ink while labels are on.
+    const auto labelInk = [this] {
+        QAction *slot9 = nullptr;
+        int slot = 0;
+        for (QAction *a : child<QToolBar>("tbCutPalette")->actions())
+            if (!a->isSeparator() && slot++ == 9)
+                slot9 = a;
+        if (!slot9)
+            return -1;
+        const QImage icon = slot9->icon().pixmap(128, 128).toImage();
+        int white = 0;
+        for (int y = 0; y < icon.height(); ++y)
+            for (int x = 0; x < icon.width(); ++x)
+                white += (icon.pixel(x, y) | 0xff000000u) == 0xffffffffu;
+        return white;
+    };
+    ASSERT_GT(labelInk(), 0) << "labels are on before the import";
+
     QTemporaryDir dir;
     const QString recent = dir.filePath(QStringLiteral("coasters.ztrl2"));
     const QString imported = dir.filePath(QStringLiteral("shop.ztprefs"));
@@ -337,8 +355,10 @@ TEST_F(PreferencesWindowSteps, ImportedPreferencesBringTheirDevicesAndTheWindowF
         p.dockMoveAsGroup = false;
         p.dockPadding = 4.0f;
         p.toolButtonSize = 0;
+        p.showPaletteLabels = false;
     });
     importThroughTheMenu(imported);
+    EXPECT_EQ(labelInk(), 0) << "the palette is drawn again without labels";
 
     EXPECT_EQ(deviceNames(), QStringList({QStringLiteral("Shop B"), QStringLiteral("Shop C")}));
     EXPECT_EQ(child<QComboBox>("cbDeviceList")->currentText(), QStringLiteral("Shop C"));
