@@ -156,14 +156,12 @@ void MainWindow::refreshDeviceList()
     ui->cbDeviceList->reload(m_prefs.get(), CurrentDevice, imported);
     if (panel) {
         panel->listUpdating = false;
-        // Activate the selector's choice unless it is the device already active. Without an
-        // active device the panel is fitted again: the one let go before the profiles were
-        // replaced may have left its controls.
+        // Activate the selector's choice unless it is the device already active.
         bool ok = false;
         const int index = ui->cbDeviceList->currentData().toInt(&ok);
         const DeviceProfile *chosen =
             ok && index >= 0 && index < m_prefs->deviceList.size() ? m_prefs->deviceList.at(index) : nullptr;
-        if (chosen != CurrentDevice || !panel->device().protocol())
+        if (chosen != CurrentDevice)
             panel->deviceChosen(false);
     }
     if (imported)

@@ -500,13 +500,15 @@ void MainWindow::importSettingsFile(const QString &path)
 }
 
 // The protocol reads its profile as long as it lives (its worker threads, its teardown): it goes
-// before the profiles are replaced, and a firing laser is stopped first.
+// before the profiles are replaced, and a firing laser is stopped first. The panel shows no
+// device until the new list's device is chosen (a list left empty chooses none).
 void MainWindow::releaseActiveDevice()
 {
     if (!m_laser)
         return;
     m_laser->machineControl()->releaseFire();
     m_laser->device().selectDevice(nullptr, QString(), false);
+    m_laser->fitControls();
 }
 
 BundleImportHost MainWindow::bundleImportHost()
