@@ -102,13 +102,15 @@ public:
     }
 };
 
-const ProtocolDescriptor stepsMachineType(QStringLiteral("Window Steps Machine"), QString(), 3, 4,
+// A type name of its own: the registry keeps the first of two alike, and another test file of
+// this program registers a device type of its own.
+const ProtocolDescriptor stepsMachineType(QStringLiteral("Preferences Steps Machine"), QString(), 3, 4,
                                           []() -> Protocol * { return new StepsMachine; });
 
 DeviceProfile *stepsDevice(const QString &name, float width = 600.0f, float height = 400.0f)
 {
     auto *profile = new DeviceProfile;
-    profile->Name = QStringLiteral("Window Steps Machine");
+    profile->Name = QStringLiteral("Preferences Steps Machine");
     profile->DisplayName = name;
     profile->connectionKind = 3;
     profile->Info = QStringLiteral("127.0.0.1");
