@@ -996,3 +996,30 @@ TEST_F(PreferencesWindowSteps, TheDeviceManagerWithoutDevicesLeavesNoDeviceActiv
     EXPECT_TRUE(child<QWidget>("pbFrame")->isHidden()) << "no device to frame with";
     EXPECT_TRUE(child<QWidget>("pbStart")->isHidden());
 }
+
+// Import Preferences looks at the SHX folder the imported file names: one that is gone is marked
+// for the warning, and no folder or an existing one clears the mark again.
+TEST_F(PreferencesWindowSteps, AnImportedShxFolderThatIsGoneIsMarked)
+{
+    start([](Prefs &) {});
+    QTemporaryDir dir;
+    const struct
+    {
+        const char *name;
+        QString folder;
+        bool missing;
+    } rows[] = {
+        {"a folder that is gone", QStringLiteral("/nonexistent/shx fonts"), true},
+        {"no folder", QString(), false},
+        {"a folder that is gone again", QStringLiteral("/nonexistent/shx fonts"), true},
+        {"an existing folder without fonts", dir.path(), false},
+    };
+    for (const auto &row : rows) {
+        SCOPED_TRACE(row.name);
+        const QString file = dir.filePath(QStringLiteral("shx.ztprefs"));
+        writePrefs(file, [&](Prefs &p) { p.shxPath = row.folder; });
+        importThroughTheMenu(file);
+        EXPECT_EQ(GlobalPrefs->shxPath, row.folder);
+        EXPECT_EQ(window->shxFolderMissing, row.missing);
+    }
+}
