@@ -264,6 +264,8 @@ void DevicesDialog::on_DevicesDialog_accepted()
 {
     if (!m_prefs)
         return;
+    if (releaseActiveDevice)
+        releaseActiveDevice();
     m_prefs->clearDeviceList();
     CurrentDevice = nullptr;
     ui->lvDevices->clear();

@@ -54,6 +54,8 @@ public:
     std::function<int(BridgeDiscoveryWizard &)> runBridgeSearch;
     // The main window's preferences import; the button does nothing without one.
     std::function<void()> importPreferences;
+    // OK frees the profiles the active device was made from: the window lets the device go first.
+    std::function<void()> releaseActiveDevice;
     // Opens a help page in the desktop browser.
     static std::function<void(const QUrl &)> openUrl;
 

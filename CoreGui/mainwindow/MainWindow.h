@@ -119,6 +119,8 @@ public:
     void importSettingsFile(const QString &path);
     // The devices dialog's import: the file chosen without the overwrite question.
     void importPrefsFromDevicesDialog();
+    // Lets the active device go before the profiles it was made from are replaced.
+    void releaseActiveDevice();
     // What the bundle import reaches of this window.
     BundleImportHost bundleImportHost();
     // The refreshes that follow loading the preferences: title, docking options, unit labels.

@@ -34,6 +34,7 @@ void MainWindow::on_pbDevices_clicked()
     }
     DevicesDialog dialog(m_prefs.get(), this);
     dialog.importPreferences = [this] { importPrefsFromDevicesDialog(); };
+    dialog.releaseActiveDevice = [this] { releaseActiveDevice(); };
     dialog.exec();
 }
 
@@ -52,6 +53,7 @@ void MainWindow::promptForDeviceCreate()
     auto *manager = new DevicesDialog(m_prefs.get(), this);
     manager->setAttribute(Qt::WA_DeleteOnClose);
     manager->importPreferences = [this] { importPrefsFromDevicesDialog(); };
+    manager->releaseActiveDevice = [this] { releaseActiveDevice(); };
     connect(manager, &QDialog::finished, this, [this] {
         if (countDeviceProfiles(m_prefs.get()) > 0)
             return;

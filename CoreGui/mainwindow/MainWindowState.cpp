@@ -487,10 +487,7 @@ void MainWindow::importSettingsFile(const QString &path)
     }
     // Loading replaces the device profiles: the active device lets go of its profile first, and
     // the imported list's device is chosen afterwards.
-    if (m_laser) {
-        m_laser->machineControl()->releaseFire();
-        m_laser->device().selectDevice(nullptr, QString(), false);
-    }
+    releaseActiveDevice();
     applyPreferences(false);
     reloadShxFonts();
     postStartSetup();
@@ -502,6 +499,18 @@ void MainWindow::importSettingsFile(const QString &path)
         m_laser->deviceChosen(false);
     // The title names the device chosen just now.
     updateWindowTitle(true);
+}
+
+// The protocol reads its profile as long as it lives (its worker threads, its teardown): it goes
+// before the profiles are replaced, and a firing laser is stopped first. The panel shows no
+// device until the new list's device is chosen (a list left empty chooses none).
+void MainWindow::releaseActiveDevice()
+{
+    if (!m_laser)
+        return;
+    m_laser->machineControl()->releaseFire();
+    m_laser->device().selectDevice(nullptr, QString(), false);
+    m_laser->fitControls();
 }
 
 BundleImportHost MainWindow::bundleImportHost()
@@ -517,6 +526,7 @@ BundleImportHost MainWindow::bundleImportHost()
             m_libraryDock->on_cmbLibraryChoice_customContextMenuRequested(QPoint());
     };
     host.artBrowser = findChild<ArtBrowser *>(QStringLiteral("dwArtBrowser"));
+    host.releaseActiveDevice = [this] { releaseActiveDevice(); };
     return host;
 }
 

@@ -282,6 +282,8 @@ void BundleImportDialog::importSettings(ZipAction *entry)
         markFailed(entry);
         return;
     }
+    if (m_host.releaseActiveDevice)
+        m_host.releaseActiveDevice();
     *m_prefs = *fresh;
     // The profiles it pointed to went with the old preferences.
     CurrentDevice = nullptr;

@@ -22,6 +22,8 @@ struct BundleImportHost
     std::function<void(const QString &hotkeysFile)> reloadHotKeys;
     // The list of open material libraries grew.
     std::function<void()> materialLibrariesChanged;
+    // The settings free the profiles the active device was made from: the window lets it go first.
+    std::function<void()> releaseActiveDevice;
     ArtBrowser *artBrowser = nullptr;
 };
 

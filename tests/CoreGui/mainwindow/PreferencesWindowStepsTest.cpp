@@ -47,6 +47,7 @@
 #include <QEvent>
 #include <QFile>
 #include <QFontMetrics>
+#include <QListWidget>
 #include <QLocale>
 #include <QMenu>
 #include <QPushButton>
@@ -73,11 +74,19 @@ public:
         type = nextType;
         galvo = nextGalvo;
     }
+    // A protocol reads its profile for as long as it lives (its worker threads, its end): a
+    // profile freed before it is caught by the sanitizer at this read.
+    ~StepsMachine() override
+    {
+        if (profile)
+            networked = profile->IsNetworkConnection();
+    }
     bool SupportsStartFrom() override { return startFrom; }
     bool AllowsComms() override { return comms; }
     bool CanSaveJobFile() override { return files; }
     bool HasFileStorage() override { return files; }
     bool startFrom, comms, files;
+    static inline bool networked = false;
     static inline bool nextStartFrom = true;
     static inline QString nextType = QStringLiteral("Test");
     static inline bool nextGalvo = false;
@@ -93,6 +102,8 @@ public:
     }
 };
 
+// A type name of its own: the registry keeps the first of two alike, and another test file of
+// this program registers a device type of its own.
 const ProtocolDescriptor stepsMachineType(QStringLiteral("Preferences Steps Machine"), QString(), 3, 4,
                                           []() -> Protocol * { return new StepsMachine; });
 
@@ -313,6 +324,24 @@ TEST_F(PreferencesWindowSteps, ImportedPreferencesBringTheirDevicesAndTheWindowF
     ASSERT_GE(text->fcFont->count(), 1);
     const QString fontName = text->fcFont->itemText(text->fcFont->count() - 1);
 
+    // The palette's slot 9 (dark blue 0000a0) carries its label in white ink while labels are on.
+    const auto labelInk = [this] {
+        QAction *slot9 = nullptr;
+        int slot = 0;
+        for (QAction *a : child<QToolBar>("tbCutPalette")->actions())
+            if (!a->isSeparator() && slot++ == 9)
+                slot9 = a;
+        if (!slot9)
+            return -1;
+        const QImage icon = slot9->icon().pixmap(128, 128).toImage();
+        int white = 0;
+        for (int y = 0; y < icon.height(); ++y)
+            for (int x = 0; x < icon.width(); ++x)
+                white += (icon.pixel(x, y) | 0xff000000u) == 0xffffffffu;
+        return white;
+    };
+    ASSERT_GT(labelInk(), 0) << "labels are on before the import";
+
     QTemporaryDir dir;
     const QString recent = dir.filePath(QStringLiteral("coasters.ztrl2"));
     const QString imported = dir.filePath(QStringLiteral("shop.ztprefs"));
@@ -328,8 +357,10 @@ TEST_F(PreferencesWindowSteps, ImportedPreferencesBringTheirDevicesAndTheWindowF
         p.dockMoveAsGroup = false;
         p.dockPadding = 4.0f;
         p.toolButtonSize = 0;
+        p.showPaletteLabels = false;
     });
     importThroughTheMenu(imported);
+    EXPECT_EQ(labelInk(), 0) << "the palette is drawn again without labels";
 
     EXPECT_EQ(deviceNames(), QStringList({QStringLiteral("Shop B"), QStringLiteral("Shop C")}));
     EXPECT_EQ(child<QComboBox>("cbDeviceList")->currentText(), QStringLiteral("Shop C"));
@@ -395,6 +426,9 @@ TEST_F(PreferencesWindowSteps, ImportedPreferencesBringTheirDevicesAndTheWindowF
     EXPECT_EQ(CurrentProtocol, nullptr);
     EXPECT_EQ(window->laserPanel()->device().profile(), nullptr);
     EXPECT_FALSE(child<QAction>("actionMachine_Settings")->isVisible());
+    // The test device showed these: with no device they go.
+    EXPECT_TRUE(child<QWidget>("pbFrame")->isHidden());
+    EXPECT_TRUE(child<QWidget>("pbStart")->isHidden());
 }
 
 // The start-from list is refilled for the device chosen in the window's device list: a device
@@ -863,14 +897,15 @@ TEST_F(PreferencesWindowSteps, AnotherDeviceDropsThePrintAndCutTargets)
 // applies them and activates the device again from the new list, not from a freed profile.
 TEST_F(PreferencesWindowSteps, ABundlesSettingsReactivateTheDeviceFromTheNewProfiles)
 {
-    start([](Prefs &p) {
-        p.deviceList.append(stepsDevice(QStringLiteral("Shop A")));
-        p.deviceList.append(stepsDevice(QStringLiteral("Shop B")));
-        p.defaultDevice = 1;
-        p.toolButtonSize = 0;
-    });
-    ASSERT_NE(CurrentDevice, nullptr);
-    ASSERT_EQ(CurrentDevice->DisplayName, QStringLiteral("Shop B"));
+    const auto shop = [](int iconStep) {
+        return [iconStep](Prefs &p) {
+            p.deviceList.append(stepsDevice(QStringLiteral("Shop A")));
+            p.deviceList.append(stepsDevice(QStringLiteral("Shop B")));
+            p.defaultDevice = 1;
+            p.toolButtonSize = iconStep;
+        };
+    };
+    start(shop(0));
     QTemporaryDir dir;
     const QString bundle = dir.filePath(QStringLiteral("shop.ztzip"));
     {
@@ -881,6 +916,12 @@ TEST_F(PreferencesWindowSteps, ABundlesSettingsReactivateTheDeviceFromTheNewProf
         d.findChild<QDialogButtonBox *>(QStringLiteral("buttonBox"))->button(QDialogButtonBox::Ok)->click();
     }
     ASSERT_TRUE(QFile::exists(bundle));
+    // The bundle is opened where the settings differ from it, so that they are replaced.
+    window.reset();
+    start(shop(3));
+    ASSERT_NE(CurrentDevice, nullptr);
+    ASSERT_EQ(CurrentDevice->DisplayName, QStringLiteral("Shop B"));
+    const DeviceProfile *before = CurrentDevice;
 
     script.answerFiles({bundle});
     onNextModal<BundleImportDialog>(
@@ -889,6 +930,8 @@ TEST_F(PreferencesWindowSteps, ABundlesSettingsReactivateTheDeviceFromTheNewProf
     QCoreApplication::processEvents();
 
     ASSERT_NE(CurrentDevice, nullptr);
+    EXPECT_NE(CurrentDevice, before) << "the settings brought new profiles";
+    EXPECT_EQ(child<QToolBar>("tbMain")->iconSize(), QSize(12, 12)) << "the bundle's step 0";
     EXPECT_TRUE(GlobalPrefs->deviceList.contains(CurrentDevice));
     EXPECT_EQ(CurrentDevice->DisplayName, QStringLiteral("Shop B"));
     ASSERT_NE(CurrentProtocol, nullptr);
@@ -910,7 +953,9 @@ TEST_F(PreferencesWindowSteps, TheDeviceManagersCopiesBecomeTheActiveDevice)
     });
     ASSERT_NE(CurrentDevice, nullptr);
     const DeviceProfile *before = CurrentDevice;
-    onNextModal<DevicesDialog>([](DevicesDialog *d) { d->accept(); });
+    onNextModal<DevicesDialog>([](DevicesDialog *d) {
+        d->findChild<QDialogButtonBox *>(QStringLiteral("buttonBox"))->button(QDialogButtonBox::Ok)->click();
+    });
     child<QPushButton>("pbDevices")->click();
     QCoreApplication::processEvents();
     ASSERT_NE(CurrentDevice, nullptr);
@@ -919,4 +964,62 @@ TEST_F(PreferencesWindowSteps, TheDeviceManagersCopiesBecomeTheActiveDevice)
     EXPECT_EQ(CurrentDevice->DisplayName, QStringLiteral("Shop B"));
     EXPECT_EQ(window->laserPanel()->device().profile(), CurrentDevice);
     EXPECT_EQ(deviceNames(), QStringList({QStringLiteral("Shop A"), QStringLiteral("Shop B")}));
+}
+
+// OK in the device manager with every device removed: the active device goes with its profile,
+// so no protocol is left made from a freed profile, and the window fits itself to no device.
+TEST_F(PreferencesWindowSteps, TheDeviceManagerWithoutDevicesLeavesNoDeviceActive)
+{
+    start([](Prefs &p) {
+        p.deviceList.append(stepsDevice(QStringLiteral("Shop A")));
+        p.deviceList.append(stepsDevice(QStringLiteral("Shop B")));
+        p.defaultDevice = 0;
+    });
+    ASSERT_NE(CurrentProtocol, nullptr);
+    ASSERT_FALSE(child<QWidget>("pbFrame")->isHidden());
+    onNextModal<DevicesDialog>([](DevicesDialog *d) {
+        auto *rows = d->findChild<QListWidget *>(QStringLiteral("lvDevices"));
+        while (rows->count() > 0) {
+            rows->setCurrentRow(0);
+            d->findChild<QPushButton *>(QStringLiteral("pbRemove"))->click();
+        }
+        d->findChild<QDialogButtonBox *>(QStringLiteral("buttonBox"))->button(QDialogButtonBox::Ok)->click();
+    });
+    child<QPushButton>("pbDevices")->click();
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(GlobalPrefs->deviceList.isEmpty());
+    EXPECT_TRUE(deviceNames().isEmpty());
+    EXPECT_EQ(CurrentDevice, nullptr);
+    EXPECT_EQ(CurrentProtocol, nullptr);
+    EXPECT_EQ(window->laserPanel()->device().protocol(), nullptr);
+    EXPECT_EQ(window->laserPanel()->device().profile(), nullptr);
+    EXPECT_TRUE(child<QWidget>("pbFrame")->isHidden()) << "no device to frame with";
+    EXPECT_TRUE(child<QWidget>("pbStart")->isHidden());
+}
+
+// Import Preferences looks at the SHX folder the imported file names: one that is gone is marked
+// for the warning, and no folder or an existing one clears the mark again.
+TEST_F(PreferencesWindowSteps, AnImportedShxFolderThatIsGoneIsMarked)
+{
+    start([](Prefs &) {});
+    QTemporaryDir dir;
+    const struct
+    {
+        const char *name;
+        QString folder;
+        bool missing;
+    } rows[] = {
+        {"a folder that is gone", QStringLiteral("/nonexistent/shx fonts"), true},
+        {"no folder", QString(), false},
+        {"a folder that is gone again", QStringLiteral("/nonexistent/shx fonts"), true},
+        {"an existing folder without fonts", dir.path(), false},
+    };
+    for (const auto &row : rows) {
+        SCOPED_TRACE(row.name);
+        const QString file = dir.filePath(QStringLiteral("shx.ztprefs"));
+        writePrefs(file, [&](Prefs &p) { p.shxPath = row.folder; });
+        importThroughTheMenu(file);
+        EXPECT_EQ(GlobalPrefs->shxPath, row.folder);
+        EXPECT_EQ(window->shxFolderMissing, row.missing);
+    }
 }
