@@ -6,6 +6,7 @@
 #include "AppFolders.h"
 #include "BundleExportDialog.h"
 #include "BundleImportDialog.h"
+#include "DeviceInWindow.h"
 #include "ZipActionModel.h"
 #include "NextModal.h"
 #include "ConnectionKinds.h"
@@ -109,14 +110,9 @@ const ProtocolDescriptor stepsMachineType(QStringLiteral("Preferences Steps Mach
 
 DeviceProfile *stepsDevice(const QString &name, float width = 600.0f, float height = 400.0f)
 {
-    auto *profile = new DeviceProfile;
-    profile->Name = QStringLiteral("Preferences Steps Machine");
-    profile->DisplayName = name;
-    profile->connectionKind = 3;
-    profile->Info = QStringLiteral("127.0.0.1");
+    auto *profile = testDeviceProfile(QStringLiteral("Preferences Steps Machine"), name);
     profile->Width = width;
     profile->Height = height;
-    profile->HomeOnStartup = false;
     return profile;
 }
 
