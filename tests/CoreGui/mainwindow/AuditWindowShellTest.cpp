@@ -27,6 +27,9 @@
 #include <QDir>
 #include <QDockWidget>
 #include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
@@ -769,4 +772,65 @@ TEST_F(AuditWindowShell, AStoredDeviceOfAnUnknownTypeStillAsksForADevice)
     EXPECT_EQ(GlobalPrefs->deviceList.at(0)->DisplayName, QStringLiteral("Old one")) << "the old entry is kept";
     EXPECT_EQ(GlobalPrefs->deviceList.at(1)->Name, QStringLiteral("No Machine"));
     EXPECT_EQ(CurrentDevice, GlobalPrefs->deviceList.at(1));
+}
+
+// A stored device whose connection "Type" this program does not know (a kind of a newer version,
+// none at all, not a text) is not offered, but a start and a close of the window write it back
+// as it was read, unknown keys included; dropping it lost the device for good. "DefaultDevice"
+// counts the stored entries: 3 is "Garage", the second device the window can offer.
+TEST_F(AuditWindowShell, ADeviceOfAnUnknownConnectionKindSurvivesTheSavedPreferences)
+{
+    const auto kept = [](const char *json) { return QJsonDocument::fromJson(json).object(); };
+    const QVector<QJsonObject> unknownKinds = {
+        kept(R"({"Name": "Window Shell Machine", "Type": "Bluetooth", "DisplayName": "Shop Laser",
+                 "GUID": "keptGuid01", "Width": 500, "Settings": {"Future": [1, 2]}, "NewKey": "x"})"),
+        kept(R"({"Name": "Window Shell Machine", "DisplayName": "Old Box", "GUID": "keptGuid02"})"),
+        kept(R"({"Name": "Window Shell Machine", "Type": 7, "DisplayName": "Number Type"})"),
+    };
+    const auto usable = [](const char *name) {
+        return QJsonObject{{"Name", "Window Shell Machine"}, {"Type", "None"}, {"DisplayName", name}};
+    };
+    const QJsonArray stored = {unknownKinds[0], usable("Bench"), unknownKinds[1], usable("Garage"),
+                               unknownKinds[2]};
+    const QString path = CachedPrefsDir() + QStringLiteral("/prefs.ini");
+    const auto writePrefs = [&](const QJsonObject &root) {
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(QJsonDocument(root).toJson());
+    };
+    const auto readPrefs = [&] {
+        QFile file(path);
+        EXPECT_TRUE(file.open(QIODevice::ReadOnly));
+        return QJsonDocument::fromJson(file.readAll()).object();
+    };
+    window.reset();
+    writePrefs(QJsonObject{{"DefaultDevice", 3}, {"DeviceList", stored}});
+    registerConnectionKinds(); // as the program's start does, before the preferences are read
+
+    // Two rounds: the file the first close wrote is read and written again.
+    for (int round = 1; round <= 2; ++round) {
+        SCOPED_TRACE(round);
+        CurrentDevice = nullptr;
+        CurrentProtocol = nullptr;
+        window = std::make_unique<MainWindow>();
+        ASSERT_FALSE(window->prefsLoadFailed());
+        auto *list = child<QComboBox>("cbDeviceList");
+        QStringList offered;
+        for (int i = 0; i < list->count(); ++i)
+            offered << list->itemText(i);
+        EXPECT_EQ(offered, (QStringList{"Bench", "Garage"})) << "only devices that can connect are offered";
+        ASSERT_NE(CurrentDevice, nullptr);
+        EXPECT_EQ(CurrentDevice->DisplayName, QStringLiteral("Garage")) << "the default follows its device";
+
+        ASSERT_TRUE(window->close());
+        const QJsonObject saved = readPrefs();
+        const QJsonArray devices = saved.value("DeviceList").toArray();
+        ASSERT_EQ(devices.size(), 5);
+        EXPECT_EQ(devices.at(0).toObject().value("DisplayName").toString(), QStringLiteral("Bench"));
+        EXPECT_EQ(devices.at(1).toObject().value("DisplayName").toString(), QStringLiteral("Garage"));
+        for (int k = 0; k < unknownKinds.size(); ++k)
+            EXPECT_EQ(devices.at(2 + k).toObject(), unknownKinds[k]) << "kept as stored: " << k;
+        EXPECT_EQ(saved.value("DefaultDevice").toInt(-1), 1) << "the written file's index of Garage";
+        window.reset();
+    }
 }
