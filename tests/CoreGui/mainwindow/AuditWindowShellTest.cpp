@@ -834,3 +834,43 @@ TEST_F(AuditWindowShell, ADeviceOfAnUnknownConnectionKindSurvivesTheSavedPrefere
         window.reset();
     }
 }
+
+// The docking options show what the stored preferences say at the start, and a box the user
+// clicks is what the next save keeps.
+TEST_F(AuditWindowShell, DockingOptionsShowTheStoredPreferencesAndKeepWhatTheUserClicks)
+{
+    window.reset();
+    const QString path = CachedPrefsDir() + QStringLiteral("/prefs.ini");
+    {
+        QFile prefs(path);
+        ASSERT_TRUE(prefs.open(QIODevice::WriteOnly));
+        prefs.write(R"({"DockMoveAsGroup": false, "DockLockInner": false, "DockPadding": 2.5})");
+    }
+    window = std::make_unique<MainWindow>();
+    QCheckBox *moveAsGroup = nullptr;
+    QCheckBox *lockInner = nullptr;
+    for (QCheckBox *box : child<QToolBar>("tbDocking")->findChildren<QCheckBox *>()) {
+        if (box->text() == QLatin1String("Move as group"))
+            moveAsGroup = box;
+        if (box->text() == QLatin1String("Lock inner objects"))
+            lockInner = box;
+    }
+    const QList<QNumEntry *> entries = child<QToolBar>("tbDocking")->findChildren<QNumEntry *>();
+    ASSERT_TRUE(moveAsGroup && lockInner);
+    ASSERT_EQ(entries.size(), 1);
+    EXPECT_FALSE(moveAsGroup->isChecked());
+    EXPECT_FALSE(lockInner->isChecked());
+    EXPECT_NEAR(entries.first()->valueInUnits(QNumEntry::Units_Millimetres), 2.5f, 1e-4f);
+
+    showWindow();
+    QTest::mouseClick(moveAsGroup, Qt::LeftButton);
+    ASSERT_TRUE(moveAsGroup->isChecked());
+    ASSERT_TRUE(window->close());
+    window.reset();
+    QFile saved(path);
+    ASSERT_TRUE(saved.open(QIODevice::ReadOnly));
+    const QJsonObject root = QJsonDocument::fromJson(saved.readAll()).object();
+    EXPECT_TRUE(root.value("DockMoveAsGroup").toBool(false)) << "the click is kept";
+    EXPECT_FALSE(root.value("DockLockInner").toBool(true));
+    EXPECT_NEAR(root.value("DockPadding").toDouble(), 2.5, 1e-4) << "showing the padding does not change it";
+}
