@@ -775,7 +775,7 @@ TEST_F(AuditWindowShell, AStoredDeviceOfAnUnknownTypeStillAsksForADevice)
 }
 
 // A stored device whose connection "Type" this program does not know (a kind of a newer version,
-// none at all, not a text) is not offered, but a start and a close of the window write it back
+// none at all, not a text) is not offered, but the preferences the closed window saves hold it
 // as it was read, unknown keys included; dropping it lost the device for good. "DefaultDevice"
 // counts the stored entries: 3 is "Garage", the second device the window can offer.
 TEST_F(AuditWindowShell, ADeviceOfAnUnknownConnectionKindSurvivesTheSavedPreferences)
@@ -822,7 +822,9 @@ TEST_F(AuditWindowShell, ADeviceOfAnUnknownConnectionKindSurvivesTheSavedPrefere
         ASSERT_NE(CurrentDevice, nullptr);
         EXPECT_EQ(CurrentDevice->DisplayName, QStringLiteral("Garage")) << "the default follows its device";
 
+        // Closing ends the program: the window goes and saves the preferences.
         ASSERT_TRUE(window->close());
+        window.reset();
         const QJsonObject saved = readPrefs();
         const QJsonArray devices = saved.value("DeviceList").toArray();
         ASSERT_EQ(devices.size(), 5);
@@ -831,7 +833,6 @@ TEST_F(AuditWindowShell, ADeviceOfAnUnknownConnectionKindSurvivesTheSavedPrefere
         for (int k = 0; k < unknownKinds.size(); ++k)
             EXPECT_EQ(devices.at(2 + k).toObject(), unknownKinds[k]) << "kept as stored: " << k;
         EXPECT_EQ(saved.value("DefaultDevice").toInt(-1), 1) << "the written file's index of Garage";
-        window.reset();
     }
 }
 
