@@ -709,6 +709,8 @@ TEST_F(AuditWindowShell, HoldingShiftAtTheFirstShowStartsWithTheDefaultPlace)
     window->resize(stored);
     window->show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));
+    // The first show fitted the window to the screen: closed at this size, it comes back so.
+    window->resize(stored);
     ASSERT_TRUE(window->close());
     const struct
     {
@@ -720,6 +722,9 @@ TEST_F(AuditWindowShell, HoldingShiftAtTheFirstShowStartsWithTheDefaultPlace)
         SCOPED_TRACE(row.name);
         window.reset();
         window = std::make_unique<MainWindow>();
+        ASSERT_EQ(QSize(int(GlobalPrefs->windowSizeX), int(GlobalPrefs->windowSizeY)), stored)
+            << "the place the last close kept";
+        ASSERT_NE(window->size(), stored) << "the default place must differ for the check to tell";
         if (row.shift)
             KeyboardModifiers::hold(Qt::ShiftModifier);
         window->show();
