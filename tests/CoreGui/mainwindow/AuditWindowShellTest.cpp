@@ -26,6 +26,7 @@
 #include <QDialog>
 #include <QDir>
 #include <QDockWidget>
+#include <QDoubleSpinBox>
 #include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -879,4 +880,43 @@ TEST_F(AuditWindowShell, DockingOptionsShowTheStoredPreferencesAndKeepWhatTheUse
     EXPECT_TRUE(root.value("DockMoveAsGroup").toBool(false)) << "the click is kept";
     EXPECT_FALSE(root.value("DockLockInner").toBool(true));
     EXPECT_NEAR(root.value("DockPadding").toDouble(), 2.5, 1e-4) << "showing the padding does not change it";
+}
+
+// A support height stored in millimetres shows in the units the window is set to: 12.7 mm is
+// 0.5 in after the units button, 12.7 again after the second click, and the preferences the
+// closed window saves still hold 12.7 mm.
+TEST_F(AuditWindowShell, TheStoredSupportHeightFollowsTheUnitsButtonAndIsSavedInMillimetres)
+{
+    window.reset();
+    const QString path = CachedPrefsDir() + QStringLiteral("/prefs.ini");
+    {
+        QFile prefs(path);
+        ASSERT_TRUE(prefs.open(QIODevice::WriteOnly));
+        prefs.write(R"({"units": 0, "SupportHeight": 12.7})");
+    }
+    window = std::make_unique<MainWindow>();
+    auto *support = child<QDoubleSpinBox>("sbSupportHeight");
+    auto *units = child<QPushButton>("unitsButton");
+    ASSERT_TRUE(support && units);
+    EXPECT_NEAR(support->value(), 12.7, 1e-3);
+    EXPECT_EQ(child<QLabel>("lblSupportHeight")->text(), QStringLiteral("Support (mm)"));
+    showWindow();
+
+    QTest::mouseClick(units, Qt::LeftButton);
+    ASSERT_TRUE(QTest::qWaitFor([] { return GlobalPrefs->units() == 4; }, 5000));
+    EXPECT_EQ(child<QLabel>("lblSupportHeight")->text(), QStringLiteral("Support (in)"));
+    EXPECT_NEAR(support->value(), 0.5, 1e-3) << "12.7 mm / 25.4";
+    ASSERT_TRUE(window->close());
+    window.reset();
+    QFile saved(path);
+    ASSERT_TRUE(saved.open(QIODevice::ReadOnly));
+    const QJsonObject root = QJsonDocument::fromJson(saved.readAll()).object();
+    EXPECT_NEAR(root.value("SupportHeight").toDouble(), 12.7, 1e-4) << "kept in millimetres";
+    EXPECT_EQ(root.value("units").toInt(-1), 4);
+
+    window = std::make_unique<MainWindow>();
+    EXPECT_NEAR(child<QDoubleSpinBox>("sbSupportHeight")->value(), 0.5, 1e-3) << "the next start in inches";
+    QTest::mouseClick(child<QPushButton>("unitsButton"), Qt::LeftButton);
+    ASSERT_TRUE(QTest::qWaitFor([] { return GlobalPrefs->units() == 0; }, 5000));
+    EXPECT_NEAR(child<QDoubleSpinBox>("sbSupportHeight")->value(), 12.7, 1e-3);
 }
