@@ -920,3 +920,19 @@ TEST_F(AuditWindowShell, TheStoredSupportHeightFollowsTheUnitsButtonAndIsSavedIn
     ASSERT_TRUE(QTest::qWaitFor([] { return GlobalPrefs->units() == 0; }, 5000));
     EXPECT_NEAR(child<QDoubleSpinBox>("sbSupportHeight")->value(), 12.7, 1e-3);
 }
+
+// The display font height stored in the preferences reaches the window's style sheet at the
+// start: the widgets at that size, the menus one pixel larger.
+TEST_F(AuditWindowShell, TheStoredFontHeightIsInTheStyleSheetAtTheStart)
+{
+    window.reset();
+    {
+        QFile prefs(CachedPrefsDir() + QStringLiteral("/prefs.ini"));
+        ASSERT_TRUE(prefs.open(QIODevice::WriteOnly));
+        prefs.write(R"({"DisplayFontHeight": 7.5})");
+    }
+    window = std::make_unique<MainWindow>();
+    EXPECT_TRUE(window->styleSheet().endsWith(
+        QStringLiteral("QWidget, QStatusBar {font-size: 7.5px}\nQMenu {font-size: 8.5px}")))
+        << window->styleSheet().right(120).toStdString();
+}

@@ -361,7 +361,8 @@ TEST_F(MachineWindowSteps, TheStatusTickShowsWhatTheMachineSays)
     machine->connected = true;
     machine->busy = false;
 
-    // The messages a G-code machine posts.
+    // The messages a G-code machine with a console posts.
+    machine->console = true;
     auto *console = window->findChild<QDockWidget *>(QStringLiteral("dwConsole"));
     ASSERT_NE(console, nullptr);
     auto *consoleText = console->findChild<QPlainTextEdit *>();
@@ -406,6 +407,7 @@ TEST_F(MachineWindowSteps, TheStatusTickShowsWhatTheMachineSays)
 
     // A machine of a binary protocol: the text goes to the status line only.
     machine->textMode = false;
+    machine->console = false;
     console->hide();
     const QString before = consoleText->toPlainText();
     machine->PostMessage(QStringLiteral("Job file stored"), ProtocolMsgCallback::MsgDetail);

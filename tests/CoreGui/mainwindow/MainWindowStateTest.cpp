@@ -328,9 +328,9 @@ TEST_F(MainWindowState, TextOptionsBarFollowsTheToolAndTheSelectedTexts)
     EXPECT_EQ(bar->parentWidget(), child<QToolBar>("tbText"));
     EXPECT_EQ(child<EditWindow>("ewEdit")->host()->textOptions(), bar);
     bar->setEnabled(false);
-    window.setTool(6);
+    child<QAction>("actionEditText")->trigger();
     EXPECT_TRUE(bar->isEnabled());
-    window.setTool(1);
+    child<QAction>("actionSelect")->trigger();
 
     auto *text = new TextShape;
     GlobalUndoManager.addUndo(new UndoImportShape(text, QStringLiteral("Create Text")));
