@@ -159,8 +159,10 @@ TEST_F(AuditWindowShell, MoveDockButtonsReachTheMachineEachWithItsOwnCall)
     ShellMachine *machine = connectMachine();
     ASSERT_NE(machine, nullptr);
     machine->position = Point2(50, 60);
+    showWindow();
     auto *dock = child<QDockWidget>("dwMove");
     ASSERT_TRUE(dock && dock->isEnabled()) << "a device that is not a galvo head moves from the dock";
+    dock->show();
     const struct
     {
         const char *button;
@@ -187,7 +189,8 @@ TEST_F(AuditWindowShell, MoveDockButtonsReachTheMachineEachWithItsOwnCall)
         auto *button = dock->findChild<QPushButton *>(QLatin1String(row.button));
         ASSERT_NE(button, nullptr);
         machine->calls.clear();
-        button->click();
+        // A mouse click with no key held: a modifier an earlier input left in force would scale the step.
+        QTest::mouseClick(button, Qt::LeftButton, Qt::NoModifier);
         EXPECT_EQ(machine->calls, row.calls) << machine->calls.join('|').toStdString();
     }
 }
