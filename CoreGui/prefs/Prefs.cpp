@@ -122,6 +122,7 @@ void Prefs::copyFrom(const Prefs &other)
     deviceList.reserve(other.deviceList.size());
     for (const DeviceProfile *device : other.deviceList)
         deviceList.append(new DeviceProfile(*device));
+    unknownKindDevices = other.unknownKindDevices;
 }
 
 int Prefs::alignH() { return deviceInt("AlignH", alignHValue); }

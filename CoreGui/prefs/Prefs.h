@@ -208,6 +208,9 @@ public:
     QStringList artLibraries;
     QStringList serialPortExcludes;
     QVector<DeviceProfile *> deviceList; // owned
+    // Stored devices whose connection "Type" this program does not know: not offered, written
+    // back as they were read so a save does not lose them.
+    QVector<QJsonObject> unknownKindDevices;
     int defaultDevice = -1;
     QByteArray windowState;
     float windowPosX = -1.0f; // negative: never stored

@@ -62,6 +62,8 @@ QString Prefs::newDeviceGuid() const
                 break;
             }
         }
+        for (const QJsonObject &kept : unknownKindDevices)
+            used = used || kept.value(QLatin1String("GUID")).toString() == id;
         if (!used)
             return id;
     }

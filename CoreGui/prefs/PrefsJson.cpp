@@ -8,6 +8,7 @@
 #include "PrefsMessages.h"
 
 #include <QCoreApplication>
+#include <QDebug>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -184,7 +185,10 @@ QJsonObject &Prefs::toJson(QJsonObject &out) const
     if (!serialPortExcludes.isEmpty())
         out.insert(QLatin1String("SerialPortExcludes"), toJsonArray(serialPortExcludes));
     out.insert(QLatin1String("WindowState"), QString::fromLatin1(windowState.toHex()));
-    out.insert(QLatin1String("DeviceList"), deviceListToJson(deviceList));
+    QJsonArray devices = deviceListToJson(deviceList);
+    for (const QJsonObject &kept : unknownKindDevices)
+        devices.append(kept);
+    out.insert(QLatin1String("DeviceList"), devices);
     WriteLayerSettingsJson(out);
     out.insert(QLatin1String("FontFavorites"), fontsToJson(fontFavorites));
     out.insert(QLatin1String("FontRecents"), fontsToJson(fontRecents));
@@ -243,7 +247,29 @@ bool Prefs::fromJson(const QJsonObject &in)
 void Prefs::readDeviceList(const QJsonValue &value)
 {
     clearDeviceList();
-    deviceList = deviceListFromJson(value);
+    unknownKindDevices.clear();
+    // "DefaultDevice" counts the stored entries; it follows its device into the list.
+    const QJsonArray stored = value.toArray();
+    const bool defaultIsStored = defaultDevice >= 0 && defaultDevice < stored.size();
+    int listDefault = -1;
+    for (int i = 0; i < stored.size(); ++i) {
+        const QJsonValue element = stored.at(i);
+        const QVector<DeviceProfile *> read = deviceListFromJson(QJsonArray{element});
+        if (read.isEmpty()) {
+            if (element.isObject()) {
+                qWarning().noquote() << "Device" << element.toObject().value(QLatin1String("DisplayName")).toString()
+                                     << "kept but not offered: unknown connection type"
+                                     << element.toObject().value(QLatin1String("Type")).toString();
+                unknownKindDevices.append(element.toObject());
+            }
+            continue;
+        }
+        if (i == defaultDevice)
+            listDefault = deviceList.size();
+        deviceList.append(read.first());
+    }
+    if (defaultIsStored)
+        defaultDevice = listDefault;
     QSet<QString> seen;
     for (DeviceProfile *device : qAsConst(deviceList)) {
         if (device->GUID.isEmpty() || seen.contains(device->GUID))

@@ -27,7 +27,11 @@
 #include <QDialog>
 #include <QDir>
 #include <QDockWidget>
+#include <QDoubleSpinBox>
 #include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
@@ -154,8 +158,10 @@ TEST_F(AuditWindowShell, MoveDockButtonsReachTheMachineEachWithItsOwnCall)
     ShellMachine *machine = connectMachine();
     ASSERT_NE(machine, nullptr);
     machine->position = Point2(50, 60);
+    showWindow();
     auto *dock = child<QDockWidget>("dwMove");
     ASSERT_TRUE(dock && dock->isEnabled()) << "a device that is not a galvo head moves from the dock";
+    dock->show();
     const struct
     {
         const char *button;
@@ -182,7 +188,8 @@ TEST_F(AuditWindowShell, MoveDockButtonsReachTheMachineEachWithItsOwnCall)
         auto *button = dock->findChild<QPushButton *>(QLatin1String(row.button));
         ASSERT_NE(button, nullptr);
         machine->calls.clear();
-        button->click();
+        // A mouse click with no key held: a modifier an earlier input left in force would scale the step.
+        QTest::mouseClick(button, Qt::LeftButton, Qt::NoModifier);
         EXPECT_EQ(machine->calls, row.calls) << machine->calls.join('|').toStdString();
     }
 }
@@ -705,6 +712,8 @@ TEST_F(AuditWindowShell, HoldingShiftAtTheFirstShowStartsWithTheDefaultPlace)
     window->resize(stored);
     window->show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));
+    // The first show fitted the window to the screen: closed at this size, it comes back so.
+    window->resize(stored);
     ASSERT_TRUE(window->close());
     const struct
     {
@@ -716,6 +725,9 @@ TEST_F(AuditWindowShell, HoldingShiftAtTheFirstShowStartsWithTheDefaultPlace)
         SCOPED_TRACE(row.name);
         window.reset();
         window = std::make_unique<MainWindow>();
+        ASSERT_EQ(QSize(int(GlobalPrefs->windowSizeX), int(GlobalPrefs->windowSizeY)), stored)
+            << "the place the last close kept";
+        ASSERT_NE(window->size(), stored) << "the default place must differ for the check to tell";
         if (row.shift)
             KeyboardModifiers::hold(Qt::ShiftModifier);
         window->show();
@@ -768,4 +780,161 @@ TEST_F(AuditWindowShell, AStoredDeviceOfAnUnknownTypeStillAsksForADevice)
     EXPECT_EQ(GlobalPrefs->deviceList.at(0)->DisplayName, QStringLiteral("Old one")) << "the old entry is kept";
     EXPECT_EQ(GlobalPrefs->deviceList.at(1)->Name, QStringLiteral("No Machine"));
     EXPECT_EQ(CurrentDevice, GlobalPrefs->deviceList.at(1));
+}
+
+// A stored device whose connection "Type" this program does not know (a kind of a newer version,
+// none at all, not a text) is not offered, but the preferences the closed window saves hold it
+// as it was read, unknown keys included; dropping it lost the device for good. "DefaultDevice"
+// counts the stored entries: 3 is "Garage", the second device the window can offer.
+TEST_F(AuditWindowShell, ADeviceOfAnUnknownConnectionKindSurvivesTheSavedPreferences)
+{
+    const auto kept = [](const char *json) { return QJsonDocument::fromJson(json).object(); };
+    const QVector<QJsonObject> unknownKinds = {
+        kept(R"({"Name": "Window Shell Machine", "Type": "Bluetooth", "DisplayName": "Shop Laser",
+                 "GUID": "keptGuid01", "Width": 500, "Settings": {"Future": [1, 2]}, "NewKey": "x"})"),
+        kept(R"({"Name": "Window Shell Machine", "DisplayName": "Old Box", "GUID": "keptGuid02"})"),
+        kept(R"({"Name": "Window Shell Machine", "Type": 7, "DisplayName": "Number Type"})"),
+    };
+    const auto usable = [](const char *name) {
+        return QJsonObject{{"Name", "Window Shell Machine"}, {"Type", "None"}, {"DisplayName", name}};
+    };
+    const QJsonArray stored = {unknownKinds[0], usable("Bench"), unknownKinds[1], usable("Garage"),
+                               unknownKinds[2]};
+    const QString path = CachedPrefsDir() + QStringLiteral("/prefs.ini");
+    const auto writePrefs = [&](const QJsonObject &root) {
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(QJsonDocument(root).toJson());
+    };
+    const auto readPrefs = [&] {
+        QFile file(path);
+        EXPECT_TRUE(file.open(QIODevice::ReadOnly));
+        return QJsonDocument::fromJson(file.readAll()).object();
+    };
+    window.reset();
+    writePrefs(QJsonObject{{"DefaultDevice", 3}, {"DeviceList", stored}});
+    registerConnectionKinds(); // as the program's start does, before the preferences are read
+
+    // Two rounds: the file the first close wrote is read and written again.
+    for (int round = 1; round <= 2; ++round) {
+        SCOPED_TRACE(round);
+        CurrentDevice = nullptr;
+        CurrentProtocol = nullptr;
+        window = std::make_unique<MainWindow>();
+        ASSERT_FALSE(window->prefsLoadFailed());
+        auto *list = child<QComboBox>("cbDeviceList");
+        QStringList offered;
+        for (int i = 0; i < list->count(); ++i)
+            offered << list->itemText(i);
+        EXPECT_EQ(offered, (QStringList{"Bench", "Garage"})) << "only devices that can connect are offered";
+        ASSERT_NE(CurrentDevice, nullptr);
+        EXPECT_EQ(CurrentDevice->DisplayName, QStringLiteral("Garage")) << "the default follows its device";
+
+        // Closing ends the program: the window goes and saves the preferences.
+        ASSERT_TRUE(window->close());
+        window.reset();
+        const QJsonObject saved = readPrefs();
+        const QJsonArray devices = saved.value("DeviceList").toArray();
+        ASSERT_EQ(devices.size(), 5);
+        EXPECT_EQ(devices.at(0).toObject().value("DisplayName").toString(), QStringLiteral("Bench"));
+        EXPECT_EQ(devices.at(1).toObject().value("DisplayName").toString(), QStringLiteral("Garage"));
+        for (int k = 0; k < unknownKinds.size(); ++k)
+            EXPECT_EQ(devices.at(2 + k).toObject(), unknownKinds[k]) << "kept as stored: " << k;
+        EXPECT_EQ(saved.value("DefaultDevice").toInt(-1), 1) << "the written file's index of Garage";
+    }
+}
+
+// The docking options show what the stored preferences say at the start, and a box the user
+// clicks is what the next save keeps.
+TEST_F(AuditWindowShell, DockingOptionsShowTheStoredPreferencesAndKeepWhatTheUserClicks)
+{
+    window.reset();
+    const QString path = CachedPrefsDir() + QStringLiteral("/prefs.ini");
+    {
+        QFile prefs(path);
+        ASSERT_TRUE(prefs.open(QIODevice::WriteOnly));
+        prefs.write(R"({"DockMoveAsGroup": false, "DockLockInner": false, "DockPadding": 2.5})");
+    }
+    window = std::make_unique<MainWindow>();
+    QCheckBox *moveAsGroup = nullptr;
+    QCheckBox *lockInner = nullptr;
+    for (QCheckBox *box : child<QToolBar>("tbDocking")->findChildren<QCheckBox *>()) {
+        if (box->text() == QLatin1String("Move as group"))
+            moveAsGroup = box;
+        if (box->text() == QLatin1String("Lock inner objects"))
+            lockInner = box;
+    }
+    const QList<QNumEntry *> entries = child<QToolBar>("tbDocking")->findChildren<QNumEntry *>();
+    ASSERT_TRUE(moveAsGroup && lockInner);
+    ASSERT_EQ(entries.size(), 1);
+    EXPECT_FALSE(moveAsGroup->isChecked());
+    EXPECT_FALSE(lockInner->isChecked());
+    EXPECT_NEAR(entries.first()->valueInUnits(QNumEntry::Units_Millimetres), 2.5f, 1e-4f);
+
+    showWindow();
+    QTest::mouseClick(moveAsGroup, Qt::LeftButton);
+    ASSERT_TRUE(moveAsGroup->isChecked());
+    ASSERT_TRUE(window->close());
+    window.reset();
+    QFile saved(path);
+    ASSERT_TRUE(saved.open(QIODevice::ReadOnly));
+    const QJsonObject root = QJsonDocument::fromJson(saved.readAll()).object();
+    EXPECT_TRUE(root.value("DockMoveAsGroup").toBool(false)) << "the click is kept";
+    EXPECT_FALSE(root.value("DockLockInner").toBool(true));
+    EXPECT_NEAR(root.value("DockPadding").toDouble(), 2.5, 1e-4) << "showing the padding does not change it";
+}
+
+// A support height stored in millimetres shows in the units the window is set to: 12.7 mm is
+// 0.5 in after the units button, 12.7 again after the second click, and the preferences the
+// closed window saves still hold 12.7 mm.
+TEST_F(AuditWindowShell, TheStoredSupportHeightFollowsTheUnitsButtonAndIsSavedInMillimetres)
+{
+    window.reset();
+    const QString path = CachedPrefsDir() + QStringLiteral("/prefs.ini");
+    {
+        QFile prefs(path);
+        ASSERT_TRUE(prefs.open(QIODevice::WriteOnly));
+        prefs.write(R"({"units": 0, "SupportHeight": 12.7})");
+    }
+    window = std::make_unique<MainWindow>();
+    auto *support = child<QDoubleSpinBox>("sbSupportHeight");
+    auto *units = child<QPushButton>("unitsButton");
+    ASSERT_TRUE(support && units);
+    EXPECT_NEAR(support->value(), 12.7, 1e-3);
+    EXPECT_EQ(child<QLabel>("lblSupportHeight")->text(), QStringLiteral("Support (mm)"));
+    showWindow();
+
+    QTest::mouseClick(units, Qt::LeftButton);
+    ASSERT_TRUE(QTest::qWaitFor([] { return GlobalPrefs->units() == 4; }, 5000));
+    EXPECT_EQ(child<QLabel>("lblSupportHeight")->text(), QStringLiteral("Support (in)"));
+    EXPECT_NEAR(support->value(), 0.5, 1e-3) << "12.7 mm / 25.4";
+    ASSERT_TRUE(window->close());
+    window.reset();
+    QFile saved(path);
+    ASSERT_TRUE(saved.open(QIODevice::ReadOnly));
+    const QJsonObject root = QJsonDocument::fromJson(saved.readAll()).object();
+    EXPECT_NEAR(root.value("SupportHeight").toDouble(), 12.7, 1e-4) << "kept in millimetres";
+    EXPECT_EQ(root.value("units").toInt(-1), 4);
+
+    window = std::make_unique<MainWindow>();
+    EXPECT_NEAR(child<QDoubleSpinBox>("sbSupportHeight")->value(), 0.5, 1e-3) << "the next start in inches";
+    QTest::mouseClick(child<QPushButton>("unitsButton"), Qt::LeftButton);
+    ASSERT_TRUE(QTest::qWaitFor([] { return GlobalPrefs->units() == 0; }, 5000));
+    EXPECT_NEAR(child<QDoubleSpinBox>("sbSupportHeight")->value(), 12.7, 1e-3);
+}
+
+// The display font height stored in the preferences reaches the window's style sheet at the
+// start: the widgets at that size, the menus one pixel larger.
+TEST_F(AuditWindowShell, TheStoredFontHeightIsInTheStyleSheetAtTheStart)
+{
+    window.reset();
+    {
+        QFile prefs(CachedPrefsDir() + QStringLiteral("/prefs.ini"));
+        ASSERT_TRUE(prefs.open(QIODevice::WriteOnly));
+        prefs.write(R"({"DisplayFontHeight": 7.5})");
+    }
+    window = std::make_unique<MainWindow>();
+    EXPECT_TRUE(window->styleSheet().endsWith(
+        QStringLiteral("QWidget, QStatusBar {font-size: 7.5px}\nQMenu {font-size: 8.5px}")))
+        << window->styleSheet().right(120).toStdString();
 }

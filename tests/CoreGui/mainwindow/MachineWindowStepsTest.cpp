@@ -365,7 +365,8 @@ TEST_F(MachineWindowSteps, TheStatusTickShowsWhatTheMachineSays)
     machine->connected = true;
     machine->busy = false;
 
-    // The messages a G-code machine posts.
+    // The messages a G-code machine with a console posts.
+    machine->console = true;
     auto *console = window->findChild<QDockWidget *>(QStringLiteral("dwConsole"));
     ASSERT_NE(console, nullptr);
     auto *consoleText = console->findChild<QPlainTextEdit *>();

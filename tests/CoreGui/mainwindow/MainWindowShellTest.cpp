@@ -202,14 +202,17 @@ TEST_F(MainWindowShell, RadiusEntryFollowsTheRoundCornersTool)
         if (e->parent() == child<QToolBar>(&window, "tbBoolTools"))
             radius = e;
     ASSERT_NE(radius, nullptr);
-    const struct { int tool; bool enabled; } rows[] = {{1, false}, {8, true}, {3, false}, {11, false}, {8, true}};
+    // Each tool chosen with its own command, as the user picks it from the tool bar.
+    const struct { const char *action; int tool; bool enabled; } rows[] = {
+        {"actionSelect", 1, false}, {"actionRound_Corners", 8, true}, {"actionRectangle", 3, false},
+        {"actionEditNodes", 11, false}, {"actionRound_Corners", 8, true}};
     for (const auto &row : rows) {
-        SCOPED_TRACE(row.tool);
-        window.setTool(row.tool);
+        SCOPED_TRACE(row.action);
+        child<QAction>(&window, row.action)->trigger();
         EXPECT_EQ(radius->isEnabled(), row.enabled);
         EXPECT_EQ(window.currentTool(), row.tool);
     }
-    window.on_actionRectangle_triggered();
+    child<QAction>(&window, "actionRectangle")->trigger();
     EXPECT_TRUE(child<QAction>(&window, "actionRectangle")->isChecked());
     EXPECT_FALSE(child<QAction>(&window, "actionSelect")->isChecked());
 }

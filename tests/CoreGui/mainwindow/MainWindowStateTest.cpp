@@ -328,9 +328,9 @@ TEST_F(MainWindowState, TextOptionsBarFollowsTheToolAndTheSelectedTexts)
     EXPECT_EQ(bar->parentWidget(), child<QToolBar>("tbText"));
     EXPECT_EQ(child<EditWindow>("ewEdit")->host()->textOptions(), bar);
     bar->setEnabled(false);
-    window.setTool(6);
+    child<QAction>("actionEditText")->trigger();
     EXPECT_TRUE(bar->isEnabled());
-    window.setTool(1);
+    child<QAction>("actionSelect")->trigger();
 
     auto *text = new TextShape;
     GlobalUndoManager.addUndo(new UndoImportShape(text, QStringLiteral("Create Text")));
@@ -580,11 +580,13 @@ TEST_F(MainWindowState, TheUnitsButtonConvertsEveryUnitBox)
 {
     ASSERT_EQ(GlobalPrefs->units(), 0);
     const float savedSupport = GlobalPrefs->supportHeight; // the window stores its preferences
+    // The support box is off without a device: the height comes as a stored preference would.
     GlobalPrefs->supportHeight = 12.7f;
     window.updateUnitLabels();
     auto *rect = new RectShape(25.4f, 50.8f);
     GlobalUndoManager.addUndo(new UndoImportShape(rect, QStringLiteral("Create Rectangle")));
-    window.setSelection({rect});
+    child<QAction>("actionSelect_All")->trigger();
+    ASSERT_EQ(window.selection()->count(), 1);
     const QList<QXYControl *> controls = window.findChildren<QXYControl *>();
     ASSERT_EQ(controls.size(), 3); // position, size, scale
     QXYControl *size = controls.at(1);
