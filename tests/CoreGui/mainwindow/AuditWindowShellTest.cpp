@@ -1,7 +1,7 @@
 // The window's own shell driven as the user drives it: the Move dock's buttons down to the
 // machine, the Language and Profiles menus, the selection-dependent actions, and what closing
 // the window asks and keeps.
-#include "LayerWindowFixture.h"
+#include "DeviceWindowFixture.h"
 
 #include "CutBuilder.h"
 #include "CutLibrary.h"
@@ -103,17 +103,9 @@ private:
 const ProtocolDescriptor shellMachineType(QStringLiteral("Window Shell Machine"), QString(), 3, 4,
                                           []() -> Protocol * { return new ShellMachine; });
 
-class AuditWindowShell : public LayerWindowTest
+class AuditWindowShell : public DeviceWindowTest
 {
 protected:
-    void SetUp() override
-    {
-        CurrentDevice = nullptr;
-        CurrentProtocol = nullptr;
-        QDir(CachedPrefsDir()).removeRecursively();
-        QDir().mkpath(CachedPrefsDir());
-        LayerWindowTest::SetUp();
-    }
     void TearDown() override
     {
         if (GlobalPrefs)
@@ -122,8 +114,7 @@ protected:
         SetInstanceLauncher(nullptr);
         QFile::remove(ProfilesFile());
         LoadedCutLibrary().modified = false; // what a case left unsaved is no other case's
-        LayerWindowTest::TearDown();
-        CurrentDevice = nullptr;
+        DeviceWindowTest::TearDown();
         QCoreApplication::removePostedEvents(nullptr);
     }
 

@@ -2,7 +2,7 @@
 // test's type chosen in the window's own device list: the galvo inputs, the status tick's
 // reading of the machine and its messages, the checks of Start, Send and Run, and what a device
 // switch keeps.
-#include "LayerWindowFixture.h"
+#include "DeviceWindowFixture.h"
 
 #include "app/ClickShown.h"
 #include "CanvasDrag.h"
@@ -87,18 +87,12 @@ public:
 const ProtocolDescriptor stepsMachineType(QStringLiteral("Machine Steps Machine"), QString(), 3, 4,
                                           []() -> Protocol * { return new StepsMachine; });
 
-class MachineWindowSteps : public LayerWindowTest
+class MachineWindowSteps : public DeviceWindowTest
 {
 protected:
     void SetUp() override
     {
-        CurrentDevice = nullptr;
-        CurrentProtocol = nullptr;
-        QDir(CachedPrefsDir()).removeRecursively();
-        QDir().mkpath(CachedPrefsDir());
-        savedArea = WorkArea::instance();
-        LayerWindowTest::SetUp();
-        registerConnectionKinds();
+        DeviceWindowTest::SetUp();
         StepsMachine::nextGalvo = false;
         window->resize(1200, 800);
         window->show();
@@ -106,8 +100,7 @@ protected:
     }
     void TearDown() override
     {
-        LayerWindowTest::TearDown();
-        WorkArea::instance() = savedArea;
+        DeviceWindowTest::TearDown();
         StepsMachine::nextGalvo = false;
         StepsMachine::nextStores = false;
     }
@@ -167,7 +160,6 @@ protected:
         return out;
     }
 
-    WorkArea savedArea;
 };
 
 // Closes the galvo framing dialog the next time it comes up and counts it.

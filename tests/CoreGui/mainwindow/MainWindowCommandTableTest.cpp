@@ -1,7 +1,7 @@
 // The window's command table as a user meets it: each action of the menus, the tool bars and the
 // canvas menu is triggered on the real window (fresh preferences, the device through the window's
 // own device list) and one effect of its row is checked.
-#include "LayerWindowFixture.h"
+#include "DeviceWindowFixture.h"
 #include "PathFixtures.h"
 
 #include "ArrayShape.h"
@@ -125,23 +125,13 @@ QByteArray pdfContent(const QString &path)
     return out;
 }
 
-class CommandTableTest : public LayerWindowTest
+class CommandTableTest : public DeviceWindowTest
 {
 protected:
-    void SetUp() override
-    {
-        // A device left chosen by another test would lend the fresh preferences its settings.
-        CurrentDevice = nullptr;
-        CurrentProtocol = nullptr;
-        // Fresh preferences: nothing another window saved here, not even its kept copies.
-        QDir(CachedPrefsDir()).removeRecursively();
-        QDir().mkpath(CachedPrefsDir());
-        LayerWindowTest::SetUp();
-    }
     void TearDown() override
     {
         closeModeless();
-        LayerWindowTest::TearDown();
+        DeviceWindowTest::TearDown();
         SetInstanceLauncher(nullptr);
     }
 

@@ -3,7 +3,7 @@
 // test's own.
 #include "CutLayer.h"
 #include "WorkArea.h"
-#include "LayerWindowFixture.h"
+#include "DeviceWindowFixture.h"
 
 #include "AppFolders.h"
 #include "BackupBrowser.h"
@@ -158,29 +158,15 @@ public:
 const ProtocolDescriptor roadMachineType(QStringLiteral("Service Road Machine"), QString(), 3, 4,
                                          []() -> Protocol * { return new RoadMachine; });
 
-class ServiceRoadTest : public LayerWindowTest
+class ServiceRoadTest : public DeviceWindowTest
 {
 protected:
-    void SetUp() override
-    {
-        // A device left chosen by another test would lend the fresh preferences its settings.
-        CurrentDevice = nullptr;
-        CurrentProtocol = nullptr;
-        QDir(CachedPrefsDir()).removeRecursively();
-        QDir().mkpath(CachedPrefsDir());
-        savedArea = WorkArea::instance();
-        LayerWindowTest::SetUp();
-    }
     void TearDown() override
     {
-        LayerWindowTest::TearDown();
-        // The machine's bed is program-wide; later tests in this program expect their own.
-        WorkArea::instance() = savedArea;
+        DeviceWindowTest::TearDown();
         RoadMachine::nextType = QStringLiteral("Test");
         RoadMachine::nextGalvo = false;
     }
-
-    WorkArea savedArea;
 
     // A device of the test type chosen in the window's own device list, connected.
     RoadMachine *connectMachine(const std::function<void(DeviceProfile *)> &configure = {})

@@ -1,7 +1,7 @@
 // Roads from the real window to the machine that the window's own steps owe: the chosen
 // device's display units, the rotary switch's report, the focus key and the position-laser
 // tool, which stays while the user moves the laser with it.
-#include "LayerWindowFixture.h"
+#include "DeviceWindowFixture.h"
 
 #include "ConnectionKinds.h"
 #include "DeviceProfile.h"
@@ -67,28 +67,20 @@ public:
 const ProtocolDescriptor windowRoadDeviceType(QStringLiteral("Window Road Machine"), QString(), 3, 4,
                                          []() -> Protocol * { return new WindowRoadDevice; });
 
-class WindowMachineRoads : public LayerWindowTest
+class WindowMachineRoads : public DeviceWindowTest
 {
 protected:
     void SetUp() override
     {
-        CurrentDevice = nullptr;
-        CurrentProtocol = nullptr;
-        QDir(CachedPrefsDir()).removeRecursively();
-        QDir().mkpath(CachedPrefsDir());
-        savedArea = WorkArea::instance();
-        LayerWindowTest::SetUp();
-        registerConnectionKinds();
+        DeviceWindowTest::SetUp();
         WindowRoadDevice::rotaryAccepted = true;
     }
     void TearDown() override
     {
-        LayerWindowTest::TearDown();
-        // The display units and the bed are the program's: as they were for the tests after these.
+        DeviceWindowTest::TearDown();
+        // The display units are the program's: as they were for the tests after these.
         SetDisplayUnits(0);
-        WorkArea::instance() = savedArea;
     }
-    WorkArea savedArea;
 
     // A device of the test type in the preferences; units -1 stores none.
     DeviceProfile *addDevice(const QString &displayName, int units)
