@@ -475,7 +475,9 @@ void MainWindow::applyUiFontSize(float pixels)
 
 void MainWindow::importSettingsFile(const QString &path)
 {
-    if (path.endsWith(QLatin1String("ztzip")) || path.endsWith(QLatin1String("ztvendor"))) {
+    // A dropped "SHOP.ZTZIP" is as much a bundle as "shop.ztzip".
+    const QString suffix = QFileInfo(path).suffix().toLower();
+    if (suffix == QLatin1String("ztzip") || suffix == QLatin1String("ztvendor")) {
         OpenBundle(m_prefs.get(), path, this, bundleImportHost());
         return;
     }

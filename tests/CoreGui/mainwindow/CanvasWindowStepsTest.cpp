@@ -19,6 +19,7 @@
 #include "LaserPanel.h"
 #include "ModelShape.h"
 #include "PolygonShape.h"
+#include "ProgramPointers.h"
 #include "Prefs.h"
 #include "ProtocolDescriptor.h"
 #include "QDeviceComboBox.h"
@@ -33,6 +34,7 @@
 #include <QApplication>
 #include <QInputMethodEvent>
 #include <QLabel>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QWheelEvent>
 
@@ -1239,5 +1241,65 @@ TEST_F(CanvasWindowSteps, DragsShowTheirRaysGuideLineBendCircleAndLockMarks)
         EXPECT_GT(tint(image, at(origin + Point2(-bend.x, bend.y)), blueOverRed), 60) << "the mirror image";
         const QImage after = grab();
         EXPECT_LT(tint(after, at(origin + Point2(-bend.x, bend.y)), blueOverRed), 20) << "gone after the release";
+    }
+}
+
+// A project opened through File > Open whose text names a font this system lacks: the user is told
+// which font is missing, and the text tool leaves that text as it is (a click on it starts no edit,
+// no new text, no step), while a text in an installed font opens for typing.
+TEST_F(CanvasWindowSteps, ATextInAMissingFontOpensButIsNotEditedOnTheCanvas)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    // The outline kept in the file stands for the missing font's letters: x 20..50, y 40..50.
+    const QString kept = QStringLiteral(
+            " HasBackupPath=\"1\"><BackupPath Type=\"Path\"><VertList>V0 0c0x1c0y0c1x1c1y0V30 10c0x1c0y0c1x1c1y0"
+            "</VertList><PrimList>L0 1</PrimList></BackupPath>");
+    const struct
+    {
+        const char *font;
+        const char *tail;
+        bool edited;
+    } rows[] = {{"Nowhere Sans", "", false}, {"DejaVu Sans", ">", true}};
+    for (const auto &r : rows) {
+        SCOPED_TRACE(r.font);
+        const bool missing = !r.edited;
+        const QString file = dir.filePath(QStringLiteral("%1.ztrl2").arg(QLatin1String(r.font)));
+        {
+            QFile f(file);
+            ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+            f.write(QStringLiteral("<?xml version=\"1.0\"?>\n<ZentrelProject FormatVersion=\"1\">"
+                                   "<Shape Type=\"Text\" Font=\"%1\" Str=\"XX\" H=\"10\" LS=\"0\" LnS=\"0\" Ah=\"0\" "
+                                   "Av=\"0\" Weld=\"1\"%2<XForm>1 0 0 1 20 40</XForm></Shape></ZentrelProject>\n")
+                            .arg(QLatin1String(r.font), missing ? kept : QLatin1String(r.tail))
+                            .toUtf8());
+        }
+        const int asked = script.questions().size();
+        script.answerFiles({file});
+        child<QAction>("action_Open")->trigger();
+        ASSERT_EQ(CurrentDocument->filePath, file);
+        const QString said = QStringLiteral("Could not find font 'Nowhere Sans' installed on this system.");
+        bool told = false;
+        for (int k = asked; k < script.questions().size(); ++k)
+            told = told || script.questions().at(k).text.contains(said);
+        EXPECT_EQ(told, missing);
+        ASSERT_EQ(CurrentDocument->shapeCount(), 1);
+        auto *text = dynamic_cast<TextShape *>(CurrentDocument->firstShape());
+        ASSERT_NE(text, nullptr);
+        EXPECT_EQ(text->fontMissing, missing);
+        const Rect2 b = text->boundingBox();
+        const Point2 middle(b.x + b.width / 2, b.y + b.height / 2);
+        ASSERT_TRUE(canvas->rect().contains(at(middle))) << "the text lies in the view";
+
+        child<QAction>("actionEditText")->trigger();
+        click(middle);
+        EXPECT_EQ(canvasEditActive, r.edited);
+        EXPECT_EQ(window->findChild<QTextOptions *>()->textShape() == text, r.edited);
+        QTest::keyClicks(canvas, QStringLiteral("x"));
+        child<QAction>("actionSelect")->trigger();
+        EXPECT_EQ(CurrentDocument->shapeCount(), 1) << "no new text either";
+        EXPECT_EQ(text->text.size(), r.edited ? 3 : 2) << text->text.toStdString();
+        EXPECT_EQ(undoCount(), r.edited ? 1 : 0);
+        EXPECT_FALSE(canvasEditActive);
     }
 }

@@ -4,15 +4,22 @@
 #include "LayerWindowFixture.h"
 
 #include "AppFolders.h"
+#include "BundleFormat.h"
+#include "BundleImportDialog.h"
 #include "DrawnRect.h"
+#include "HandMadeZip.h"
+#include "HotKeyManager.h"
 #include "KeyboardModifiers.h"
+#include "NextModal.h"
 #include "QTextOptions.h"
 #include "TextShape.h"
+#include "Translator.h"
 #include "TranslatorDescriptor.h"
 #include "UndoNode.h"
 #include "VariableTextSettings.h"
 #include "VariableTextWidget.h"
 #include "WorkArea.h"
+#include "ZipActionModel.h"
 
 #include <QAction>
 #include <QApplication>
@@ -25,6 +32,10 @@
 #include <QFileInfo>
 #include <QGuiApplication>
 #include <QImage>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QKeySequence>
 #include <QLabel>
 #include <QMenu>
 #include <QMimeData>
@@ -33,6 +44,8 @@
 #include <QSpinBox>
 #include <QTemporaryDir>
 #include <QUrl>
+
+#include <stdexcept>
 
 namespace {
 
@@ -1153,4 +1166,109 @@ TEST_F(FileWindowSteps, NewAndOpenStartTheVariableTextAfresh)
         EXPECT_EQ(dock->sbCurrent->value(), r.kept ? 2 : fresh.current);
     }
     GlobalVariableText = VariableTextSettings();
+}
+
+// A bundle dropped on the canvas as a file manager drops it opens the bundle import over the window
+// for that file, whatever the case of its ending (an upper-case ending was once taken for a
+// preferences file); Import there carries out its entries: here a hotkey that the window's action
+// then has.
+TEST_F(FileWindowSteps, ABundleDroppedOnTheCanvasOpensItsImport)
+{
+    const QJsonObject hotkeys{{"action", "import-hotkeys"}, {"name", "Hotkeys"}, {"filename", "hotkeys.json"},
+                              {"source", "hotkeys.json"}, {"group", "Application"}};
+    const QJsonObject top{{"ZentrelSoftware", QJsonObject{{"version", QJsonObject{{"Bundle", "1.0"}, {"Zentrel", "1.7.00"}}},
+                                                          {"manifest", QJsonArray{hotkeys}},
+                                                          {"guid", "abcdefghij"}}}};
+    const QString stored = CachedPrefsDir() + QStringLiteral("/hotkeys.json");
+    auto *canvas = child<EditWindow>("ewEdit");
+    const QPoint at = canvas->rect().center();
+    for (const char *name : {"shop.ztzip", "Vendor.ZTVENDOR"}) {
+        SCOPED_TRACE(name);
+        const QString bundle = handMadeZip(path(QLatin1String(name)),
+                                           {{"hotkeys.json", R"({"actionImport": "Ctrl+Alt+F9"})"},
+                                            {BundleManifestName, QJsonDocument(top).toJson()}});
+        ASSERT_FALSE(bundle.isEmpty());
+        QFile::remove(stored);
+        HotKeyManager::instance().resetAll();
+        ASSERT_NE(child<QAction>("actionImport")->shortcut(), QKeySequence(QStringLiteral("Ctrl+Alt+F9")));
+        const int shapes = CurrentDocument->shapeCount();
+        const int steps = undoCount();
+        const int asked = script.questions().size();
+        QString title;
+        QWidget *over = nullptr;
+        bool listed = false;
+        onNextModal<BundleImportDialog>([&](BundleImportDialog *d) {
+            title = d->windowTitle();
+            over = d->parentWidget();
+            listed = d->model()->rootAction.find(QStringLiteral("name"), QStringLiteral("Hotkeys")) != nullptr;
+            d->findChild<QPushButton *>(QStringLiteral("pbImport"))->click();
+        });
+        QMimeData data;
+        data.setUrls({QUrl::fromLocalFile(bundle)});
+        QDragEnterEvent enter(at, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+        QCoreApplication::sendEvent(canvas, &enter);
+        QDropEvent dropped(at, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+        QCoreApplication::sendEvent(canvas, &dropped);
+        QCoreApplication::processEvents();
+        EXPECT_EQ(title, QStringLiteral("Bundle Import"));
+        EXPECT_EQ(over, window.get());
+        EXPECT_TRUE(listed) << "the dialog shows the bundle's entry";
+        EXPECT_EQ(script.questions().size(), asked) << "no preferences import, no other question";
+        EXPECT_EQ(child<QAction>("actionImport")->shortcut(), QKeySequence(QStringLiteral("Ctrl+Alt+F9")));
+        EXPECT_TRUE(QFile::exists(stored));
+        EXPECT_EQ(CurrentDocument->shapeCount(), shapes) << "a bundle brings no shapes";
+        EXPECT_EQ(undoCount(), steps);
+    }
+    QFile::remove(stored);
+    HotKeyManager::instance().resetAll();
+}
+
+namespace {
+
+// A reader that throws in the middle of its import, as a broken third-party file can make one do.
+class ThrowingReader : public Translator
+{
+public:
+    QString formatName() const override { return QStringLiteral("Throwing"); }
+    Shape *importShapes(const char *, qint64) override { throw std::runtime_error("reader blew up"); }
+};
+
+// The reader sits in the shared registry for one test only, so other tests' import lists stay as they are.
+struct ThrowingReaderRegistered
+{
+    ThrowingReaderRegistered() { translatorRegistry().append(&descriptor); }
+    ~ThrowingReaderRegistered() { translatorRegistry().remove(&descriptor); }
+    TranslatorDescriptor descriptor{QStringLiteral("Throwing Test"), {QStringLiteral("ztthrow")}, true, false,
+                                    []() -> Translator * { return new ThrowingReader; }};
+};
+
+} // namespace
+
+// A reader that throws during File > Import: the user is told of the crash that was averted, the
+// design and its history stay, and the next import works.
+TEST_F(FileWindowSteps, AReaderThatThrowsTellsTheUserAndKeepsTheDesign)
+{
+    GlobalPrefs->groupImportedShapes = true;
+    ThrowingReaderRegistered registered;
+    const QString boom = writeFile(QStringLiteral("boom.ztthrow"), "anything at all");
+    const QString svg = writeFile(QStringLiteral("two.svg"), TwoSquaresSvg);
+    Shape *kept = squareAt(0, 0);
+    const int steps = undoCount();
+
+    script.answerFiles({boom});
+    trigger("actionImport");
+    ASSERT_FALSE(script.questions().isEmpty());
+    const DialogScript::Question &q = script.questions().last();
+    EXPECT_EQ(q.title, QStringLiteral("Import Crash"));
+    EXPECT_EQ(q.text, QStringLiteral("The import failed spectacularly.\nThe crash has been averted, but we recommend "
+                                     "that you save and restart Zentrel."));
+    ASSERT_EQ(CurrentDocument->shapeCount(), 1);
+    EXPECT_EQ(CurrentDocument->firstShape(), kept);
+    EXPECT_EQ(undoCount(), steps);
+
+    script.answerFiles({svg});
+    trigger("actionImport");
+    EXPECT_EQ(newestStep(), QStringLiteral("Import two"));
+    EXPECT_EQ(CurrentDocument->shapeCount(), 4) << "the square and the group of two";
+    CurrentSelection->clear();
 }
