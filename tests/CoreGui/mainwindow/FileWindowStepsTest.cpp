@@ -1180,6 +1180,14 @@ TEST_F(FileWindowSteps, ABundleDroppedOnTheCanvasOpensItsImport)
                                                           {"manifest", QJsonArray{hotkeys}},
                                                           {"guid", "abcdefghij"}}}};
     const QString stored = CachedPrefsDir() + QStringLiteral("/hotkeys.json");
+    QFile::remove(stored);
+    // The window's actions known to the hotkeys as the program's start makes them known; let go
+    // of again before the window goes.
+    struct Hotkeys
+    {
+        Hotkeys(QWidget *w, const QString &file) { HotKeyManager::instance().init(w, file); }
+        ~Hotkeys() { HotKeyManager::instance().clear(); }
+    } hotkeysOf(window.get(), stored);
     auto *canvas = child<EditWindow>("ewEdit");
     const QPoint at = canvas->rect().center();
     for (const char *name : {"shop.ztzip", "Vendor.ZTVENDOR"}) {
