@@ -4,10 +4,10 @@
 #include "LayerWindowFixture.h"
 
 #include "AppFolders.h"
+#include "BundleFixture.h"
 #include "BundleFormat.h"
 #include "BundleImportDialog.h"
 #include "DrawnRect.h"
-#include "HandMadeZip.h"
 #include "HotKeyManager.h"
 #include "KeyboardModifiers.h"
 #include "NextModal.h"
@@ -19,7 +19,6 @@
 #include "VariableTextSettings.h"
 #include "VariableTextWidget.h"
 #include "WorkArea.h"
-#include "ZipActionModel.h"
 
 #include <QAction>
 #include <QApplication>
@@ -33,7 +32,6 @@
 #include <QGuiApplication>
 #include <QImage>
 #include <QJsonArray>
-#include <QJsonDocument>
 #include <QJsonObject>
 #include <QKeySequence>
 #include <QLabel>
@@ -1176,9 +1174,6 @@ TEST_F(FileWindowSteps, ABundleDroppedOnTheCanvasOpensItsImport)
 {
     const QJsonObject hotkeys{{"action", "import-hotkeys"}, {"name", "Hotkeys"}, {"filename", "hotkeys.json"},
                               {"source", "hotkeys.json"}, {"group", "Application"}};
-    const QJsonObject top{{"ZentrelSoftware", QJsonObject{{"version", QJsonObject{{"Bundle", "1.0"}, {"Zentrel", "1.7.00"}}},
-                                                          {"manifest", QJsonArray{hotkeys}},
-                                                          {"guid", "abcdefghij"}}}};
     const QString stored = CachedPrefsDir() + QStringLiteral("/hotkeys.json");
     QFile::remove(stored);
     // The window's actions known to the hotkeys as the program's start makes them known; let go
@@ -1194,7 +1189,7 @@ TEST_F(FileWindowSteps, ABundleDroppedOnTheCanvasOpensItsImport)
         SCOPED_TRACE(name);
         const QString bundle = handMadeZip(path(QLatin1String(name)),
                                            {{"hotkeys.json", R"({"actionImport": "Ctrl+Alt+F9"})"},
-                                            {BundleManifestName, QJsonDocument(top).toJson()}});
+                                            {BundleManifestName, bundleManifestBytes(QJsonArray{hotkeys})}});
         ASSERT_FALSE(bundle.isEmpty());
         QFile::remove(stored);
         HotKeyManager::instance().resetAll();

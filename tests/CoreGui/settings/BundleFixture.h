@@ -27,6 +27,16 @@ inline QByteArray emptyArtLibraryBytes()
     return QByteArray::fromHex("0000000800000000");
 }
 
+// The manifest member of a bundle listing these entries, written by that program version.
+inline QByteArray bundleManifestBytes(const QJsonArray &entries, const QString &version = QStringLiteral("1.7.00"))
+{
+    const QJsonObject top{{"ZentrelSoftware",
+                           QJsonObject{{"version", QJsonObject{{"Bundle", "1.0"}, {"Zentrel", version}}},
+                                       {"manifest", entries},
+                                       {"guid", "abcdefghij"}}}};
+    return QJsonDocument(top).toJson();
+}
+
 // A profile as the user's own: global preferences, an empty preferences folder and an empty
 // "Zentrel" folder in the documents folder, no art library loaded. Unexpected questions fail.
 struct BundleProfile
@@ -84,12 +94,8 @@ struct BundleProfile
     QString bundle(const QJsonArray &entries, const QList<QPair<QByteArray, QByteArray>> &members,
                    const QString &version = QStringLiteral("1.7.00"))
     {
-        const QJsonObject top{{"ZentrelSoftware",
-                               QJsonObject{{"version", QJsonObject{{"Bundle", "1.0"}, {"Zentrel", version}}},
-                                           {"manifest", entries},
-                                           {"guid", "abcdefghij"}}}};
         QList<QPair<QByteArray, QByteArray>> all = members;
-        all.append({BundleManifestName, QJsonDocument(top).toJson()});
+        all.append({BundleManifestName, bundleManifestBytes(entries, version)});
         return handMadeZip(dir.filePath(QStringLiteral("hand%1.ztzip").arg(++made)), all);
     }
 
