@@ -3,6 +3,7 @@
 // must frame before it starts, the port list, and the device list's and Devices button's right
 // clicks. What the user sees is read in the window, what the machine gets at the controller.
 #include "ClickShown.h"
+#include "CutLayer.h"
 #include "CutSetting.h"
 #include "DeviceProfile.h"
 #include "FakeJczBoard.h"
@@ -341,7 +342,7 @@ TEST(InProcessMachineSteps, AChosenDeviceOpensItsOwnStoredPortNotTheOneShownBefo
 
     struct Seen
     {
-        QStringList listed;
+        QString listed;
         QString shown;
         int openedProbes = 0, otherProbes = 0;
         long long otherBytes = -1; // taken in by the other controller once the chosen one answered
@@ -364,12 +365,14 @@ TEST(InProcessMachineSteps, AChosenDeviceOpensItsOwnStoredPortNotTheOneShownBefo
             ASSERT_TRUE(waitForIdleGrbl());
             const long long otherBytes = other.bytesHandled();
             const long long openedBytes = opened.bytesHandled();
-            waitFor([&] { return opened.bytesHandled() > openedBytes + 10; }, 30000);
+            waitFor([&] { return opened.bytesHandled() > openedBytes + 10; }, 3000);
             seen.otherBytes = other.bytesHandled() - otherBytes;
             seen.openedProbes = opened.buildInfoQueries - openedProbes;
             seen.otherProbes = other.buildInfoQueries - otherProbes;
+            QStringList listed;
             for (int k = 0; k < ports->count(); ++k)
-                seen.listed << ports->itemText(k);
+                listed << ports->itemText(k);
+            seen.listed = listed.join(QLatin1String(" | "));
             seen.shown = ports->currentText();
         };
         choose(QStringLiteral("Second GRBL"), second, rig.grbl, toSecond);
@@ -379,13 +382,13 @@ TEST(InProcessMachineSteps, AChosenDeviceOpensItsOwnStoredPortNotTheOneShownBefo
 
     // Both ports listed, the one shown before first; the chosen device's own port opened.
     const QString choose = QStringLiteral("(Choose)");
-    EXPECT_EQ(toSecond.listed, (QStringList{choose, rig.pty.path, secondPty.path}));
+    EXPECT_EQ(toSecond.listed, (QStringList{choose, rig.pty.path, secondPty.path}).join(QLatin1String(" | ")));
     EXPECT_EQ(toSecond.shown, secondPty.path);
     EXPECT_GE(toSecond.openedProbes, 1) << "the second controller got no probe";
     EXPECT_EQ(toSecond.otherProbes, 0) << "the first controller was probed";
     EXPECT_EQ(toSecond.otherBytes, 0) << "the first controller got bytes";
 
-    EXPECT_EQ(backToFirst.listed, (QStringList{choose, secondPty.path, rig.pty.path}));
+    EXPECT_EQ(backToFirst.listed, (QStringList{choose, secondPty.path, rig.pty.path}).join(QLatin1String(" | ")));
     EXPECT_EQ(backToFirst.shown, rig.pty.path);
     EXPECT_GE(backToFirst.openedProbes, 1) << "the first controller got no probe";
     EXPECT_EQ(backToFirst.otherProbes, 0) << "the second controller was probed";
@@ -477,6 +480,6 @@ TEST(InProcessMachineSteps, AFiberDeviceKeepsItsLayersAcrossADeviceSwitch)
     EXPECT_EQ(fiberAfterLeaving, 37) << "the fiber's layers were not stored when it was left";
     EXPECT_EQ(openedOnGrbl, 12);
     EXPECT_EQ(grblKept, -1) << "a GRBL keeps no layers of its own";
-    EXPECT_EQ(fiberAfterGrbl, 37) << "the GRBL's layers went into the fiber";
+    EXPECT_EQ(fiberAfterGrbl, 37) << "the fiber lost its own layers or took the GRBL's";
     EXPECT_EQ(newOnFiber, 37) << "a new project on the fiber did not start from its own layers";
 }
