@@ -326,9 +326,11 @@ void LaserPanel::refreshSerialPorts()
         ports->setVisible(false);
         return;
     }
+    QString stored;
+    profile->GetString("CommPort", stored);
     QString previous = ports->currentText();
     if (previous.isEmpty() || previous.startsWith(QLatin1Char('(')))
-        profile->GetString("CommPort", previous);
+        previous = stored;
     QVector<int> ids;
     if (p)
         p->GetUSBIds(ids);
@@ -340,7 +342,8 @@ void LaserPanel::refreshSerialPorts()
         if (DebugLogging())
             qDebug() << "Enumerating ports:";
         r = SerialPortList::build(Connection_Serial::AvailablePorts(), usbIds, p->FindsPortItself(), previous,
-                                  showExcludedPorts ? QStringList() : Connection_Serial::ExcludedPorts());
+                                  showExcludedPorts ? QStringList() : Connection_Serial::ExcludedPorts(),
+                                  QStringLiteral("/dev/serial/by-id"), stored);
     } else if (kind == 1) {
         if (DebugLogging())
             qDebug() << "Enumerating ports:";

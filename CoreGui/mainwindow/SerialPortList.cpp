@@ -59,7 +59,7 @@ QStringList SerialPortList::byIdNames(const QString &portName, const QString &by
 
 SerialPortList::Result SerialPortList::build(const QVector<SerialPortInfo> &ports, const QVector<quint32> &usbIds,
                                              bool autoSelects, const QString &previous, const QStringList &excluded,
-                                             const QString &byIdFolder)
+                                             const QString &byIdFolder, const QString &stored)
 {
     Result r;
     r.entries.append({firstEntry(autoSelects),
@@ -93,11 +93,21 @@ SerialPortList::Result SerialPortList::build(const QVector<SerialPortInfo> &port
     }
     // Any path to a character device, as "Enter port path" takes it: links made by udev rules
     // or socat may live outside /dev.
-    SerialPortInfo byPath;
-    if (r.current == 0 && !previous.isEmpty() && !excluded.contains(previous)
-        && SerialPortInfo::fromPath(previous, byPath)) {
-        r.entries.append({previous, previous});
+    const auto listedAlready = [&r](const QString &name) {
+        for (const Entry &e : qAsConst(r.entries))
+            if (e.data == name)
+                return true;
+        return false;
+    };
+    const auto keepByPath = [&](const QString &name) {
+        SerialPortInfo byPath;
+        if (name.isEmpty() || excluded.contains(name) || listedAlready(name) || !SerialPortInfo::fromPath(name, byPath))
+            return false;
+        r.entries.append({name, name});
+        return true;
+    };
+    if (r.current == 0 && keepByPath(previous))
         r.current = r.entries.size() - 1;
-    }
+    keepByPath(stored);
     return r;
 }

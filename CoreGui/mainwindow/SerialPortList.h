@@ -27,10 +27,13 @@ public:
     // the high 16 bits (none: every port). previous: the entry shown before, or the stored
     // "CommPort"; a pseudo-terminal or other character device named there that no list shows
     // is kept as an entry, so a port chosen by path survives a refresh, unless it is excluded.
-    // byIdFolder: where the lasting names are looked for.
+    // byIdFolder: where the lasting names are looked for. stored: the device's own "CommPort",
+    // kept the same way after previous (a device chosen while the box still shows the port of
+    // the one before must find its own port listed); it does not make the current entry.
     static Result build(const QVector<SerialPortInfo> &ports, const QVector<quint32> &usbIds, bool autoSelects,
                         const QString &previous, const QStringList &excluded = QStringList(),
-                        const QString &byIdFolder = QStringLiteral("/dev/serial/by-id"));
+                        const QString &byIdFolder = QStringLiteral("/dev/serial/by-id"),
+                        const QString &stored = QString());
     // The links in byIdFolder that lead to the port, sorted by name: names that stay the same
     // when the port's number changes.
     static QStringList byIdNames(const QString &portName, const QString &byIdFolder);

@@ -3,12 +3,18 @@
 // must frame before it starts, the port list, and the device list's and Devices button's right
 // clicks. What the user sees is read in the window, what the machine gets at the controller.
 #include "ClickShown.h"
+#include "CutLayer.h"
+#include "CutSetting.h"
+#include "DeviceProfile.h"
+#include "FakeJczBoard.h"
+#include "LayerLists.h"
 #include "GCodeTrace.h"
 #include "GrblProgramRig.h"
 #include "MoveLaserWidget.h"
 #include "Prefs.h"
 #include "SerialPortInfo.h"
 
+#include <QAction>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QContextMenuEvent>
@@ -28,18 +34,35 @@ namespace {
 // Two GRBL devices on the same controller: the second must frame before it starts. The
 // optimisation is off, the alarm helper on.
 // The machine's own USB serial ports are excluded from the start: no step may open one.
-QByteArray stepsPrefs(const QString &port)
+QString ownPortsJson()
 {
     QStringList own;
     for (const SerialPortInfo &p : SerialPortInfo::availablePorts())
         own << QLatin1Char('"') + p.portName + QLatin1Char('"');
+    return own.join(QLatin1Char(','));
+}
+
+QByteArray stepsPrefs(const QString &port)
+{
     return QStringLiteral(R"({"AutoCheckForUpdates": false, "DefaultDevice": 0, "ShowAlarm2Helper": true,
         "Optimize_OptimizeCuts": false, "SerialPortExcludes": [%2], "DeviceList": [
         {"Name": "GRBL", "Type": "Serial", "DisplayName": "Shop GRBL", "Width": 600, "Height": 400,
          "HomeOnStartup": false, "Settings": {"CommPort": "%1"}},
         {"Name": "GRBL", "Type": "Serial", "DisplayName": "Framing GRBL", "Width": 600, "Height": 400,
          "HomeOnStartup": false, "Settings": {"CommPort": "%1", "RequireFrameBeforeStart": true}}]})")
-        .arg(port, own.join(QLatin1Char(',')))
+        .arg(port, ownPortsJson())
+        .toUtf8();
+}
+
+// Two GRBL devices, each on a controller of its own; the machine's own ports excluded.
+QByteArray twoPortPrefs(const QString &first, const QString &second)
+{
+    return QStringLiteral(R"({"AutoCheckForUpdates": false, "DefaultDevice": 0, "SerialPortExcludes": [%3], "DeviceList": [
+        {"Name": "GRBL", "Type": "Serial", "DisplayName": "First GRBL", "Width": 600, "Height": 400,
+         "HomeOnStartup": false, "Settings": {"CommPort": "%1"}},
+        {"Name": "GRBL", "Type": "Serial", "DisplayName": "Second GRBL", "Width": 600, "Height": 400,
+         "HomeOnStartup": false, "Settings": {"CommPort": "%2"}}]})")
+        .arg(first, second, ownPortsJson())
         .toUtf8();
 }
 
@@ -304,4 +327,159 @@ TEST(InProcessMachineSteps, AlarmsJobsFramingAndTheDeviceControlsReachTheControl
     EXPECT_TRUE(settingsEnabled);
     EXPECT_FALSE(optimizeStoredOff);
     EXPECT_FALSE(settingsEnabledOff);
+}
+
+// Each device opens its own stored port, though the box still shows the port of the device
+// before: that port is listed first, so the first-port fallback would pick the wrong one.
+TEST(InProcessMachineSteps, AChosenDeviceOpensItsOwnStoredPortNotTheOneShownBefore)
+{
+    DeviceOnPty rig;
+    PtyPair secondPty;
+    ASSERT_TRUE(secondPty.valid());
+    GrblResponder second(secondPty.master, 128);
+    second.start();
+    ASSERT_TRUE(rig.write(twoPortPrefs(rig.pty.path, secondPty.path), QStringLiteral("Square.ztrl2"), StepsSquare));
+
+    struct Seen
+    {
+        QString listed;
+        QString shown;
+        int openedProbes = 0, otherProbes = 0;
+        long long otherBytes = -1; // taken in by the other controller once the chosen one answered
+    };
+    Seen toSecond, backToFirst;
+
+    runOnDevice(rig, QStringLiteral("Square.ztrl2"), [&](MainWindow &window, DialogScript &) {
+        auto *devices = window.findChild<QComboBox *>(QStringLiteral("cbDeviceList"));
+        auto *ports = window.findChild<QComboBox *>(QStringLiteral("cbSerialPort"));
+        ASSERT_NE(devices, nullptr);
+        ASSERT_NE(ports, nullptr);
+        ASSERT_EQ(ports->currentText(), rig.pty.path);
+        // Chooses the device in the list; once its controller answered the probe and is idle,
+        // waits for it to get more of the status traffic, which the other does not share.
+        const auto choose = [&](const QString &name, GrblResponder &opened, GrblResponder &other, Seen &seen) {
+            const int openedProbes = opened.buildInfoQueries, otherProbes = other.buildInfoQueries;
+            devices->setCurrentIndex(devices->findText(name));
+            ASSERT_TRUE(waitFor([&] { return CurrentDevice && CurrentDevice->DisplayName == name; }));
+            waitFor([&] { return opened.buildInfoQueries > openedProbes || other.buildInfoQueries > otherProbes; }, 30000);
+            ASSERT_TRUE(waitForIdleGrbl());
+            const long long otherBytes = other.bytesHandled();
+            const long long openedBytes = opened.bytesHandled();
+            waitFor([&] { return opened.bytesHandled() > openedBytes + 10; }, 3000);
+            seen.otherBytes = other.bytesHandled() - otherBytes;
+            seen.openedProbes = opened.buildInfoQueries - openedProbes;
+            seen.otherProbes = other.buildInfoQueries - otherProbes;
+            QStringList listed;
+            for (int k = 0; k < ports->count(); ++k)
+                listed << ports->itemText(k);
+            seen.listed = listed.join(QLatin1String(" | "));
+            seen.shown = ports->currentText();
+        };
+        choose(QStringLiteral("Second GRBL"), second, rig.grbl, toSecond);
+        choose(QStringLiteral("First GRBL"), rig.grbl, second, backToFirst);
+    });
+    second.stop();
+
+    // Both ports listed, the one shown before first; the chosen device's own port opened.
+    const QString choose = QStringLiteral("(Choose)");
+    EXPECT_EQ(toSecond.listed, (QStringList{choose, rig.pty.path, secondPty.path}).join(QLatin1String(" | ")));
+    EXPECT_EQ(toSecond.shown, secondPty.path);
+    EXPECT_GE(toSecond.openedProbes, 1) << "the second controller got no probe";
+    EXPECT_EQ(toSecond.otherProbes, 0) << "the first controller was probed";
+    EXPECT_EQ(toSecond.otherBytes, 0) << "the first controller got bytes";
+
+    EXPECT_EQ(backToFirst.listed, (QStringList{choose, secondPty.path, rig.pty.path}).join(QLatin1String(" | ")));
+    EXPECT_EQ(backToFirst.shown, rig.pty.path);
+    EXPECT_GE(backToFirst.openedProbes, 1) << "the first controller got no probe";
+    EXPECT_EQ(backToFirst.otherProbes, 0) << "the second controller was probed";
+    EXPECT_EQ(backToFirst.otherBytes, 0) << "the second controller got bytes";
+}
+
+namespace {
+
+// One project per layer power on layer C00, a 20 mm square.
+QByteArray powerProject(int power)
+{
+    return QStringLiteral("<?xml version=\"1.0\"?>\n<ZentrelProject FormatVersion=\"1\">"
+                          "<CutSetting type=\"Cut\"><index Value=\"0\"/><name Value=\"C00\"/>"
+                          "<maxPower Value=\"%1\"/></CutSetting>"
+                          "<Shape Type=\"Rect\" CutIndex=\"0\" W=\"20\" H=\"20\" Cr=\"0\">"
+                          "<XForm>1 0 0 1 40 40</XForm></Shape></ZentrelProject>\n")
+        .arg(power)
+        .toUtf8();
+}
+
+// The maximum power of layer C00 in a layer list; -1 when the list has no C00.
+double c00Power(const QVector<CutSetting *> &list)
+{
+    for (const CutSetting *s : list)
+        if (s && s->layer && s->layer->index == 0)
+            return s->mainSubLayer().maxPower;
+    return -1;
+}
+
+} // namespace
+
+// A fiber galvo keeps its own layer lists: leaving it stores them into it, and a new project on
+// it starts from them again, though the layers saved for every other device changed meanwhile.
+TEST(InProcessMachineSteps, AFiberDeviceKeepsItsLayersAcrossADeviceSwitch)
+{
+    DeviceOnPty rig;
+    FakeJczBoard board;
+    board.present = false; // the layers need no board
+    UsbAccess::setInstance(&board);
+    const QByteArray prefs = QStringLiteral(R"({"AutoCheckForUpdates": false, "DefaultDevice": 0,
+        "LoadDefaultCutLayers": false, "SerialPortExcludes": [%2], "DeviceList": [
+        {"Name": "JCZFiber", "Type": "LibUSB", "DisplayName": "Shop fiber", "Width": 110, "Height": 110,
+         "HomeOnStartup": false, "isGalvo": true, "Settings": {"RequireFrameBeforeStart": false}},
+        {"Name": "GRBL", "Type": "Serial", "DisplayName": "Shop GRBL", "Width": 600, "Height": 400,
+         "HomeOnStartup": false, "Settings": {"CommPort": "%1"}}]})")
+                                 .arg(rig.pty.path, ownPortsJson())
+                                 .toUtf8();
+    ASSERT_TRUE(rig.write(prefs, QStringLiteral("Power37.ztrl2"), powerProject(37)));
+    ASSERT_TRUE(rig.box.writeFile(QStringLiteral("Power12.ztrl2"), powerProject(12)));
+
+    double opened = -1, fiberAfterLeaving = -1, openedOnGrbl = -1, grblKept = -1, fiberAfterGrbl = -1;
+    double newOnFiber = -1;
+    char **argv = rig.argv(QStringLiteral("Power37.ztrl2"));
+    RunZentrel(rig.box.argc(), argv, [&](MainWindow &window) {
+        DialogScript script;
+        [&] {
+            ASSERT_TRUE(waitFor([&] { return window.windowTitle().startsWith(QLatin1String("Power37")); }));
+            opened = c00Power(vectorLayers);
+            const QVector<DeviceProfile *> &devices = GlobalPrefs->deviceList;
+            ASSERT_EQ(devices.size(), 2);
+            auto *list = window.findChild<QComboBox *>(QStringLiteral("cbDeviceList"));
+            ASSERT_NE(list, nullptr);
+
+            list->setCurrentIndex(list->findText(QStringLiteral("Shop GRBL")));
+            ASSERT_TRUE(waitFor([] { return CurrentDevice && CurrentDevice->DisplayName == QLatin1String("Shop GRBL"); }));
+            fiberAfterLeaving = c00Power(devices.at(0)->CutList);
+
+            // On the GRBL the layers change with the project opened; they are the ones saved for
+            // every device that keeps none of its own.
+            script.answerFiles({rig.box.path(QStringLiteral("Power12.ztrl2"))});
+            window.findChild<QAction *>(QStringLiteral("action_Open"))->trigger();
+            ASSERT_TRUE(waitFor([&] { return window.windowTitle().startsWith(QLatin1String("Power12")); }));
+            openedOnGrbl = c00Power(vectorLayers);
+
+            list->setCurrentIndex(list->findText(QStringLiteral("Shop fiber")));
+            ASSERT_TRUE(waitFor([] { return CurrentDevice && CurrentDevice->DisplayName == QLatin1String("Shop fiber"); }));
+            grblKept = c00Power(devices.at(1)->CutList);
+            fiberAfterGrbl = c00Power(devices.at(0)->CutList);
+
+            window.findChild<QAction *>(QStringLiteral("action_New"))->trigger();
+            ASSERT_TRUE(waitFor([&] { return !window.windowTitle().startsWith(QLatin1String("Power12")); }));
+            newOnFiber = c00Power(vectorLayers);
+        }();
+        QCoreApplication::quit();
+    });
+    UsbAccess::setInstance(nullptr);
+
+    EXPECT_EQ(opened, 37);
+    EXPECT_EQ(fiberAfterLeaving, 37) << "the fiber's layers were not stored when it was left";
+    EXPECT_EQ(openedOnGrbl, 12);
+    EXPECT_EQ(grblKept, -1) << "a GRBL keeps no layers of its own";
+    EXPECT_EQ(fiberAfterGrbl, 37) << "the fiber lost its own layers or took the GRBL's";
+    EXPECT_EQ(newOnFiber, 37) << "a new project on the fiber did not start from its own layers";
 }

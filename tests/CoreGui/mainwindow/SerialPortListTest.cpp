@@ -76,6 +76,32 @@ TEST(SerialPortList, StoredPseudoTerminalIsKept)
     close(master);
 }
 
+// The device's own stored port is listed after the one shown before, which stays current; it
+// is never listed twice, nor when it is excluded.
+TEST(SerialPortList, StoredPortListedBesideTheOneShown)
+{
+    int masters[2] = {-1, -1}, slaves[2] = {-1, -1};
+    QString paths[2];
+    for (int k = 0; k < 2; ++k) {
+        char name[256] = {};
+        ASSERT_EQ(openpty(&masters[k], &slaves[k], name, nullptr, nullptr), 0);
+        paths[k] = QString::fromLocal8Bit(name);
+    }
+    const QString dir = QStringLiteral("/dev/serial/by-id");
+    SerialPortList::Result r = SerialPortList::build({}, {}, false, paths[0], {}, dir, paths[1]);
+    ASSERT_EQ(r.entries.size(), 3);
+    EXPECT_EQ(r.entries.at(1).data, paths[0]);
+    EXPECT_EQ(r.entries.at(2).data, paths[1]);
+    EXPECT_EQ(r.current, 1);
+    EXPECT_EQ(SerialPortList::build({}, {}, false, paths[0], {}, dir, paths[0]).entries.size(), 2) << "listed twice";
+    EXPECT_EQ(SerialPortList::build({}, {}, false, paths[0], {paths[1]}, dir, paths[1]).entries.size(), 2)
+        << "an excluded stored port shows";
+    for (int k = 0; k < 2; ++k) {
+        close(slaves[k]);
+        close(masters[k]);
+    }
+}
+
 // The lasting names of a listed port follow it, sorted; links to other ports or to nothing,
 // and plain files, are not offered; an excluded name is not either.
 TEST(SerialPortList, ByIdNamesFollowTheirPorts)
