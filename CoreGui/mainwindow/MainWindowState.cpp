@@ -489,7 +489,6 @@ void MainWindow::importSettingsFile(const QString &path)
     // the imported list's device is chosen afterwards.
     releaseActiveDevice();
     applyPreferences(false);
-    reloadShxFonts();
     postStartSetup();
     updateRecentProjectsMenu();
     updatePaletteIcons();
@@ -549,6 +548,9 @@ bool MainWindow::reloadShxFonts()
 
 void MainWindow::postStartSetup()
 {
+    // The stored SHX folder and favourites, also at the window's start and before the text bar
+    // looks for its stored default font.
+    reloadShxFonts();
     updateWindowTitle(true);
     // New texts take the stored default font and height; a bound text keeps showing its own.
     if (textOptions && textOptions->selectedTexts().isEmpty()) {
