@@ -408,7 +408,13 @@ void MainWindow::applyPreferences(bool alreadyLoaded)
     // The box shows what the job road reads, also after a start or an import.
     ui->pbOptimizationSettings->setEnabled(prefs.optimizeOptimizeCuts);
     ui->cbOptimize->setChecked(prefs.optimizeOptimizeCuts);
-    setStartFrom(m_prefs->cutOrigin(), false);
+    if (m_laser->device().protocol()) {
+        setStartFrom(m_prefs->cutOrigin(), false);
+    } else if (m_document) {
+        // The device was let go before the preferences were replaced (an imported bundle): the
+        // project takes their choice, and the device chosen next shows it.
+        m_document->options.setCutOrigin(m_prefs->cutOrigin());
+    }
     setToolbarIconSize(prefs.toolButtonSize);
     if (m_libraryDock)
         m_libraryDock->updateUnits();

@@ -1140,3 +1140,46 @@ TEST_F(PreferencesWindowSteps, TheCanvasShowsTheWholeWorkAreaAfterAnImport)
     EXPECT_FLOAT_EQ(canvas->zoom(), fitted);
     expectWholeWorkArea();
 }
+
+// A bundle's settings bring their start-from choice: the project with shapes open in the window
+// takes it, so the box and the next job run from it, after the device was let go and chosen again.
+TEST_F(PreferencesWindowSteps, ABundlesStartFromChoiceReachesTheOpenProject)
+{
+    const auto shop = [](int cutOrigin) {
+        return [cutOrigin](Prefs &p) {
+            p.deviceList.append(stepsDevice(QStringLiteral("Shop A")));
+            p.defaultDevice = 0;
+            p.cutOriginValue = cutOrigin;
+        };
+    };
+    start(shop(1)); // User Origin
+    ASSERT_EQ(child<QComboBox>("cbCutOrigin")->currentData().toInt(), 1);
+    QTemporaryDir dir;
+    const QString bundle = dir.filePath(QStringLiteral("shop.ztzip"));
+    {
+        BundleExportDialog d(window.get(), false);
+        d.show();
+        script.answerFiles({bundle});
+        d.findChild<QDialogButtonBox *>(QStringLiteral("buttonBox"))->button(QDialogButtonBox::Ok)->click();
+    }
+    ASSERT_TRUE(QFile::exists(bundle));
+    window.reset();
+
+    start(shop(2)); // Absolute Coords
+    auto *origin = child<QComboBox>("cbCutOrigin");
+    ASSERT_EQ(origin->currentData().toInt(), 2);
+    CurrentDocument->addShape(new RectShape(10.0f, 10.0f), true);
+    ASSERT_FALSE(child<QWidget>("owJobOrigin")->isEnabled());
+
+    script.answerFiles({bundle});
+    onNextModal<BundleImportDialog>(
+        [](BundleImportDialog *d) { d->findChild<QPushButton *>(QStringLiteral("pbImport"))->click(); });
+    child<QAction>("actionImport_Bundle")->trigger();
+    QCoreApplication::processEvents();
+
+    ASSERT_NE(CurrentProtocol, nullptr);
+    EXPECT_EQ(origin->currentData().toInt(), 1);
+    EXPECT_EQ(origin->currentText(), QStringLiteral("User Origin"));
+    EXPECT_EQ(CurrentDocument->options.cutOrigin(), 1) << "what the next job runs from";
+    EXPECT_TRUE(child<QWidget>("owJobOrigin")->isEnabled());
+}
