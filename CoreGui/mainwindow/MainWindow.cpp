@@ -1122,7 +1122,6 @@ void MainWindow::routeWindowEvents(LaserEventRouter &r)
         applyPreferences(true);
         updatePaletteIcons();
         refreshPaletteActions();
-        reloadShxFonts();
         postStartSetup();
         m_cameraDock->on_cbCamera_popupShown();
     });

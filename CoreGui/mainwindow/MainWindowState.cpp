@@ -408,7 +408,13 @@ void MainWindow::applyPreferences(bool alreadyLoaded)
     // The box shows what the job road reads, also after a start or an import.
     ui->pbOptimizationSettings->setEnabled(prefs.optimizeOptimizeCuts);
     ui->cbOptimize->setChecked(prefs.optimizeOptimizeCuts);
-    setStartFrom(m_prefs->cutOrigin(), false);
+    if (m_laser->device().protocol()) {
+        setStartFrom(m_prefs->cutOrigin(), false);
+    } else if (m_document) {
+        // The device was let go before the preferences were replaced (an imported bundle): the
+        // project takes their choice, and the device chosen next shows it.
+        m_document->options.setCutOrigin(m_prefs->cutOrigin());
+    }
     setToolbarIconSize(prefs.toolButtonSize);
     if (m_libraryDock)
         m_libraryDock->updateUnits();
@@ -491,7 +497,6 @@ void MainWindow::importSettingsFile(const QString &path)
     // the imported list's device is chosen afterwards.
     releaseActiveDevice();
     applyPreferences(false);
-    reloadShxFonts();
     postStartSetup();
     updateRecentProjectsMenu();
     updatePaletteIcons();
@@ -551,6 +556,9 @@ bool MainWindow::reloadShxFonts()
 
 void MainWindow::postStartSetup()
 {
+    // The stored SHX folder and favourites, also at the window's start and before the text bar
+    // looks for its stored default font.
+    reloadShxFonts();
     updateWindowTitle(true);
     // New texts take the stored default font and height; a bound text keeps showing its own.
     if (textOptions && textOptions->selectedTexts().isEmpty()) {

@@ -15,6 +15,8 @@
 #include "DeviceProfile.h"
 #include "DialogScript.h"
 #include "DevicesDialog.h"
+#include "EditWindow.h"
+#include "FontRegistry.h"
 #include "FakeJobProtocol.h"
 #include "NamedChild.h"
 #include "OriginWidget.h"
@@ -27,6 +29,8 @@
 #include "QZTFontComboBox.h"
 #include "RectShape.h"
 #include "ShapeList.h"
+#include "ShxFontList.h"
+#include "../model/ShxFontFixtures.h"
 #include "UndoImportShape.h"
 #include "UndoManager.h"
 #include "LaserEvent.h"
@@ -1018,4 +1022,164 @@ TEST_F(PreferencesWindowSteps, AnImportedShxFolderThatIsGoneIsMarked)
         EXPECT_EQ(GlobalPrefs->shxPath, row.folder);
         EXPECT_EQ(window->shxFolderMissing, row.missing);
     }
+}
+
+// The window itself loads the stored SHX folder as it starts (the text bar's stored default font
+// and the favourites name an SHX font of it), and Import Preferences drops those fonts again when
+// the imported file names no folder.
+TEST_F(PreferencesWindowSteps, TheStoredShxFolderIsLoadedAtTheWindowsStart)
+{
+    QTemporaryDir dir;
+    const QString folder = dir.filePath(QStringLiteral("shx"));
+    ASSERT_TRUE(QDir().mkpath(folder));
+    QFile file(folder + QStringLiteral("/romans.shx"));
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(ShxFixtures::shapeFont(ShxFixtures::basicGlyphs(), QStringLiteral("Roman Simplex")));
+    file.close();
+    PrefsFontEntry romans;
+    romans.kind = PrefsFontEntry::Kind_Shx;
+    romans.name = QStringLiteral("romans");
+
+    auto *text = static_cast<QTextOptions *>(nullptr);
+    // The rows of the font list under the "Favorite" header, up to the next header.
+    const auto favourites = [&text] {
+        QStringList names;
+        QZTFontComboBox *box = text->fcFont;
+        const int header = box->findText(QStringLiteral("Favorite"));
+        const int all = box->findText(QStringLiteral("All Fonts"));
+        for (int row = header + 1; header >= 0 && row < all; ++row)
+            names << box->itemText(row);
+        return names;
+    };
+
+    const struct
+    {
+        const char *name;
+        QString folder;
+        bool missing;
+        QStringList favourites;
+    } rows[] = {
+        // First: a folder that is gone drops no font loaded before, and this program has none yet.
+        {"a stored folder that is gone", dir.filePath(QStringLiteral("gone")), true, {}},
+        {"the stored folder", folder, false, {QStringLiteral("romans")}},
+    };
+    for (const auto &row : rows) {
+        SCOPED_TRACE(row.name);
+        start([&](Prefs &p) {
+            p.shxPath = row.folder;
+            p.fontFavorites = {romans};
+            p.defaultFontName = QStringLiteral("romans");
+        });
+        text = window->findChild<QTextOptions *>();
+        ASSERT_NE(text, nullptr);
+        EXPECT_EQ(window->shxFolderMissing, row.missing);
+        EXPECT_EQ(favourites(), row.favourites);
+        EXPECT_EQ(FontRegistry::instance().hasShxFont(QStringLiteral("romans")), !row.missing);
+        if (!row.missing) {
+            // A new text is set in the stored SHX font.
+            EXPECT_EQ(text->font.name, QStringLiteral("romans"));
+            EXPECT_TRUE(text->font.isShx());
+        }
+        window.reset();
+    }
+
+    start([&](Prefs &p) {
+        p.shxPath = folder;
+        p.fontFavorites = {romans};
+    });
+    text = window->findChild<QTextOptions *>();
+    ASSERT_NE(text, nullptr);
+    ASSERT_EQ(favourites(), QStringList{QStringLiteral("romans")});
+    const QString imported = dir.filePath(QStringLiteral("noshx.ztprefs"));
+    writePrefs(imported, [&](Prefs &p) { p.fontFavorites = {romans}; });
+    importThroughTheMenu(imported);
+    EXPECT_FALSE(window->shxFolderMissing);
+    EXPECT_FALSE(FontRegistry::instance().hasShxFont(QStringLiteral("romans")));
+    EXPECT_TRUE(favourites().isEmpty()) << "the font list follows the dropped fonts";
+}
+
+// Import Preferences fits the canvas to the whole work area again: a view the user zoomed into
+// comes back to the work area even when the imported file brings no device to activate.
+TEST_F(PreferencesWindowSteps, TheCanvasShowsTheWholeWorkAreaAfterAnImport)
+{
+    start([](Prefs &p) {
+        p.deviceList.append(stepsDevice(QStringLiteral("Shop A"), 600.0f, 400.0f));
+        p.defaultDevice = 0;
+    });
+    auto *canvas = child<EditWindow>("ewEdit");
+    canvas->resize(800, 600);
+    const auto centreOnScreen = [canvas] { return canvas->worldToScreen(Point2(300.0f, 200.0f)); };
+    // The whole 600 x 400 work area fits the canvas, its centre in the canvas's centre.
+    const auto expectWholeWorkArea = [&] {
+        canvas->zoomBy(1.0f); // the transform for the canvas's present size
+        EXPECT_NEAR(centreOnScreen().x, 400.0f, 1.0f);
+        EXPECT_NEAR(centreOnScreen().y, 300.0f, 1.0f);
+        for (const Point2 corner : {Point2(0.0f, 0.0f), Point2(600.0f, 400.0f)}) {
+            const Point2 s = canvas->worldToScreen(corner);
+            EXPECT_TRUE(s.x >= -1.0f && s.x <= 801.0f && s.y >= -1.0f && s.y <= 601.0f)
+                << corner.x << "," << corner.y << " at " << s.x << "," << s.y;
+        }
+    };
+    expectWholeWorkArea();
+    const float fitted = canvas->zoom();
+
+    // The user zooms in and moves the view off the centre.
+    child<QAction>("actionZoom_In")->trigger();
+    child<QAction>("actionZoom_In")->trigger();
+    canvas->panByPixels(Point2(150.0f, -90.0f));
+    ASSERT_GT(canvas->zoom(), fitted);
+    ASSERT_GT(std::abs(centreOnScreen().x - 400.0f), 20.0f);
+
+    QTemporaryDir dir;
+    const QString empty = dir.filePath(QStringLiteral("empty.ztprefs"));
+    writePrefs(empty, [](Prefs &) {});
+    importThroughTheMenu(empty);
+    ASSERT_EQ(CurrentDevice, nullptr) << "no device activation fits the view here";
+    ASSERT_FLOAT_EQ(WorkArea::instance().width, 600.0f);
+    ASSERT_FLOAT_EQ(WorkArea::instance().height, 400.0f);
+    EXPECT_FLOAT_EQ(canvas->zoom(), fitted);
+    expectWholeWorkArea();
+}
+
+// A bundle's settings bring their start-from choice: the project with shapes open in the window
+// takes it, so the box and the next job run from it, after the device was let go and chosen again.
+TEST_F(PreferencesWindowSteps, ABundlesStartFromChoiceReachesTheOpenProject)
+{
+    const auto shop = [](int cutOrigin) {
+        return [cutOrigin](Prefs &p) {
+            p.deviceList.append(stepsDevice(QStringLiteral("Shop A")));
+            p.defaultDevice = 0;
+            p.cutOriginValue = cutOrigin;
+        };
+    };
+    start(shop(1)); // User Origin
+    ASSERT_EQ(child<QComboBox>("cbCutOrigin")->currentData().toInt(), 1);
+    QTemporaryDir dir;
+    const QString bundle = dir.filePath(QStringLiteral("shop.ztzip"));
+    {
+        BundleExportDialog d(window.get(), false);
+        d.show();
+        script.answerFiles({bundle});
+        d.findChild<QDialogButtonBox *>(QStringLiteral("buttonBox"))->button(QDialogButtonBox::Ok)->click();
+    }
+    ASSERT_TRUE(QFile::exists(bundle));
+    window.reset();
+
+    start(shop(2)); // Absolute Coords
+    auto *origin = child<QComboBox>("cbCutOrigin");
+    ASSERT_EQ(origin->currentData().toInt(), 2);
+    CurrentDocument->addShape(new RectShape(10.0f, 10.0f), true);
+    ASSERT_FALSE(child<QWidget>("owJobOrigin")->isEnabled());
+
+    script.answerFiles({bundle});
+    onNextModal<BundleImportDialog>(
+        [](BundleImportDialog *d) { d->findChild<QPushButton *>(QStringLiteral("pbImport"))->click(); });
+    child<QAction>("actionImport_Bundle")->trigger();
+    QCoreApplication::processEvents();
+
+    ASSERT_NE(CurrentProtocol, nullptr);
+    EXPECT_EQ(origin->currentData().toInt(), 1);
+    EXPECT_EQ(origin->currentText(), QStringLiteral("User Origin"));
+    EXPECT_EQ(CurrentDocument->options.cutOrigin(), 1) << "what the next job runs from";
+    EXPECT_TRUE(child<QWidget>("owJobOrigin")->isEnabled());
 }
