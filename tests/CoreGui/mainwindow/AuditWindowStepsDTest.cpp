@@ -325,7 +325,7 @@ TEST_F(WindowStepsTest, KivlaserProFirmwareGetsTheImageAndItsPathInUtf8)
     write("config", "alpha_steps 80\n");
     const QString path = folder + QStringLiteral("/pro.bin");
     script.answerFiles({path});
-    window->on_actionUpload_new_Firmware_triggered();
+    action("actionUpload_new_Firmware")->trigger();
     const QByteArray expectedPath = dir.path().toLocal8Bit() + QByteArray("/F\xc3\xafrmware/pro.bin");
     EXPECT_EQ(machine->firmware, (QList<QByteArray>{"pro", image, expectedPath}));
 }
