@@ -178,10 +178,10 @@ TEST_F(WindowStepsTest, ConvertToCutStartsWhereTheJobOfTheSelectionStarts)
     machine->positionKnown = true;
     select({a});
     machine->position = Point2(305, 5);
-    window->on_actionSet_First_Target_Position_triggered();
+    action("actionSet_First_Target_Position")->trigger();
     select({b});
     machine->position = Point2(205, 5);
-    window->on_actionSet_Second_Target_Position_triggered();
+    action("actionSet_Second_Target_Position")->trigger();
     QAction *align = action("actionAlign_Output_to_Targets");
     align->trigger();
     ASSERT_TRUE(align->isChecked());
@@ -590,7 +590,7 @@ TEST_F(WindowStepsTest, TraceImageNeedsABitmapFirstAndMayReplaceItInOneStep)
     answer.start(20);
 
     select({other, bitmap});
-    window->on_actionTrace_Image_triggered();
+    action("actionTrace_Image")->trigger();
     EXPECT_EQ(dialogs, 0) << "the bitmap is not the first selected shape";
     EXPECT_EQ(undoCount(), 0);
 
@@ -1351,12 +1351,12 @@ TEST_F(WindowStepsTest, BarCodesFromTheToolAndTheirEditsAreOneStepEach)
     select({code});
 
     // Unchanged: no step. Changed: one step, undone back to the old content.
-    window->on_actionEdit_BarCode_triggered();
+    action("actionEdit_BarCode")->trigger();
     BarCodeWidget *dialog = openDialog();
     ASSERT_NE(dialog, nullptr);
     close(dialog, true);
     EXPECT_EQ(undoCount(), 1) << "nothing changed, nothing recorded";
-    window->on_actionEdit_BarCode_triggered();
+    action("actionEdit_BarCode")->trigger();
     dialog = openDialog();
     ASSERT_NE(dialog, nullptr);
     typeContent(dialog, QStringLiteral("ZENTREL-2"));
