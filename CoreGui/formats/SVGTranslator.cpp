@@ -56,6 +56,12 @@ bool finitePath(const PathShape *p)
     return true;
 }
 
+bool singularTransform(const Transform2 &t)
+{
+    const double det = double(t.m11) * t.m22 - double(t.m12) * t.m21;
+    return det == 0 || !std::isfinite(det);
+}
+
 void mapPath(PathShape *p, const Transform2 &t)
 {
     QVector<PathVertex> &verts = p->verts.edit();
@@ -150,6 +156,7 @@ Shape *SVGTranslator::importShapes(const char *data, qint64 length)
         return nullptr;
     }
     elementsById.clear();
+    definitionViewports.clear();
     resolvingIds.clear();
     {
         // Every element with an id, for uses and paint servers anywhere in the document.
@@ -210,11 +217,19 @@ void SVGTranslator::viewportTransform(const QDomElement &e, Transform2 &t, bool 
     const QString vb = e.attribute(QStringLiteral("viewBox")).trimmed();
     float w = 0, h = 0, x = 0, y = 0;
     SvgLengthUnit wu = SvgUnit_None, hu = SvgUnit_None, u = SvgUnit_None;
-    // The root's percentages have no enclosing viewport here: they count as not given.
-    const bool wOk = !ws.isEmpty() && parseSvgLength(ws, w, wu) && std::isfinite(w) && w > 0
-                     && (nested || wu != SvgUnit_Percent);
-    const bool hOk = !hs.isEmpty() && parseSvgLength(hs, h, hu) && std::isfinite(h) && h > 0
-                     && (nested || hu != SvgUnit_Percent);
+    // A nested viewport without a width or height fills the viewport around it.
+    auto side = [&](const QString &text, float &value, SvgLengthUnit &unit) {
+        if (nested && text.isEmpty()) {
+            value = 100;
+            unit = SvgUnit_Percent;
+            return true;
+        }
+        // The root's percentages have no enclosing viewport here: they count as not given.
+        return !text.isEmpty() && parseSvgLength(text, value, unit) && std::isfinite(value) && value > 0
+               && (nested || unit != SvgUnit_Percent);
+    };
+    const bool wOk = side(ws, w, wu);
+    const bool hOk = side(hs, h, hu);
     // The root is placed in millimetres, a nested viewport in the enclosing user units.
     auto outer = [&](float value, SvgLengthUnit unit, int axis) {
         return nested ? userLength(value, unit, axis, e) : userLength(value, unit, axis, e) * pixelSize;
@@ -375,6 +390,12 @@ void SVGTranslator::readElements(const QDomElement &element, const Transform2 &t
 void SVGTranslator::readElement(const QDomElement &c, const Transform2 &t, GroupShape *parent, QColor colour)
 {
     const QString name = localName(c);
+    // A transform that flattens the element onto a line or a point hides it with its content
+    // (viewers draw nothing of it), rather than piling it up there. A clip path keeps its
+    // outlines for the mask of its image.
+    const QString own = c.attribute(QStringLiteral("transform"));
+    if (name != QLatin1String("clipPath") && !own.trimmed().isEmpty() && singularTransform(parseSvgTransform(own)))
+        return;
     if (name == QLatin1String("svg")) {
         const Transform2 saved = currentTransform;
         const Point2 savedViewport = viewport;
@@ -389,8 +410,10 @@ void SVGTranslator::readElement(const QDomElement &c, const Transform2 &t, Group
             // a symbol, so that a use of it draws its content.
             auto *group = new GroupShape;
             readElements(c, currentTransform, group, QColor());
-            if (Shape *result = dissolvedGroup(group))
+            if (Shape *result = dissolvedGroup(group)) {
                 storeDefinition(c, result, Transform2());
+                definitionViewports.insert(c.attribute(QStringLiteral("id")), inner);
+            }
         } else {
             readElements(c, currentTransform, parent, QColor());
         }
@@ -525,10 +548,12 @@ void SVGTranslator::readSymbol(const QDomElement &element, QColor colour)
     readDefs(element, colour);
     readElements(element, currentTransform, group, colour);
     inDefinitions = was;
-    if (group->shapeCount() != 0)
+    if (group->shapeCount() != 0) {
         storeDefinition(element, group, Transform2());
-    else
+        definitionViewports.insert(element.attribute(QStringLiteral("id")), currentTransform);
+    } else {
         delete group;
+    }
     currentTransform = saved;
     viewport = savedViewport;
 }
@@ -618,20 +643,24 @@ void SVGTranslator::readUse(const QDomElement &element, const Transform2 &parent
     float useX = 0, useY = 0;
     lengthAttribute(element, "x", 0, useX);
     lengthAttribute(element, "y", 1, useY);
-    // The width and height of a use give the viewport of the symbol it shows: its content is
-    // placed again from the symbol's own viewport into that one.
+    // The width and height of a use give the viewport of the symbol it shows, which otherwise
+    // fills the viewport around the use: its content is placed again from the viewport it was
+    // read in into that one.
     Transform2 resized;
     const QString targetName = target.isNull() ? QString() : localName(target);
-    if ((targetName == QLatin1String("symbol") || targetName == QLatin1String("svg"))
-        && (element.hasAttribute(QStringLiteral("width")) || element.hasAttribute(QStringLiteral("height")))) {
+    if (targetName == QLatin1String("symbol") || targetName == QLatin1String("svg")) {
         QDomElement sized = target.cloneNode(false).toElement();
         for (const QString &name : {QStringLiteral("width"), QStringLiteral("height")})
-            if (element.hasAttribute(name))
+            if (!element.attribute(name).trimmed().isEmpty())
                 sized.setAttribute(name, element.attribute(name));
         Transform2 own, asked;
-        viewportTransform(target, own, true);
+        auto read = definitionViewports.constFind(id);
+        if (read != definitionViewports.constEnd())
+            own = read.value();
+        else
+            viewportTransform(target, own, true);
         viewportTransform(sized, asked, true);
-        if (finiteTransform(asked))
+        if (finiteTransform(asked) && finiteTransform(own) && own.determinant() != 0)
             resized = own.inverted() * asked;
     }
     const Transform2 place = resized * d.transform

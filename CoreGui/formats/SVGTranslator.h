@@ -145,6 +145,7 @@ public:
     // The child of a <switch> element that a viewer shows, or a null element.
     QDomElement switchChoice(const QDomElement &element) const;
     QColor currentColor(const QDomElement &context) const;
+    QColor stopColor(const QDomElement &stop) const;
 
     QMap<QString, QString> classStyles;
     QMap<QString, SvgDefinition> definitions;
@@ -157,6 +158,8 @@ private:
     QHash<QString, QDomElement> elementsById;
     QSet<QString> resolvingIds;
     QHash<Shape *, QColor> shapeColours;
+    // The viewport transform each symbol or svg definition was read under, by id.
+    QHash<QString, Transform2> definitionViewports;
     // Bitmap and clip-mask pairs, recorded in the document once the import has succeeded.
     QVector<QPair<Shape *, Shape *>> pendingLinks;
     qint64 shapeTotal = 0;

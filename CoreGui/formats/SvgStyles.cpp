@@ -257,21 +257,8 @@ bool SVGTranslator::paintColor(const QString &textIn, QColor &colour, const QDom
             const QString name = stop.tagName().section(QLatin1Char(':'), -1);
             if (name != QLatin1String("stop"))
                 continue;
-            QString value = stop.attribute(QStringLiteral("stop-color"));
-            QString styled;
-            if (findDeclaration(stop.attribute(QStringLiteral("style")), QStringLiteral("stop-color"), styled))
-                value = styled;
-            // A stop without a colour is black.
-            if (value.trimmed().isEmpty()) {
-                colour = QColor(0, 0, 0);
-                return true;
-            }
-            // Only a plain colour or currentColor: a stop that named a paint server could loop.
-            if (value.trimmed().compare(QLatin1String("currentColor"), Qt::CaseInsensitive) == 0) {
-                colour = currentColor(stop);
-                return true;
-            }
-            return parseSvgColor(value, colour);
+            colour = stopColor(stop);
+            return true;
         }
         QString next = server.attribute(QStringLiteral("href"));
         if (next.isEmpty())
@@ -280,8 +267,38 @@ bool SVGTranslator::paintColor(const QString &textIn, QColor &colour, const QDom
             next = server.attribute(QStringLiteral("xlink:href"));
         server = next.startsWith(QLatin1Char('#')) ? elementsById.value(next.mid(1)) : QDomElement();
     }
-    // The fallback after the reference, for a server that is missing or has no stops.
-    return parseSvgColor(text.mid(close + 1), colour);
+    // The fallback after the reference, for a server that is missing or has no stops; it may
+    // itself be the current colour.
+    const QString fallback = text.mid(close + 1).trimmed();
+    if (fallback.compare(QLatin1String("currentColor"), Qt::CaseInsensitive) == 0) {
+        colour = currentColor(context);
+        return true;
+    }
+    return parseSvgColor(fallback, colour);
+}
+
+QColor SVGTranslator::stopColor(const QDomElement &stop) const
+{
+    // "inherit" takes the stop colour of the element around the stop (the gradient), which is
+    // not inherited otherwise; a stop colour that is missing or does not read is black.
+    for (QDomElement e = stop; !e.isNull();) {
+        QString value = e.attribute(QStringLiteral("stop-color"));
+        QString styled;
+        if (findDeclaration(e.attribute(QStringLiteral("style")), QStringLiteral("stop-color"), styled))
+            value = styled;
+        value = value.trimmed();
+        if (value.compare(QLatin1String("inherit"), Qt::CaseInsensitive) == 0) {
+            const QDomNode parent = e.parentNode();
+            e = parent.isElement() ? parent.toElement() : QDomElement();
+            continue;
+        }
+        // Only a plain colour or currentColor: a stop that named a paint server could loop.
+        if (value.compare(QLatin1String("currentColor"), Qt::CaseInsensitive) == 0)
+            return currentColor(e);
+        QColor c;
+        return parseSvgColor(value, c) ? c : QColor(0, 0, 0);
+    }
+    return QColor(0, 0, 0);
 }
 
 QString SVGTranslator::classDeclarations(const QDomElement &element) const

@@ -78,8 +78,8 @@ protected:
 
 TEST_F(SvgForeignFixtures, ShapesBoundsAndColours)
 {
-    // Every fixture maps one user unit to one millimetre; the canvas y axis points up, so SVG y
-    // from 10 to 20 lands at -20 to -10.
+    // Every fixture maps one user unit to one millimetre unless its row says otherwise; the
+    // canvas y axis points up, so SVG y from 10 to 20 lands at -20 to -10.
     const struct
     {
         const char *file;
@@ -102,10 +102,25 @@ TEST_F(SvgForeignFixtures, ShapesBoundsAndColours)
         {"svg-paint-fallback.svg", 3, 30, -20, 80, -10, {qRgb(0, 0, 0), qRgb(0, 0, 255)}},
         // A use of an svg element draws its content, in defs or drawn itself.
         {"svg-use-svg.svg", 4, 10, -40, 70, -10, {qRgb(255, 0, 0), qRgb(0, 0, 255)}},
+        // A nested svg or a symbol with a view box but no size fills the 100 x 120 px viewport
+        // around it: the 200 x 100 box is drawn 100 x 50 px, centred from y 35 px.
+        {"svg-nested-viewbox.svg", 1, 0, -22.49f, 26.46f, -9.26f, {qRgb(255, 0, 0)}},
+        {"svg-symbol-viewbox.svg", 1, 0, -22.49f, 26.46f, -9.26f, {qRgb(0, 0, 255)}},
+        // The stops inherit the gradient's stop colour.
+        {"svg-stop-inherit.svg", 1, 10, -20, 30, -10, {qRgb(0, 0, 255)}},
+        // A missing paint server gives way to the colour after it, here the group's current colour.
+        {"svg-missing-server-fallback.svg", 1, 10, -20, 30, -10, {qRgb(255, 0, 0)}},
+        // An image of 100 % fills the symbol, which fills the 30 x 40 viewport around its use.
+        {"svg-symbol-image-percent.svg", 1, 10, -50, 40, -10, {qRgb(0, 0, 0)}},
+        // Content under a transform that flattens it to a line or a point is not drawn.
+        {"svg-singular-transform.svg", 1, 40, -50, 50, -40, {qRgb(0, 0, 0)}},
     };
     for (const auto &row : rows) {
         SCOPED_TRACE(row.file);
-        ASSERT_TRUE(importFile(row.file));
+        if (!importFile(row.file)) {
+            ADD_FAILURE() << "nothing imported";
+            continue;
+        }
         EXPECT_EQ(leaves().size(), row.shapes);
         tree->updateBounds();
         const Rect2 box = tree->boundingBox();
@@ -167,6 +182,20 @@ TEST_F(SvgForeignFixtures, PaintThatIsNoneTransparentOrInvalid)
         {"inherit takes the group's colour", "<g fill=\"#f00\"><rect width=\"5\" height=\"5\" fill=\"inherit\"/></g>",
          {qRgb(255, 0, 0)}},
         {"a bad colour keeps an inherited none", "<g fill=\"none\"><rect width=\"5\" height=\"5\" fill=\"#xyz\"/></g>", {}},
+        // A paint server that is missing gives way to what is written after it, if anything.
+        {"missing server, fallback none", "<rect width=\"5\" height=\"5\" fill=\"url(#missing) none\"/>", {}},
+        {"missing server, no fallback", "<rect width=\"5\" height=\"5\" fill=\"url(#missing)\"/>", {}},
+        {"missing server, styled current colour",
+         "<rect width=\"5\" height=\"5\" color=\"#00f\" style=\"fill:url(#missing) currentColor\"/>", {qRgb(0, 0, 255)}},
+        // A stop colour that is unreadable, or inherited from a gradient that sets none, is black.
+        {"unreadable stop colour", "<defs><linearGradient id=\"g\"><stop stop-color=\"bogus\"/></linearGradient></defs>"
+                                   "<rect width=\"5\" height=\"5\" fill=\"url(#g)\"/>", {qRgb(0, 0, 0)}},
+        {"stop inherits no stop colour", "<g stop-color=\"#f00\"><linearGradient id=\"g\"><stop stop-color=\"inherit\"/>"
+                                         "</linearGradient></g><rect width=\"5\" height=\"5\" fill=\"url(#g)\"/>",
+         {qRgb(0, 0, 0)}},
+        {"styled stop inherits the styled gradient", "<defs><linearGradient id=\"g\" style=\"stop-color:#0f0\"><stop "
+                                                     "style=\"stop-color:inherit\"/></linearGradient></defs>"
+                                                     "<rect width=\"5\" height=\"5\" fill=\"url(#g)\"/>", {qRgb(0, 255, 0)}},
     };
     for (const auto &row : rows) {
         SCOPED_TRACE(row.name);
@@ -294,5 +323,34 @@ TEST_F(SvgForeignFixtures, PathDataSubpathsClosingAndFlatSegments)
         ASSERT_EQ(p.size(), 1) << row.d;
         ASSERT_FALSE(p[0]->prims.isEmpty()) << row.d;
         EXPECT_EQ(p[0]->prims[0].kind, row.kind) << row.d;
+    }
+}
+
+// A nested viewport takes 100 % of the one around it (100 x 120 px) for a side it does not
+// give (svg-nested-viewbox.svg gives neither). Boxes in px, checked with rsvg-convert.
+TEST_F(SvgForeignFixtures, NestedViewportWithoutASizeFillsTheOneAroundIt)
+{
+    const QByteArray head = "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"100\" height=\"120\">";
+    const struct
+    {
+        const char *name;
+        const char *body;
+        float left, top, right, bottom;   // SVG px, y down
+    } rows[] = {
+        // Height 120 from the viewport; the box fits the width: scale 0.25, centred.
+        {"width only", "<svg viewBox=\"0 0 200 100\" width=\"50\"><rect width=\"200\" height=\"100\"/></svg>",
+         0, 47.5f, 50, 72.5f},
+        {"percentages inside", "<svg><rect width=\"50%\" height=\"50%\"/></svg>", 0, 0, 50, 60},
+    };
+    const float px = 25.4f / 96;
+    for (const auto &row : rows) {
+        SCOPED_TRACE(row.name);
+        ASSERT_TRUE(importText(head + row.body + "</svg>"));
+        tree->updateBounds();
+        const Rect2 box = tree->boundingBox();
+        EXPECT_NEAR(box.x, row.left * px, 0.01);
+        EXPECT_NEAR(box.x + box.width, row.right * px, 0.01);
+        EXPECT_NEAR(box.y, -row.bottom * px, 0.01);
+        EXPECT_NEAR(box.y + box.height, -row.top * px, 0.01);
     }
 }
