@@ -339,20 +339,6 @@ void EditWindow::switchTool(int id)
 
 bool EditWindow::event(QEvent *event)
 {
-    switch (event->type()) {
-    case QEvent::WindowActivate:
-    case QEvent::WindowDeactivate:
-    case QEvent::Show:
-    case QEvent::Hide:
-        // After the base class, so that visibility and activation are already the new ones.
-        {
-            const bool handled = QWidget::event(event);
-            updateAnimationTimer();
-            return handled;
-        }
-    default:
-        break;
-    }
     if (event->type() == QEvent::InputMethod) {
         auto *im = static_cast<QInputMethodEvent *>(event);
         if (DebugLogging())
@@ -367,14 +353,13 @@ bool EditWindow::event(QEvent *event)
 
 bool EditWindow::wantsAnimation() const
 {
-    return CurrentDocument && m_host && m_host->isActiveWindow() && isVisible()
-           && CurrentSelection && CurrentSelection->count() > 0;
+    return CurrentDocument && m_host && CurrentSelection && CurrentSelection->count() > 0;
 }
 
 void EditWindow::updateAnimationTimer()
 {
     // The selection's marching outline is the only thing that changes on its own; with no
-    // selection, or the window in the background, the canvas paints only on a change.
+    // selection the canvas paints only on a change.
     const bool wanted = wantsAnimation();
     if (wanted && !m_animationTimer)
         m_animationTimer = startTimer(100, Qt::CoarseTimer);
@@ -433,6 +418,9 @@ void EditWindow::timerEvent(QTimerEvent *event)
     m_selectionAnimation += 1.0f;
     if (m_selectionAnimation > 100.0f)
         m_selectionAnimation = 0.0f;
+    // A window in the background moves its outline at half the rate.
+    if (!m_host->isActiveWindow() && int(m_selectionAnimation) % 2 == 1)
+        return;
     // Only the selection's outline moves: the rest of the bed stays as painted.
     const QRect changed = selectionScreenRect();
     if (!changed.isEmpty())

@@ -34,15 +34,48 @@ bool finitePoint(const QPointF &p)
     return std::isfinite(p.x()) && std::isfinite(p.y());
 }
 
-// Local bounds of an outline's vertices and control points of its cubics.
+// Where the cubic's coordinate (a, b, c, d along one axis) turns, inside (0, 1): the roots of
+// its derivative, a quadratic.
+int cubicTurns(double a, double b, double c, double d, double out[2])
+{
+    const double qa = -a + 3 * b - 3 * c + d;
+    const double qb = 2 * (a - 2 * b + c);
+    const double qc = b - a;
+    double roots[2];
+    int n = 0;
+    if (std::abs(qa) < 1e-12) {
+        if (std::abs(qb) > 1e-12)
+            roots[n++] = -qc / qb;
+    } else {
+        const double disc = qb * qb - 4 * qa * qc;
+        if (disc >= 0) {
+            const double r = std::sqrt(disc);
+            roots[n++] = (-qb + r) / (2 * qa);
+            roots[n++] = (-qb - r) / (2 * qa);
+        }
+    }
+    int kept = 0;
+    for (int i = 0; i < n; ++i)
+        if (roots[i] > 0 && roots[i] < 1)
+            out[kept++] = roots[i];
+    return kept;
+}
+
+QPointF cubicPoint(const QPointF &p0, const QPointF &p1, const QPointF &p2, const QPointF &p3, double t)
+{
+    const double u = 1 - t;
+    return u * u * u * p0 + 3 * u * u * t * p1 + 3 * u * t * t * p2 + t * t * t * p3;
+}
+
+// Local bounds of what an outline draws: its vertices and, for each cubic, the points where it
+// turns. Vertices alone give a level arch no height, and the arch was drawn as its chord.
 QRectF localBounds(const PathShape *path)
 {
     QRectF r;
     bool started = false;
-    for (int i = 0; i < path->verts.size(); ++i) {
-        const QPointF p = path->verts[i].pos.toQPointF();
+    const auto include = [&](const QPointF &p) {
         if (!finitePoint(p))
-            continue;
+            return;
         if (!started) {
             r = QRectF(p, QSizeF(0, 0));
             started = true;
@@ -52,6 +85,26 @@ QRectF localBounds(const PathShape *path)
             r.setTop(std::min(r.top(), p.y()));
             r.setBottom(std::max(r.bottom(), p.y()));
         }
+    };
+    const int nv = path->verts.size();
+    for (int i = 0; i < nv; ++i)
+        include(path->verts[i].pos.toQPointF());
+    for (const PathPrim &prim : path->prims) {
+        if (prim.kind != PathPrim::Cubic || prim.start < 0 || prim.start >= nv || prim.end < 0 || prim.end >= nv)
+            continue;
+        const QPointF p0 = path->verts[prim.start].pos.toQPointF();
+        const QPointF p1 = path->verts[prim.start].cp1.toQPointF();
+        const QPointF p2 = path->verts[prim.end].cp2.toQPointF();
+        const QPointF p3 = path->verts[prim.end].pos.toQPointF();
+        if (!finitePoint(p0) || !finitePoint(p1) || !finitePoint(p2) || !finitePoint(p3))
+            continue;
+        double turns[2];
+        int n = cubicTurns(p0.x(), p1.x(), p2.x(), p3.x(), turns);
+        for (int k = 0; k < n; ++k)
+            include(cubicPoint(p0, p1, p2, p3, turns[k]));
+        n = cubicTurns(p0.y(), p1.y(), p2.y(), p3.y(), turns);
+        for (int k = 0; k < n; ++k)
+            include(cubicPoint(p0, p1, p2, p3, turns[k]));
     }
     return r;
 }

@@ -328,8 +328,11 @@ void LaserPanel::refreshSerialPorts()
     }
     QString stored;
     profile->GetString("CommPort", stored);
+    // The box's own choice stays, "(Choose)" and "(Auto)" too: putting the stored port back
+    // would show a port the device is not on, and choosing it then would change nothing. An
+    // empty box starts from the stored port.
     QString previous = ports->currentText();
-    if (previous.isEmpty() || previous.startsWith(QLatin1Char('(')))
+    if (previous.isEmpty())
         previous = stored;
     QVector<int> ids;
     if (p)

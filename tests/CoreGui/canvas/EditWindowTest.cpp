@@ -751,7 +751,7 @@ public:
 
 } // namespace
 
-TEST_F(CanvasTest, SelectionAnimationRunsOnlyForASelectionInTheActiveWindow)
+TEST_F(CanvasTest, SelectionAnimationRunsOnlyForASelection)
 {
     TestLayer layer(0);
     RectShape *r = rectOn(&layer, 10, 10);
@@ -779,20 +779,15 @@ TEST_F(CanvasTest, SelectionAnimationRunsOnlyForASelectionInTheActiveWindow)
     EXPECT_EQ(canvas->selectionAnimation(), held);
     host.busy = false;
 
-    // In the background the canvas waits for a change: a whole second without a paint.
+    // In the background the outline still moves (the window's own test reads its rate).
     host.active = false;
     QEvent deactivate(QEvent::WindowDeactivate);
     QCoreApplication::sendEvent(canvas.get(), &deactivate);
-    EXPECT_FALSE(canvas->animating());
-    QCoreApplication::processEvents();
-    const int before = canvas->paintCount();
-    QTest::qWait(1200);
-    EXPECT_EQ(canvas->paintCount(), before);
+    EXPECT_TRUE(canvas->animating());
+    const float inFront = canvas->selectionAnimation();
+    EXPECT_TRUE(QTest::qWaitFor([&] { return canvas->selectionAnimation() != inFront; }, 5000));
 
     host.active = true;
-    QEvent activate(QEvent::WindowActivate);
-    QCoreApplication::sendEvent(canvas.get(), &activate);
-    EXPECT_TRUE(canvas->animating());
     selection.assign({});
     canvas->notifySelectionChanged();
     EXPECT_FALSE(canvas->animating());

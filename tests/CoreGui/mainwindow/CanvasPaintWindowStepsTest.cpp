@@ -1091,3 +1091,56 @@ TEST_F(CanvasPaintSteps, APictureShownSmallerThanItsPixelsIsSmoothed)
     ASSERT_GT(b.width * canvas->viewState().viewPixelsPerMm / 200.0, 1.0);
     EXPECT_GT(pure(shot(), 0.45f, 0.55f), 0.6);
 }
+
+// A cubic whose two ends are level shows as the arch it burns, not as its chord (sized by its
+// vertices alone, the curve was 0 pixels high and drawn straight); closed, it fills as a dome.
+// The SVG "M 55 50 C 65 35, 85 35, 95 50" in millimetres: the curve's middle is
+// (75, (50 + 3 x 35 + 3 x 35 + 50) / 8) = (75, 38.75), 11.25 mm above the ends; imported
+// centred on the view's centre (50, 50), the arch spans x 30 to 70, its ends at y 44.375 and
+// its top at 55.625. The samples stand 1 mm right of the middle, off the grid line at x = 50
+// (the arch is 0.03 mm lower there: 45 mm per unit of t, curvature 90 mm).
+TEST_F(CanvasPaintSteps, ALevelCurveShowsAsTheArchItBurns)
+{
+    ASSERT_EQ(canvas->viewCentre(), Point2(50.0f, 50.0f));
+    const auto import = [&](const QByteArray &path) -> Shape * {
+        const QString file = dir.filePath(QStringLiteral("arch.svg"));
+        QFile out(file);
+        EXPECT_TRUE(out.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        out.write("<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"200mm\" height=\"100mm\" "
+                  "viewBox=\"0 0 200 100\"><path d=\"" + path + "\" fill=\"none\" stroke=\"#000000\"/></svg>");
+        out.close();
+        script.answerFiles({file});
+        child<QAction>("actionImport")->trigger();
+        EXPECT_EQ(CurrentDocument->shapeCount(), 1);
+        return CurrentDocument->firstShape();
+    };
+    Shape *arch = import("M 55 50 C 65 35, 85 35, 95 50");
+    ASSERT_NE(arch, nullptr);
+    const Rect2 b = arch->boundingBox();
+    ASSERT_NEAR(b.height, 11.25f, 0.05f);
+    ASSERT_NEAR(b.y, 44.375f, 0.05f);
+    QTest::keyClick(canvas, Qt::Key_Escape); // a selected outline is dashed
+    ASSERT_EQ(CurrentSelection->count(), 0);
+    const QColor colour = layerColour(arch->cutSetting);
+    QImage image = shot();
+    QColor c = strongest(image, at({51.0f, 55.625f}), true);
+    EXPECT_EQ(c, colour) << "the top of the arch " << name(c);
+    c = strongest(image, at({51.0f, 44.375f}), true);
+    EXPECT_TRUE(near(c, 248, 248, 248, 0)) << "nothing along the chord " << name(c);
+    clearDesign();
+
+    // Closed on a fill layer, in the filled view: the dome is filled inside the arch.
+    Shape *dome = import("M 55 50 C 65 35, 85 35, 95 50 Z");
+    ASSERT_NE(dome, nullptr);
+    ASSERT_NEAR(dome->boundingBox().y, 44.375f, 0.05f);
+    select({dome});
+    paletteAction(2)->trigger();
+    CutSetting *fill = layerInMode(2, 1);
+    ASSERT_EQ(dome->cutSetting, fill);
+    ASSERT_TRUE(fill->hasScan());
+    QTest::keyClick(canvas, Qt::Key_Escape);
+    child<QAction>("actionView_Filled_Coarse")->trigger();
+    ASSERT_TRUE(GlobalPrefs->filledView);
+    c = shot().pixelColor(at({51.0f, 52.3f}));
+    EXPECT_EQ(c, layerColour(fill)) << "inside the dome " << name(c);
+}

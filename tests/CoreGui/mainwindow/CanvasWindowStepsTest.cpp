@@ -34,6 +34,7 @@
 #include <QApplication>
 #include <QInputMethodEvent>
 #include <QLabel>
+#include <QPaintEvent>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QWheelEvent>
@@ -411,7 +412,7 @@ TEST_F(CanvasWindowSteps, PolygonSidesAndTheTopShearHandle)
 // The canvas's own events through the window: Frame Selection zooms to the selection's bounds
 // (centre their middle, zoom min(bed / size) x 0.96); a zoom tells the selection tool, whose
 // handles then sit 10 pixels out at the new scale, and so after a wheel zoom; the selection animation runs only with a
-// selection; an input-method commit is typed into a text; a resize reaches the tool.
+// selection, in the background too; an input-method commit is typed into a text; a resize reaches the tool.
 TEST_F(CanvasWindowSteps, CanvasEventsReachTheViewAndTheTool)
 {
     RectShape *wide = rectAt({40.0f, 30.0f}, 40.0f, 20.0f); // (20, 20) to (60, 40)
@@ -455,10 +456,43 @@ TEST_F(CanvasWindowSteps, CanvasEventsReachTheViewAndTheTool)
     }
     canvas->zoomToRect({-50.0f, -50.0f}, {150.0f, 150.0f});
 
-    // The animation counter moves with a selection and stands without one.
+    // The animation counter moves with a selection and stands without one. With another window
+    // in front it moves on, and a tick repaints only when it makes the counter even: at most
+    // one paint of the outline every two ticks, so every 200 ms.
     {
         const float before = canvas->selectionAnimation();
         EXPECT_TRUE(QTest::qWaitFor([&] { return canvas->selectionAnimation() != before; }, 5000));
+
+        QWidget other;
+        other.resize(200, 100);
+        other.show();
+        other.activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&other));
+        ASSERT_FALSE(window->isActiveWindow());
+        QCoreApplication::processEvents();
+        struct OutlinePaints : QObject
+        {
+            bool eventFilter(QObject *watched, QEvent *event) override
+            {
+                // The outline's own repaints; a paint of the whole canvas has another cause.
+                if (event->type() == QEvent::Paint
+                    && static_cast<QPaintEvent *>(event)->rect() != static_cast<QWidget *>(watched)->rect())
+                    ++count;
+                return false;
+            }
+            int count = 0;
+        } paints;
+        canvas->installEventFilter(&paints);
+        const int from = int(canvas->selectionAnimation());
+        const auto ticks = [&] { return (int(canvas->selectionAnimation()) - from + 101) % 101; };
+        EXPECT_TRUE(QTest::qWaitFor([&] { return ticks() >= 8; }, 10000)) << "the outline moves in the background";
+        QCoreApplication::processEvents();
+        const int ticked = ticks();
+        canvas->removeEventFilter(&paints);
+        EXPECT_GE(paints.count, 1);
+        EXPECT_LE(paints.count, ticked / 2 + 1) << ticked << " ticks";
+        window->activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(window.get()));
         QTest::keyClick(canvas, Qt::Key_Escape);
         ASSERT_EQ(CurrentSelection->count(), 0);
         QTest::qWait(150);

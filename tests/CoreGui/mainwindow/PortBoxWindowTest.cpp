@@ -1,7 +1,16 @@
 // The Laser window's port box for devices reached through FTDI's driver and through libusb, as
 // the user switches devices in the device box: the attached devices come from drivers that exist
-// only in the test, and nothing of the last device's list stays behind.
+// only in the test, and nothing of the last device's list stays behind. And for a GRBL controller
+// on a pseudo-terminal: the port the user picks in the list is the one connected.
 #include "LayerWindowFixture.h"
+
+#include "DeviceWindowFixture.h"
+#include "GrblResponder.h"
+#include "Protocol_GCode_Base.h"
+#include "Protocol_GCode_Thread.h"
+#include "SerialPortInfo.h"
+#include "WaitFor.h"
+#include "connection/PtyPair.h"
 
 #include "ConnectionKind.h"
 #include "ConnectionKinds.h"
@@ -17,8 +26,10 @@
 #include "UsbAccess.h"
 #include "connection/UsbFakes.h"
 
+#include <QAbstractItemView>
 #include <QComboBox>
 #include <QFile>
+#include <QPushButton>
 #include <QTemporaryDir>
 
 #include <pty.h>
@@ -199,4 +210,95 @@ TEST_F(PortBoxWindowTest, ANetworkDeviceHidesTheBox)
     choose(QStringLiteral("FTDI laser"));
     choose(QStringLiteral("Network laser"));
     EXPECT_FALSE(child<QComboBox>("cbSerialPort")->isVisibleTo(window.get()));
+}
+
+namespace {
+
+// A GRBL controller on a pseudo-terminal, stored as its device's port; the machine's own serial
+// ports are left out of the list, so that only the pseudo-terminal can be chosen.
+class GrblPortBoxWindow : public DeviceWindowTest
+{
+protected:
+    void SetUp() override
+    {
+        DeviceWindowTest::SetUp();
+        ASSERT_TRUE(pty.valid());
+        QStringList systemPorts;
+        for (const SerialPortInfo &p : SerialPortInfo::availablePorts())
+            systemPorts << p.portName;
+        Connection_Serial::SetPortExclusion(QString(), systemPorts);
+        grbl.start();
+        window->resize(1200, 800);
+        window->show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));
+    }
+    void TearDown() override
+    {
+        window->laserPanel()->device().releaseDevice();
+        grbl.stop();
+        DeviceWindowTest::TearDown();
+        Connection_Serial::SetPortExclusion(QString(), QStringList());
+    }
+    // The controller answered the connect query and the stream thread is idle.
+    static bool connectedAndIdle()
+    {
+        auto *g = qobject_cast<Protocol_GCode_Base *>(CurrentProtocol);
+        return g && g->IsConnected() && !g->IsBusy() && g->streamThread && g->streamThread->connectProbeStage == 2
+               && g->streamThread->state == Protocol_GCode_Thread::Ready;
+    }
+    // Opens the port list, which refills it, and picks the entry as a user does: onto it with
+    // the arrow keys, then Return.
+    void pick(const QString &text)
+    {
+        auto *ports = child<QComboBox>("cbSerialPort");
+        ports->showPopup();
+        ASSERT_TRUE(ports->view()->isVisible());
+        const int index = ports->findText(text);
+        ASSERT_GE(index, 0) << text.toStdString();
+        ports->view()->setCurrentIndex(ports->model()->index(index, 0));
+        QTest::keyClick(ports->view(), Qt::Key_Return);
+        ASSERT_FALSE(ports->view()->isVisible());
+    }
+
+    PtyPair pty;
+    GrblResponder grbl{pty.master, 128};
+};
+
+} // namespace
+
+// "(Choose)" lets the controller go; choosing the port again in the list connects it at once
+// (opening the list once put the stored port back in the box, so that choosing it changed
+// nothing: no connect, and Home went nowhere without a word).
+TEST_F(GrblPortBoxWindow, ThePortChosenAgainAfterChooseConnects)
+{
+    DeviceProfile *profile = addDevice(QStringLiteral("GRBL"), QStringLiteral("Pty GRBL"), 0);
+    profile->SetString("CommPort", pty.path);
+    ASSERT_TRUE(chooseDevice(QStringLiteral("Pty GRBL")));
+    ASSERT_TRUE(waitFor(connectedAndIdle));
+    auto *ports = child<QComboBox>("cbSerialPort");
+    ASSERT_EQ(ports->currentText(), pty.path);
+
+    pick(QStringLiteral("(Choose)"));
+    EXPECT_EQ(ports->currentText(), QStringLiteral("(Choose)"));
+    ASSERT_TRUE(waitFor([] { return CurrentProtocol && !CurrentProtocol->CanSend(); }));
+    QString stored;
+    EXPECT_TRUE(profile->GetString("CommPort", stored));
+    EXPECT_EQ(stored, pty.path) << "no choice: the stored port stays for the next time";
+
+    // Opened again, the list still shows what the device is on.
+    const int probes = grbl.buildInfoQueries;
+    ports->showPopup();
+    EXPECT_EQ(ports->currentText(), QStringLiteral("(Choose)"));
+    ports->hidePopup();
+
+    pick(pty.path);
+    EXPECT_EQ(ports->currentText(), pty.path);
+    ASSERT_TRUE(waitFor(connectedAndIdle)) << "the chosen port connects";
+    EXPECT_GT(grbl.buildInfoQueries, probes) << "the controller was asked who it is";
+
+    grbl.resetJob();
+    auto *home = child<QPushButton>("pbHome");
+    ASSERT_TRUE(home->isVisible() && home->isEnabled());
+    QTest::mouseClick(home, Qt::LeftButton);
+    EXPECT_TRUE(waitFor([&] { return grbl.jobLines().contains("$H"); })) << "Home reaches the controller";
 }
