@@ -105,7 +105,7 @@ void AITranslator::runContentStream(const PDFObject_Dictionary *resources, const
             offset += (c[offset] == '\r' && offset + 1 < n && c[offset + 1] == '\n') ? 2 : 1;
         // An inline picture may begin anywhere in a line: what comes before it is run, the picture
         // read, and the content goes on right after its "EI".
-        const int picture = findPostScriptWord(line, "BI");
+        const int picture = line.contains("BI") ? findPostScriptWord(line, "BI") : -1;
         if (picture >= 0) {
             if (picture > 0)
                 runLine(line.left(picture), cursor, resources);

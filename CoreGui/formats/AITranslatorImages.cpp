@@ -154,8 +154,10 @@ bool AITranslator::readImageInfo(const PDFObject_Dictionary *d, const QByteArray
             if (const PDFObject_Array *a = pdfArray(base)) {
                 // A colour space with parameters: its family, or an ICC profile's component count.
                 const PDFObject_Name *family = pdfName(a->items.value(0));
-                const PDFObject_Stream *profile = family && family->bytes == "ICCBased" ? streamOf(a->items.value(1)) : nullptr;
-                const PDFObject_Int *count = profile && profile->dictionary ? pdfInt(profile->dictionary->value("N")) : nullptr;
+                const bool icc = family && family->bytes == "ICCBased";
+                const PDFObject_Stream *profile = icc ? streamOf(a->items.value(1)) : nullptr;
+                const PDFObject_Dictionary *header = profile ? profile->dictionary : nullptr;
+                const PDFObject_Int *count = header ? pdfInt(header->value("N")) : nullptr;
                 if (count)
                     info.baseSpace = count->value == 4 ? QStringLiteral("CMYK")
                                    : count->value == 1 ? QStringLiteral("Gray") : QStringLiteral("RGB");

@@ -337,8 +337,8 @@ TEST(PdfImages, InlineImagesWithinContentLines)
         {"long keys, EI at the very end",
          QByteArray("BI /Width 2 /Height 1 /ColorSpace /DeviceGray /BitsPerComponent 8 ID \x10\x20 EI"), 0, {{16, 32}}},
         {"two on one line", grey + "\x40 EI " + grey + "\x80 EI", 0, {{64}, {128}}},
-        {"arrays and other keys", QByteArray("BI /W 1 /H 1 /CS /RGB /BPC 8 /D [0 1 0 1 0 1] /I false ID \xff\xff\xff EI", 64),
-         0, {{255}}},
+        {"arrays and other keys",
+         QByteArray("BI /W 1 /H 1 /CS /RGB /BPC 8 /D [0 1 0 1 0 1] /I false ID \xff\xff\xff EI", 64), 0, {{255}}},
         {"CMYK", QByteArray("BI /W 1 /H 1 /CS /CMYK /BPC 8 ID \x00\x00\x00\x00 EI", 40), 0, {{255}}},
         // Encoded bytes read as pixels would be noise.
         {"encoded data is not read as pixels", "BI /W 2 /H 1 /CS /G /BPC 8 /F /AHx ID 1020> EI 0 0 m 72 0 l S", 1, {}},

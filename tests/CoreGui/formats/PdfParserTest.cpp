@@ -156,7 +156,8 @@ TEST(PdfParser, ObjectScan)
         {"missing endobj", "1 0 obj\n<< /A 1 >>\n2 0 obj\n<< >>\n", false, {}},
         {"last endobj without a line end", "1 0 obj\n<< /A 1 >>\nendobj", false, {}},
         {"comments after obj and endobj",
-         "1 0 obj % note\n<< /A 1 >>\nendobj\n2 0 obj%glued\n<< >>\nendobj%c\n3 0 obj\n[5]\nendobj % end\n", true, {1, 2, 3}},
+         "1 0 obj % note\n<< /A 1 >>\nendobj\n2 0 obj%glued\n<< >>\nendobj%c\n3 0 obj\n[5]\nendobj % end\n", true,
+         {1, 2, 3}},
         {"comments and xref are passed over",
          "%PDF-1.4\n%\xe2\xe3\xcf\xd3\n1 0 obj\n<< /Type /Catalog >>\nendobj\nxref\n0 2\n0000000000 65535 f \n"
          "trailer\n<< /Root 1 0 R >>\nstartxref\n9\n%%EOF\n", true, {1}},
