@@ -95,6 +95,7 @@ void AITranslator::runContentStream(const PDFObject_Dictionary *resources, const
     const qint64 n = content.size();
     const char *c = content.constData();
     while (offset >= 0 && offset < n) {
+        const qint64 lineStart = offset;
         qint64 end = offset;
         while (end < n && c[end] != '\n' && c[end] != '\r')
             ++end;
@@ -102,11 +103,14 @@ void AITranslator::runContentStream(const PDFObject_Dictionary *resources, const
         offset = end;
         if (offset < n)
             offset += (c[offset] == '\r' && offset + 1 < n && c[offset + 1] == '\n') ? 2 : 1;
-        while (!line.isEmpty() && std::isspace(static_cast<unsigned char>(line.back())))
-            line.chop(1);
-        const int blank = line.lastIndexOf(' ');
-        const QByteArray last = blank < 0 ? line : line.mid(blank + 1);
-        if (last == "BI") {
+        // An inline picture may begin anywhere in a line: what comes before it is run, the picture
+        // read, and the content goes on right after its "EI".
+        const int picture = line.contains("BI") ? findPostScriptWord(line, "BI") : -1;
+        if (picture >= 0) {
+            if (picture > 0)
+                runLine(line.left(picture), cursor, resources);
+            operandStack.clear();
+            offset = lineStart + picture + 2;
             readInlineImage(resources, content, offset);
             continue;
         }

@@ -18,7 +18,7 @@ bool isDelimiter(char ch)
 {
     switch (ch) {
     case '\t': case '\n': case '\r': case ' ':
-    case '(': case ')': case '/': case '<': case '>': case '[': case ']':
+    case '(': case ')': case '/': case '<': case '>': case '[': case ']': case '%':
         return true;
     default:
         return false;
@@ -28,6 +28,15 @@ bool isDelimiter(char ch)
 bool isWhite(char ch)
 {
     return std::isspace(static_cast<unsigned char>(ch)) != 0;
+}
+
+// A comment runs from its '%' to the end of its line, wherever it starts; the index of its line
+// end (not consumed), or of the end of the data.
+qint64 commentEnd(const char *data, qint64 size, qint64 at)
+{
+    while (at < size && data[at] != '\n' && data[at] != '\r')
+        ++at;
+    return at;
 }
 
 QByteArray trimmedWhite(const QByteArray &b)
@@ -91,6 +100,8 @@ void AITranslator::skipPdfSpaces()
         const char ch = data[pos];
         if (ch == '\t' || ch == '\n' || ch == '\r' || ch == ' ')
             ++pos;
+        else if (ch == '%')
+            pos = commentEnd(data, size, pos);
         else
             break;
     }
@@ -98,8 +109,12 @@ void AITranslator::skipPdfSpaces()
 
 void AITranslator::skipWhite()
 {
-    while (pos < size && isWhite(data[pos]))
-        ++pos;
+    while (pos < size && (isWhite(data[pos]) || data[pos] == '%')) {
+        if (data[pos] == '%')
+            pos = commentEnd(data, size, pos);
+        else
+            ++pos;
+    }
 }
 
 bool AITranslator::readLineAt(QByteArray &text, qint64 &textStart)
@@ -219,7 +234,8 @@ bool AITranslator::parseIndirectObject(int number, int generation)
             delete value;
             return false;
         }
-        if (line == "endobj" || line.startsWith("endobj "))
+        // The keyword may be followed by a comment or by the next object on the same line.
+        if (line.startsWith("endobj") && (line.size() == 6 || isWhite(line.at(6)) || line.at(6) == '%'))
             break;
     }
     // Another object on the same line: read on right after the keyword.
@@ -310,7 +326,8 @@ PDFObject *AITranslator::numberLookahead()
             const char b = data[end];
             if (b == '(' || b == '/' || b == '>' || b == ']' || b == '.' || b == 'R')
                 break;
-            ++end;
+            // A comment is white space: a '.' or an 'R' in it says nothing of the number.
+            end = b == '%' ? commentEnd(data, size, end) : end + 1;
         }
         lookStart = start;
         lookEnd = end;
@@ -326,10 +343,13 @@ PDFObject *AITranslator::numberLookahead()
         int runs = 0;
         bool inRun = false;
         for (qint64 i = start; i < end && runs <= 2; ++i) {
-            const bool white = isWhite(data[i]);
+            const bool comment = data[i] == '%';
+            const bool white = comment || isWhite(data[i]);
             if (white && !inRun)
                 ++runs;
             inRun = white;
+            if (comment)
+                i = commentEnd(data, size, i) - 1;
         }
         return runs <= 2 ? parseReference() : parseInt();
     }
@@ -430,20 +450,26 @@ PDFObject *AITranslator::parseHexString()
              : (c >= 'a' && c <= 'f') ? c - 'a' + 10
              : (c >= 'A' && c <= 'F') ? c - 'A' + 10 : -1;
     };
+    // White space may stand anywhere, even between the two digits of a byte; an odd last digit
+    // is followed by a 0.
     auto *str = new PDFObject_String;
+    int high = -1;
     while (pos < size) {
         const char ch = data[pos++];
-        const int hi = hex(ch);
-        if (hi >= 0) {
-            if (pos >= size)
-                break;
-            const int lo = hex(data[pos++]);
-            if (lo >= 0)
-                str->bytes.append(char(hi * 16 + lo));
-            continue;
-        }
-        if (ch == '>')
+        if (ch == '>') {
+            if (high >= 0)
+                str->bytes.append(char(high * 16));
             return str;
+        }
+        const int digit = hex(ch);
+        if (digit < 0)
+            continue;
+        if (high < 0) {
+            high = digit;
+        } else {
+            str->bytes.append(char(high * 16 + digit));
+            high = -1;
+        }
     }
     delete str;
     return nullptr;
@@ -553,7 +579,7 @@ PDFObject *AITranslator::parseStream(PDFObject_Dictionary *dict)
     }
     skipWhite();
     const qint64 wordStart = pos;
-    while (pos < size && !isWhite(data[pos]))
+    while (pos < size && !isWhite(data[pos]) && data[pos] != '%')
         ++pos;
     if (std::string_view(data + wordStart, size_t(pos - wordStart)) == "endstream") {
         stream->decode(budget);

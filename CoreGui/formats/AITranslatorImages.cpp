@@ -143,23 +143,39 @@ bool AITranslator::readImageInfo(const PDFObject_Dictionary *d, const QByteArray
                 if (const PDFObject_Name *alt = pdfName(s->dictionary ? s->dictionary->value("Alternate") : nullptr))
                     info.colorSpace = alt->bytes;
         } else if (head && head->bytes == "Indexed") {
-            // Indices are no grey levels: without a usable palette there is no image.
+            // [/Indexed base hival lookup]. Indices are no grey levels: without a usable palette
+            // there is no image.
             info.colorSpace = "Indexed";
-            for (int i = 1; i < spaceArray->items.size(); ++i) {
-                PDFObject *item = spaceArray->items.at(i);
-                if (pdfReference(item)) {
-                    PDFObject_Stream *s = streamOf(item);
-                    if (s && info.bitsPerComponent == 8) {
-                        info.palette = s;
-                        info.colorSpace = "Indexed";
-                    }
-                } else if (const PDFObject_Name *n = pdfName(item)) {
-                    if (n->bytes == "DeviceCMYK")
-                        info.baseSpace = QStringLiteral("CMYK");
-                    else if (n->bytes == "DeviceRGB")
-                        info.baseSpace = QStringLiteral("RGB");
-                }
+            auto resolved = [this](PDFObject *o) {
+                const PDFObject_Reference *r = pdfReference(o);
+                return r ? object(r->number) : o;
+            };
+            PDFObject *base = resolved(spaceArray->items.value(1));
+            if (const PDFObject_Array *a = pdfArray(base)) {
+                // A colour space with parameters: its family, or an ICC profile's component count.
+                const PDFObject_Name *family = pdfName(a->items.value(0));
+                const bool icc = family && family->bytes == "ICCBased";
+                const PDFObject_Stream *profile = icc ? streamOf(a->items.value(1)) : nullptr;
+                const PDFObject_Dictionary *header = profile ? profile->dictionary : nullptr;
+                const PDFObject_Int *count = header ? pdfInt(header->value("N")) : nullptr;
+                if (count)
+                    info.baseSpace = count->value == 4 ? QStringLiteral("CMYK")
+                                   : count->value == 1 ? QStringLiteral("Gray") : QStringLiteral("RGB");
+                else if (family && family->bytes == "CalGray")
+                    info.baseSpace = QStringLiteral("Gray");
+            } else if (const PDFObject_Name *n = pdfName(base)) {
+                if (n->bytes == "DeviceCMYK")
+                    info.baseSpace = QStringLiteral("CMYK");
+                else if (n->bytes == "DeviceRGB")
+                    info.baseSpace = QStringLiteral("RGB");
+                else if (n->bytes == "DeviceGray")
+                    info.baseSpace = QStringLiteral("Gray");
             }
+            PDFObject *lookup = resolved(spaceArray->items.value(3));
+            if (const PDFObject_Stream *s = pdfStream(lookup))
+                info.palette = s->data;
+            else if (lookup && lookup->kind == PDFKind_String)
+                info.palette = static_cast<const PDFObject_String *>(lookup)->bytes;
         }
     }
     if (info.colorSpace.isEmpty()) {
@@ -216,6 +232,45 @@ QImage AITranslator::decodeRawImage(const ImageInfo &info, const QByteArray &dat
     const int bpc = info.bitsPerComponent;
     const QByteArray &space = info.colorSpace;
 
+    if (space == "Indexed" && !info.palette.isEmpty() && (bpc == 1 || bpc == 2 || bpc == 4 || bpc == 8)) {
+        // Each row starts on a byte; an index takes bpc bits, the most significant first.
+        const qint64 rowBytes = (qint64(w) * bpc + 7) / 8;
+        const bool predicted = info.predictor >= 10;
+        if (len < (rowBytes + (predicted ? 1 : 0)) * h)
+            return {};
+        const QByteArray rows = predicted ? pngRows(data, h, int(rowBytes), 1) : QByteArray();
+        if (predicted)
+            in = reinterpret_cast<const quint8 *>(rows.constData());
+        const QByteArray &pal = info.palette;
+        const int entry = info.baseSpace == QLatin1String("CMYK") ? 4 : info.baseSpace == QLatin1String("Gray") ? 1 : 3;
+        const quint8 *pp = reinterpret_cast<const quint8 *>(pal.constData());
+        const int perByte = 8 / bpc, mask = (1 << bpc) - 1;
+        int maxIndex = -1;
+        QImage image = makeGray();
+        for (int y = 0; y < h; ++y) {
+            const quint8 *row = in + rowBytes * y;
+            uchar *out = image.scanLine(y);
+            for (int x = 0; x < w; ++x) {
+                const int u = (row[x / perByte] >> ((perByte - 1 - x % perByte) * bpc)) & mask;
+                maxIndex = qMax(maxIndex, u);
+                // An index past the palette's end reads as black rather than past the data.
+                if (qint64(u) * entry + entry > pal.size()) {
+                    out[x] = 0;
+                    continue;
+                }
+                const quint8 *e = pp + qint64(u) * entry;
+                if (entry == 4)
+                    out[x] = uchar(cmykToGray(e[0], e[1], e[2], e[3]));
+                else if (entry == 1)
+                    out[x] = e[0];
+                else
+                    out[x] = uchar(rgbToGray(e));
+            }
+        }
+        if (DebugLogging())
+            qDebug() << "maxIndex" << pal.size() / entry - 1 << "largest index" << maxIndex;
+        return image;
+    }
     if (bpc == 1) {
         const qint64 rowBytes = (qint64(w) + 7) / 8;
         if (len < rowBytes * h)
@@ -290,34 +345,6 @@ QImage AITranslator::decodeRawImage(const ImageInfo &info, const QByteArray &dat
         }
         return image;
     }
-    if (space == "Indexed" && bpc == 8 && info.palette) {
-        if (len < n)
-            return {};
-        const QByteArray &pal = info.palette->data;
-        const bool cmyk = info.baseSpace == QLatin1String("CMYK");
-        const int entry = cmyk ? 4 : 3;
-        const quint8 *pp = reinterpret_cast<const quint8 *>(pal.constData());
-        int maxIndex = -1;
-        QImage image = makeGray();
-        const quint8 *p = in;
-        for (int y = 0; y < h; ++y) {
-            uchar *out = image.scanLine(y);
-            for (int x = 0; x < w; ++x, ++p) {
-                const int u = *p;
-                maxIndex = qMax(maxIndex, u);
-                // An index past the palette's end reads as black rather than past the data.
-                if (qint64(u) * entry + entry > pal.size())
-                    out[x] = 0;
-                else if (cmyk)
-                    out[x] = uchar(cmykToGray(pp[4 * u], pp[4 * u + 1], pp[4 * u + 2], pp[4 * u + 3]));
-                else
-                    out[x] = uchar(rgbToGray(pp + 3 * u));
-            }
-        }
-        if (DebugLogging())
-            qDebug() << "maxIndex" << pal.size() / entry - 1 << "largest index" << maxIndex;
-        return image;
-    }
     return {};
 }
 
@@ -342,6 +369,46 @@ Shape *AITranslator::importImageXObject(const PDFObject_Dictionary *d, const QBy
     return placeImage(image, origin);
 }
 
+namespace {
+
+bool inlineWhite(char ch)
+{
+    return ch == '\0' || std::isspace(static_cast<unsigned char>(ch)) != 0;
+}
+
+bool inlineDelimiter(char ch)
+{
+    return inlineWhite(ch) || (ch != '\0' && std::strchr("()<>[]{}/%", ch) != nullptr);
+}
+
+// The index just past the bracketed value that starts at `at` ("(", "[", "<" or "<<"), or the end.
+qint64 inlineValueEnd(const char *c, qint64 n, qint64 at)
+{
+    const char open = c[at];
+    const bool dictionary = open == '<' && at + 1 < n && c[at + 1] == '<';
+    if (open == '<' && !dictionary) {
+        while (at < n && c[at] != '>')
+            ++at;
+        return qMin(n, at + 1);
+    }
+    int depth = 0;
+    for (; at < n; ++at) {
+        const char ch = c[at];
+        if (open == '(' && ch == '\\') {
+            ++at;
+        } else if (ch == open) {
+            ++depth;
+        } else if ((open == '(' && ch == ')') || (open == '[' && ch == ']') || (open == '<' && ch == '>')) {
+            // Each '<' and '>' of a dictionary counts, so ">>" closes its "<<".
+            if (--depth == 0)
+                return at + 1;
+        }
+    }
+    return n;
+}
+
+} // namespace
+
 void AITranslator::readInlineImage(const PDFObject_Dictionary *page, const QByteArray &content, qint64 &offset)
 {
     Q_UNUSED(page)
@@ -349,97 +416,127 @@ void AITranslator::readInlineImage(const PDFObject_Dictionary *page, const QByte
     const char *c = content.constData();
     if (offset < 0)
         offset = 0;
-    while (offset < n) {
-        const qint64 lineStart = offset;
-        qint64 end = offset;
-        while (end < n && c[end] != '\n' && c[end] != '\r')
-            ++end;
-        offset = end;
-        if (offset < n) {
-            if (c[offset] == '\r' && offset + 1 < n && c[offset + 1] == '\n')
-                offset += 2;
-            else
-                ++offset;
+    // The picture's dictionary, token by token, up to the "ID" that begins its data.
+    QList<QByteArray> entries;
+    qint64 dataStart = -1;
+    for (qint64 p = offset; p < n;) {
+        const char ch = c[p];
+        if (inlineWhite(ch)) {
+            ++p;
+            continue;
         }
-        QByteArray line(c + lineStart, int(end - lineStart));
-        trimLine(line);
-        QList<QByteArray> tokens;
-        splitPostScriptLine(line, tokens);
-        for (int t = 0; t < tokens.size(); ++t) {
-            QByteArray tok = tokens.at(t);
-            if (!tok.isEmpty() && std::isalpha(static_cast<unsigned char>(tok.at(0)))) {
-                if (tok != "ID")
-                    continue;
-                const qint64 dataStart = lineStart + 3;
-                qint64 ei = -1;
-                const std::string_view view(c, size_t(n));
-                for (size_t from = size_t(qMin(dataStart, n));;) {
-                    const size_t f = view.find("EI", from);
-                    if (f == std::string_view::npos)
-                        break;
-                    if (qint64(f) + 2 < n && std::isspace(static_cast<unsigned char>(c[f + 2]))) {
-                        ei = qint64(f);
-                        break;
-                    }
-                    from = f + 1;
-                }
-                if (ei < 0) {
-                    // No end: the rest of the content is skipped, never read again.
-                    offset = qMax(offset, qMax<qint64>(0, n - 2));
-                    return;
-                }
-                offset = ei + 2;
-                const QByteArray imageData = ei > dataStart ? content.mid(int(dataStart), int(ei - dataStart))
-                                                            : QByteArray();
-                ImageInfo info;
-                for (int k = 0; k < operandStack.size(); ++k) {
-                    const QByteArray &key = operandStack.at(k);
-                    const QByteArray next = operandStack.value(k + 1);
-                    if (key == "/W" && k + 1 < operandStack.size()) {
-                        info.width = next.toInt();
-                        ++k;
-                    } else if (key == "/H" && k + 1 < operandStack.size()) {
-                        info.height = next.toInt();
-                        ++k;
-                    } else if (key == "/BPC" && k + 1 < operandStack.size()) {
-                        info.bitsPerComponent = next.toInt();
-                        ++k;
-                    } else if (key == "/CS" && k + 1 < operandStack.size()) {
-                        if (next == "/RGB")
-                            info.colorSpace = "DeviceRGB";
-                        ++k;
-                    } else if (key == "/F" && k + 1 < operandStack.size()) {
-                        if (next == "/DCT")
-                            info.filter = "DCTDecode";
-                        ++k;
-                    }
-                }
-                const QImage image = decodeImage(info, imageData);
-                if (!image.isNull()) {
-                    BitmapShape *shape = placeImage(image, origin);
-                    if (shape && currentGroup)
-                        currentGroup->addChild(shape, false);
-                    else
-                        delete shape;
-                }
-                return;
+        if (ch == '%') {
+            while (p < n && c[p] != '\n' && c[p] != '\r')
+                ++p;
+            continue;
+        }
+        const qint64 start = p;
+        if (ch == '(' || ch == '[' || ch == '<') {
+            p = inlineValueEnd(c, n, p);
+        } else {
+            for (++p; p < n && !inlineDelimiter(c[p]);)
+                ++p;
+        }
+        const QByteArray token(c + start, int(p - start));
+        if (token == "ID") {
+            // One white-space byte separates the keyword from the data.
+            dataStart = qMin(n, p + 1);
+            break;
+        }
+        entries.append(token);
+    }
+    if (dataStart < 0) {
+        offset = n;
+        return;
+    }
+
+    ImageInfo info;
+    int components = 1;
+    bool unreadFilter = false;
+    for (int k = 0; k + 1 < entries.size();) {
+        if (!entries.at(k).startsWith('/')) {
+            ++k;
+            continue;
+        }
+        const QByteArray key = entries.at(k).mid(1);
+        const QByteArray value = entries.at(k + 1);
+        k += 2;
+        if (key == "W" || key == "Width") {
+            info.width = value.toInt();
+        } else if (key == "H" || key == "Height") {
+            info.height = value.toInt();
+        } else if (key == "BPC" || key == "BitsPerComponent") {
+            info.bitsPerComponent = value.toInt();
+        } else if (key == "CS" || key == "ColorSpace") {
+            if (value == "/G" || value == "/DeviceGray") {
+                info.colorSpace = "DeviceGray";
+                components = 1;
+            } else if (value == "/RGB" || value == "/DeviceRGB") {
+                info.colorSpace = "DeviceRGB";
+                components = 3;
+            } else if (value == "/CMYK" || value == "/DeviceCMYK") {
+                info.colorSpace = "DeviceCMYK";
+                components = 4;
             }
-            if (tok == ";") {
-                operandStack.clear();
-                continue;
-            }
-            if (tok.startsWith('(')) {
-                while (!tok.endsWith(')') && t + 1 < tokens.size())
-                    tok += ' ' + tokens.at(++t);
-            }
-            if (tok.startsWith('['))
-                tok.remove(0, 1);
-            if (tok.endsWith(']'))
-                tok.chop(1);
-            if (!tok.isEmpty())
-                operandStack.append(tok);
+        } else if (key == "F" || key == "Filter") {
+            QByteArray names = value;
+            if (names.startsWith('['))
+                names = names.mid(1, names.size() - 2);
+            names = names.simplified();
+            if (names == "/DCT" || names == "/DCTDecode")
+                info.filter = "DCTDecode";
+            else if (!names.isEmpty())
+                // Encoded bytes read as pixels would make a picture of noise.
+                unreadFilter = true;
         }
     }
+
+    // Raw data has a known length; the "EI" after it ends the picture even when the bytes hold
+    // "EI" themselves.
+    qint64 expected = -1;
+    qint64 searchFrom = dataStart;
+    if (info.filter.isEmpty() && !unreadFilter && imageSizeOk(info.width, info.height)
+        && info.bitsPerComponent > 0 && info.bitsPerComponent <= 16) {
+        const qint64 rowBytes = (qint64(info.width) * components * info.bitsPerComponent + 7) / 8;
+        expected = rowBytes * info.height;
+        if (expected <= n - dataStart)
+            searchFrom = dataStart + expected;
+    }
+    qint64 ei = -1;
+    const std::string_view view(c, size_t(n));
+    for (size_t from = size_t(searchFrom);;) {
+        const size_t f = view.find("EI", from);
+        if (f == std::string_view::npos)
+            break;
+        const qint64 at = qint64(f);
+        const bool before = at == searchFrom || inlineWhite(c[at - 1]);
+        const bool after = at + 2 == n || inlineWhite(c[at + 2]);
+        if (before && after) {
+            ei = at;
+            break;
+        }
+        from = f + 1;
+    }
+    if (ei < 0) {
+        // No end: the rest of the content is data, never read as operators.
+        offset = n;
+        return;
+    }
+    offset = ei + 2;
+    if (unreadFilter)
+        return;
+    QByteArray imageData = content.mid(int(dataStart), int(ei - dataStart));
+    // The white space before "EI" is no pixel.
+    if (expected >= 0 && imageData.size() > expected)
+        imageData.truncate(int(expected));
+    const QImage image = decodeImage(info, imageData);
+    if (image.isNull())
+        return;
+    BitmapShape *shape = placeImage(image, origin);
+    if (shape && currentGroup)
+        currentGroup->addChild(shape, false);
+    else
+        delete shape;
 }
 
 BitmapShape *AITranslator::placeImage(const QImage &image, Point2 offset)

@@ -3,8 +3,6 @@
 #include <QByteArray>
 #include <QString>
 
-class PDFObject_Stream;
-
 // The description of one PDF image as its dictionary gives it.
 struct ImageInfo
 {
@@ -18,7 +16,9 @@ struct ImageInfo
     int k = 0;
     bool blackIs1 = false;
     bool invert = false;
-    PDFObject_Stream *palette = nullptr; // not owned
+    // The lookup table of an indexed image (a string's or a stream's bytes) and the colour space
+    // of its entries: "RGB", "CMYK" or "Gray".
+    QByteArray palette;
     QString baseSpace;
 
     bool isCCITT() const { return filter == "CCITTFaxDecode" || filter == "CCF"; }

@@ -124,12 +124,16 @@ QByteArray asciiHexDecode(const QByteArray &in)
         const int hi = hexValue(in.at(i));
         if (hi < 0)
             break;
-        // The character after a first digit is the low digit; anything else counts as 0.
-        const int lo = i + 1 < n ? hexValue(in.at(i + 1)) : -1;
+        // White space may stand between the two digits of a byte too (lines wrapped at any
+        // width); a first digit without a second counts it as 0.
+        int j = i + 1;
+        while (j < n && isPdfSpace(in.at(j)))
+            ++j;
+        const int lo = j < n ? hexValue(in.at(j)) : -1;
         out.append(char(hi * 16 + (lo < 0 ? 0 : lo)));
         if (lo < 0)
             break;
-        i += 2;
+        i = j + 1;
     }
     return out;
 }

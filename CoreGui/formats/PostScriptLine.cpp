@@ -7,50 +7,108 @@ static bool isBlank(char ch)
     return std::isspace(static_cast<unsigned char>(ch)) != 0;
 }
 
-void splitPostScriptLine(const QByteArray &line, QList<QByteArray> &tokens)
+namespace {
+
+// Walks the tokens of a line, giving each with the index it starts at, until take returns false.
+// A '%' outside a string starts a comment, which ends the line.
+template<class Take>
+void walkPostScriptLine(const QByteArray &line, Take take)
 {
     QByteArray current;
+    int currentStart = 0;
     auto flush = [&]() {
-        if (!current.isEmpty())
-            tokens.append(current);
+        const bool more = current.isEmpty() || take(current, currentStart);
         current.clear();
+        return more;
+    };
+    auto append = [&](int at, char ch) {
+        if (current.isEmpty())
+            currentStart = at;
+        current.append(ch);
     };
     const int n = line.size();
     int i = 0;
     while (i < n) {
         const char ch = line.at(i);
         if (isBlank(ch)) {
-            flush();
+            if (!flush())
+                return;
             ++i;
+        } else if (ch == '%') {
+            break;
         } else if (ch == '/') {
-            flush();
-            current.append(ch);
+            if (!flush())
+                return;
+            append(i, ch);
             ++i;
         } else if (ch == '(') {
-            flush();
+            if (!flush())
+                return;
+            // Brackets nest; a backslash escapes the byte after it.
             int end = i + 1;
-            while (end < n && !(line.at(end) == ')' && line.at(end - 1) != '\\'))
-                ++end;
+            for (int depth = 0; end < n; ++end) {
+                const char c = line.at(end);
+                if (c == '\\')
+                    ++end;
+                else if (c == '(')
+                    ++depth;
+                else if (c == ')' && depth-- == 0)
+                    break;
+            }
             const int stop = end < n ? end + 1 : n;
             QByteArray s = line.mid(i, stop - i);
             s.replace("\\(", "(");
             s.replace("\\)", ")");
-            tokens.append(s);
+            if (!take(s, i))
+                return;
             i = stop;
         } else if (ch == '<' && i + 1 < n && line.at(i + 1) == '<') {
-            flush();
+            if (!flush())
+                return;
             int end = line.indexOf('>', i + 2);
             int stop = end < 0 ? n : end + 1;
             if (end >= 0 && stop < n && line.at(stop) == '>')
                 ++stop;
-            tokens.append(line.mid(i, stop - i));
+            if (!take(line.mid(i, stop - i), i))
+                return;
+            i = stop;
+        } else if (ch == '<') {
+            // A hexadecimal string is one operand, blanks inside it included.
+            if (!flush())
+                return;
+            const int end = line.indexOf('>', i + 1);
+            const int stop = end < 0 ? n : end + 1;
+            if (!take(line.mid(i, stop - i), i))
+                return;
             i = stop;
         } else {
-            current.append(ch);
+            append(i, ch);
             ++i;
         }
     }
     flush();
+}
+
+} // namespace
+
+void splitPostScriptLine(const QByteArray &line, QList<QByteArray> &tokens)
+{
+    walkPostScriptLine(line, [&](const QByteArray &token, int) {
+        tokens.append(token);
+        return true;
+    });
+}
+
+int findPostScriptWord(const QByteArray &line, const QByteArray &word)
+{
+    int found = -1;
+    walkPostScriptLine(line, [&](const QByteArray &token, int start) {
+        if (token != word)
+            return true;
+        found = start;
+        return false;
+    });
+    return found;
 }
 
 void trimLine(QByteArray &line)

@@ -943,3 +943,95 @@ TEST_F(AiImport, ContentReadsTheSameWithOneTokenPerLine)
         }
     }
 }
+
+// Valid files (clean under qpdf --check) that the reader once refused or read short: comments
+// after "obj", inside dictionaries and glued to content operators; hexadecimal strings with blanks
+// and line ends between the digits of a byte; inline pictures in the middle of a content line and
+// written with the grey abbreviation; indexed pictures whose palette is a string or a stream. The
+// boxes are poppler's (pdftocairo -svg), in millimetres (72 points are 25.4 mm); the grey levels
+// are the pixels' 0.3 R + 0.59 G + 0.11 B (red 76, blue 28), each row from the picture's top.
+TEST_F(AiImport, ForeignFilesDrawWhatPopplerDraws)
+{
+    using Rows = QVector<QVector<int>>;
+    const struct { const char *file; int paths; float x, y, w, h; Rows picture; } cases[] = {
+        {"pdf-comment-after-obj.pdf", 1, 25.4f, 25.4f, 25.4f, 25.4f, {}},
+        {"pdf-hex-blanks.pdf", 1, 25.4f, 25.4f, 25.4f, 25.4f, {}},
+        {"pdf-comment-glued.pdf", 1, 25.4f, 25.4f, 25.4f, 12.7f, {}},
+        // The picture 72-144 x 72-108 pt and, after its EI on the same line, a line at 144 pt.
+        {"pdf-inline-one-line.pdf", 1, 25.4f, 25.4f, 25.4f, 25.4f, {{76, 76, 28, 28}, {28, 28, 76, 76}}},
+        {"pdf-inline-gray.pdf", 0, 25.4f, 25.4f, 25.4f, 12.7f, {{16, 64, 128, 192}, {192, 128, 64, 16}}},
+        {"pdf-indexed-string.pdf", 0, 25.4f, 25.4f, 25.4f, 25.4f, {{76, 28}, {28, 76}}},
+        // Four bits an index into red, blue and white.
+        {"pdf-indexed-stream.pdf", 0, 25.4f, 25.4f, 25.4f, 25.4f, {{76, 28, 255}, {255, 28, 76}}},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.file);
+        const QByteArray file = foreignFile(c.file);
+        ASSERT_FALSE(file.isEmpty());
+        if (!import(file)) {
+            ADD_FAILURE() << translator->nullMessage.toStdString();
+            continue;
+        }
+        const QVector<Shape *> leaves = static_cast<GroupShape *>(result.get())->leafShapes();
+        int paths = 0;
+        QVector<BitmapShape *> pictures;
+        for (Shape *s : leaves) {
+            if (s->type() == Shape::Kind_Path)
+                ++paths;
+            else if (s->type() == Shape::Kind_Bitmap)
+                pictures << static_cast<BitmapShape *>(s);
+        }
+        EXPECT_EQ(paths, c.paths);
+        const Rect2 box = result->boundingBox();
+        EXPECT_NEAR(box.x, c.x, 1e-3);
+        EXPECT_NEAR(box.y, c.y, 1e-3);
+        EXPECT_NEAR(box.width, c.w, 1e-3);
+        EXPECT_NEAR(box.height, c.h, 1e-3);
+        if (c.picture.isEmpty()) {
+            EXPECT_TRUE(pictures.isEmpty());
+            continue;
+        }
+        EXPECT_EQ(pictures.size(), 1);
+        if (pictures.size() != 1 || !pictures.first()->sourceImage)
+            continue;
+        // The picture is kept bottom row first, as the design's y axis points up.
+        const QImage img = pictures.first()->sourceImage->mirrored(false, true);
+        EXPECT_EQ(img.height(), c.picture.size());
+        for (int y = 0; y < qMin(img.height(), c.picture.size()); ++y) {
+            QVector<int> row;
+            for (int x = 0; x < img.width(); ++x)
+                row << qGray(img.pixel(x, y));
+            EXPECT_EQ(row, c.picture.at(y)) << "row " << y;
+        }
+    }
+}
+
+// A comment in content runs from its '%' to the line's end, glued to an operator or not; a
+// hexadecimal string is one operand, its blanks and letters included (the "ff" of <00 ff> is no
+// fill operator).
+TEST_F(AiImport, CommentsAndHexStringsInContent)
+{
+    const struct { const char *name; QByteArray content; int paths; QColor colour; int prims; } cases[] = {
+        {"comment glued to an operator", "72 72 72 36 re%c\nS", 1, QColor(0, 0, 0), 4},
+        {"comment glued to a colour", "1 0 0 RG% red\n0 0 m 72 0 l S", 1, QColor(255, 0, 0), 1},
+        {"operators in a comment do nothing", "0 0 m 72 0 l S % 0 0 m 0 72 l S", 1, QColor(0, 0, 0), 1},
+        {"a '%' in a string is a byte", "0 0 m 72 0 l BT (50%) Tj ET S", 1, QColor(0, 0, 0), 1},
+        {"hexadecimal string with blanks", "1 0 0 RG 0 0 1 rg 0 0 m 72 0 l BT /F1 9 Tf <00 ff> Tj ET S", 1,
+         QColor(255, 0, 0), 1},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        if (!import(pdf({"<< /Type /Catalog /Pages 2 0 R >>", "<< /Type /Pages /Count 1 /Kids [3 0 R] >>",
+                         "<< /Type /Page /Contents 4 0 R >>", stream(c.content)}))) {
+            ADD_FAILURE() << translator->nullMessage.toStdString();
+            continue;
+        }
+        const QVector<Shape *> leaves = static_cast<GroupShape *>(result.get())->leafShapes();
+        ASSERT_EQ(leaves.size(), c.paths);
+        ASSERT_EQ(leaves.first()->type(), Shape::Kind_Path);
+        EXPECT_EQ(static_cast<PathShape *>(leaves.first())->prims.size(), c.prims);
+        const QVector<ImportColorGroup> &groups = translator->colorMap.colorGroups();
+        ASSERT_EQ(groups.size(), 1);
+        EXPECT_EQ(QColor(groups.first().red, groups.first().green, groups.first().blue), c.colour);
+    }
+}

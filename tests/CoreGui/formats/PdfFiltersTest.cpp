@@ -167,6 +167,7 @@ TEST(PdfFilters, AsciiForms)
     const Row rows[] = {
         {"hex with a lone last digit", asciiHexDecode, "41 42 4>", QByteArray("\x41\x42\x40", 3)},
         {"hex ends at a non-digit", asciiHexDecode, "4142>4344", "AB"},
+        {"hex digits of a byte split by a line end", asciiHexDecode, "414\n2 4\r\n3>", "ABC"},
         {"85 z", ascii85Decode, "z~>", QByteArray(4, '\0')},
         {"85 partial group before z dropped", ascii85Decode, "87z~>", QByteArray(4, '\0')},
         {"85 group above 2^32 - 1 ends the data", ascii85Decode, "uuuuu~>", ""},

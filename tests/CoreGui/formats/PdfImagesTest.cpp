@@ -96,9 +96,10 @@ TEST(PdfImages, ImageCases)
          QByteArray("\xff\x00", 2), 2, {{0, 255}}},
         {"JPX gives nothing", "/Width 1 /Height 1 /BitsPerComponent 8 /ColorSpace /DeviceGray /Filter /JPXDecode",
          QByteArray("\x00", 1), 0, {}},
-        {"indexed with a string palette gives nothing",
+        // Entry 1 is (0, 255, 255): 0.59 * 255 + 0.11 * 255 = 178.5.
+        {"indexed with a string palette",
          "/Width 1 /Height 1 /BitsPerComponent 8 /ColorSpace [/Indexed /DeviceRGB 1 <00000000ffff>]",
-         QByteArray("\x01", 1), 0, {}},
+         QByteArray("\x01", 1), 1, {{178}}},
         {"absurd size", "/Width 100000 /Height 100000 /BitsPerComponent 1", QByteArray(16, '\0'), 0, {}},
         {"negative size", "/Width -3 /Height 2 /BitsPerComponent 1", QByteArray(16, '\0'), 0, {}},
     };
@@ -123,22 +124,59 @@ TEST(PdfImages, ImageCases)
 
 TEST(PdfImages, IndexedPalettes)
 {
-    // RGB palette of two entries; index 5 lies past its end and must not be read.
-    const QByteArray palette = imageObject(2, "", QByteArray("\x00\x00\x00\xff\xff\xff", 6));
-    PdfDoc d(palette + imageObject(1, "/Width 3 /Height 1 /BitsPerComponent 8 /ColorSpace [/Indexed /DeviceRGB 1 2 0 R]",
-                                QByteArray("\x01\x00\x05", 3)));
-    ASSERT_TRUE(d.ok);
-    const QImage img = decodeObject(d, 1);
-    ASSERT_FALSE(img.isNull());
-    EXPECT_EQ(grayRow(img, 0), (QVector<int>{255, 0, 0}));
-
-    const QByteArray cmykPalette = imageObject(2, "", QByteArray("\x00\x00\x00\xff\x00\x00\x00\x00", 8));
-    PdfDoc c(cmykPalette + imageObject(1, "/Width 2 /Height 1 /BitsPerComponent 8 /ColorSpace [/Indexed /DeviceCMYK 1 2 0 R]",
-                                    QByteArray("\x00\x01", 2)));
-    ASSERT_TRUE(c.ok);
-    const QImage ci = decodeObject(c, 1);
-    ASSERT_FALSE(ci.isNull());
-    EXPECT_EQ(grayRow(ci, 0), (QVector<int>{0, 255}));
+    // Object 2, where a row needs it, is the palette or the ICC profile of the base space.
+    struct Row {
+        const char *name;
+        QByteArray space, other;
+        int width, bits;
+        QByteArray data;
+        QVector<QVector<int>> rows; // from the top; empty: no image
+        QByteArray parms = QByteArray();
+    };
+    const QByteArray blackWhite = imageObject(2, "", QByteArray("\x00\x00\x00\xff\xff\xff", 6));
+    const Row rows[] = {
+        // Index 5 lies past the end of the two entries and must not be read.
+        {"RGB palette stream", "[/Indexed /DeviceRGB 1 2 0 R]", blackWhite, 3, 8, QByteArray("\x01\x00\x05", 3),
+         {{255, 0, 0}}},
+        {"CMYK palette stream", "[/Indexed /DeviceCMYK 1 2 0 R]",
+         imageObject(2, "", QByteArray("\x00\x00\x00\xff\x00\x00\x00\x00", 8)), 2, 8, QByteArray("\x00\x01", 2),
+         {{0, 255}}},
+        {"literal string palette", "[/Indexed /DeviceRGB 1 (\\000\\000\\000\\377\\377\\377)]", "", 2, 8,
+         QByteArray("\x01\x00", 2), {{255, 0}}},
+        {"string palette by reference", "[/Indexed /DeviceRGB 1 2 0 R]", "2 0 obj\n<000000 FFFFFF>\nendobj\n", 2, 8,
+         QByteArray("\x01\x00", 2), {{255, 0}}},
+        {"grey base", "[/Indexed /DeviceGray 2 <00 80 FF>]", "", 3, 8, QByteArray("\x02\x01\x00", 3), {{255, 128, 0}}},
+        {"ICC base of four components", "[/Indexed [/ICCBased 2 0 R] 1 <00000000 000000FF>]",
+         imageObject(2, "/N 4", QByteArray(20, '\0')), 2, 8, QByteArray("\x00\x01", 2), {{255, 0}}},
+        // Set bits are index 1, black here: the palette decides, not the bit.
+        {"one bit an index", "[/Indexed /DeviceRGB 1 <FFFFFF 000000>]", "", 10, 1, QByteArray("\xa0\x40", 2),
+         {{0, 255, 0, 255, 255, 255, 255, 255, 255, 0}}},
+        {"two bits an index", "[/Indexed /DeviceGray 3 <00 55 AA FF>]", "", 3, 2, QByteArray("\xe4", 1),
+         {{255, 170, 85}}},
+        // Rows 1 1 (Sub) and 1 0 (Up) restore to the indices 1 2 and 2 2.
+        {"PNG rows", "[/Indexed /DeviceGray 3 <00 10 20 30>]", "", 2, 8, QByteArray("\x01\x01\x01\x02\x01\x00", 6),
+         {{16, 32}, {32, 32}}, " /DecodeParms << /Predictor 15 /Columns 2 >>"},
+        {"no palette gives nothing", "[/Indexed /DeviceRGB 1]", "", 1, 8, QByteArray("\x00", 1), {}},
+        {"short data gives nothing", "[/Indexed /DeviceGray 1 <00 FF>]", "", 3, 8, QByteArray("\x00", 1), {}},
+    };
+    for (const Row &row : rows) {
+        SCOPED_TRACE(row.name);
+        const int height = qMax(1, row.rows.size());
+        const QByteArray dict = "/Width " + QByteArray::number(row.width) + " /Height " + QByteArray::number(height)
+                              + " /BitsPerComponent " + QByteArray::number(row.bits) + " /ColorSpace " + row.space
+                              + row.parms;
+        PdfDoc d(row.other + imageObject(1, dict, row.data));
+        ASSERT_TRUE(d.ok);
+        const QImage img = decodeObject(d, 1);
+        if (row.rows.isEmpty()) {
+            EXPECT_TRUE(img.isNull());
+            continue;
+        }
+        ASSERT_FALSE(img.isNull());
+        ASSERT_EQ(img.height(), height);
+        for (int y = 0; y < height; ++y)
+            EXPECT_EQ(grayRow(img, y), row.rows.at(y)) << "row " << y;
+    }
 }
 
 TEST(PdfImages, SoftMasksOfTheImageSizeOnly)
@@ -284,6 +322,51 @@ TEST(PdfImages, InlineImages)
         t.readInlineImage(nullptr, shortContent, offset);
         EXPECT_GE(offset, 0);
         EXPECT_EQ(group.childCount(), 0);
+    }
+}
+
+// Inline pictures wherever they stand in the content: the operators before and after them on
+// the same line still run. Each picture's rows are given from its top.
+TEST(PdfImages, InlineImagesWithinContentLines)
+{
+    const QByteArray grey = "BI /W 1 /H 1 /CS /G /BPC 8 ID ";
+    const struct { const char *name; QByteArray content; int paths; QVector<QVector<int>> pictures; } rows[] = {
+        {"between operators", "0 0 m 72 0 l " + grey + "\x40 EI S", 1, {{64}}},
+        // 'E', 'I' and a blank are grey 69, 73 and 32: the known length ends the data, not them.
+        {"data holding EI", "BI /W 3 /H 1 /CS /G /BPC 8 ID EI  EI 0 0 m 72 0 l S", 1, {{69, 73, 32}}},
+        {"long keys, EI at the very end",
+         QByteArray("BI /Width 2 /Height 1 /ColorSpace /DeviceGray /BitsPerComponent 8 ID \x10\x20 EI"), 0, {{16, 32}}},
+        {"two on one line", grey + "\x40 EI " + grey + "\x80 EI", 0, {{64}, {128}}},
+        {"arrays and other keys",
+         QByteArray("BI /W 1 /H 1 /CS /RGB /BPC 8 /D [0 1 0 1 0 1] /I false ID \xff\xff\xff EI", 64), 0, {{255}}},
+        {"CMYK", QByteArray("BI /W 1 /H 1 /CS /CMYK /BPC 8 ID \x00\x00\x00\x00 EI", 40), 0, {{255}}},
+        // Encoded bytes read as pixels would be noise.
+        {"encoded data is not read as pixels", "BI /W 2 /H 1 /CS /G /BPC 8 /F /AHx ID 1020> EI 0 0 m 72 0 l S", 1, {}},
+        {"a BI in a comment is none", "0 0 m 72 0 l S % BI /W 1 /H 1 /CS /G /BPC 8 ID x EI", 1, {}},
+        {"a BI in a string is none", "BT (BI) Tj ET 0 0 m 72 0 l S", 1, {}},
+    };
+    for (const auto &row : rows) {
+        SCOPED_TRACE(row.name);
+        AITranslator t;
+        GroupShape group;
+        t.rootGroup = t.currentGroup = &group;
+        t.runContentStream(nullptr, row.content, 0);
+        int paths = 0;
+        QVector<QVector<int>> pictures;
+        for (Shape *s : group.leafShapes()) {
+            if (s->type() == Shape::Kind_Path)
+                ++paths;
+            if (s->type() == Shape::Kind_Bitmap) {
+                auto *b = static_cast<BitmapShape *>(s);
+                ASSERT_TRUE(b->sourceImage);
+                // Kept bottom row first, as the design's y axis points up.
+                const QImage img = b->sourceImage->mirrored(false, true);
+                for (int y = 0; y < img.height(); ++y)
+                    pictures << grayRow(img, y);
+            }
+        }
+        EXPECT_EQ(paths, row.paths);
+        EXPECT_EQ(pictures, row.pictures);
     }
 }
 

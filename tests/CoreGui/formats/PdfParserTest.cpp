@@ -61,7 +61,11 @@ TEST(PdfParser, Strings)
         {"named escapes", "(\\n\\t)", "\n\t", true},
         {"unterminated", "(abc", "", false},
         {"hex pairs", "<41 42>", "AB", true},
-        {"hex digits split by blanks are dropped", "<4 1>>", "", true},
+        // White space may split the two digits of a byte; an odd last digit is followed by 0.
+        {"hex digits split by a blank", "<4 1>>", "A", true},
+        {"hex digits split by line ends", "<4\n14\r\n2\t4>", "AB@", true},
+        {"hex odd last digit ends at its own >", "<414> (x)", "A@", true},
+        {"hex empty", "<>", "", true},
         {"hex unterminated", "<4142", "", false},
     };
     for (const Row &row : rows) {
@@ -151,6 +155,9 @@ TEST(PdfParser, ObjectScan)
          "1 0 obj\r\n<< /A 1 >>\r\nendobj 4 0 obj\r\n<< /B 2 >>\r\nendobj\r\n", true, {1, 4}},
         {"missing endobj", "1 0 obj\n<< /A 1 >>\n2 0 obj\n<< >>\n", false, {}},
         {"last endobj without a line end", "1 0 obj\n<< /A 1 >>\nendobj", false, {}},
+        {"comments after obj and endobj",
+         "1 0 obj % note\n<< /A 1 >>\nendobj\n2 0 obj%glued\n<< >>\nendobj%c\n3 0 obj\n[5]\nendobj % end\n", true,
+         {1, 2, 3}},
         {"comments and xref are passed over",
          "%PDF-1.4\n%\xe2\xe3\xcf\xd3\n1 0 obj\n<< /Type /Catalog >>\nendobj\nxref\n0 2\n0000000000 65535 f \n"
          "trailer\n<< /Root 1 0 R >>\nstartxref\n9\n%%EOF\n", true, {1}},
@@ -162,6 +169,42 @@ TEST(PdfParser, ObjectScan)
         if (row.ok)
             EXPECT_EQ(r.t.objects().keys(), row.numbers);
     }
+}
+
+// A comment stands for white space wherever it starts and ends at its line's end; what it holds
+// (an R, a '.', a '>>') means nothing.
+TEST(PdfParser, CommentsInsideValues)
+{
+    Reader r("<< % open\n/A 1 % Refers to one\n/B [1 % 3 0 R\n2] /C 5%c\n/D 1.5% x.\n/E /Name%c\n"
+             "/F (a%b) /G <41%>\n>> % close\n");
+    std::unique_ptr<PDFObject> o(r.t.parseToken());
+    PDFObject_Dictionary *d = pdfDictionary(o.get());
+    ASSERT_TRUE(d);
+    EXPECT_EQ(d->entries.keys(), (QList<QByteArray>{"A", "B", "C", "D", "E", "F", "G"}));
+    ASSERT_TRUE(pdfInt(d->value("A")));
+    EXPECT_EQ(pdfInt(d->value("A"))->value, 1);
+    PDFObject_Array *b = pdfArray(d->value("B"));
+    ASSERT_TRUE(b);
+    ASSERT_EQ(b->items.size(), 2);
+    EXPECT_TRUE(pdfInt(b->items.at(0)) && pdfInt(b->items.at(1)));
+    ASSERT_TRUE(pdfInt(d->value("C")));
+    EXPECT_EQ(pdfInt(d->value("C"))->value, 5);
+    ASSERT_TRUE(d->value("D") && d->value("D")->kind == PDFKind_Real);
+    EXPECT_FLOAT_EQ(static_cast<PDFObject_Real *>(d->value("D"))->value, 1.5f);
+    ASSERT_TRUE(pdfName(d->value("E")));
+    EXPECT_EQ(pdfName(d->value("E"))->bytes, QByteArray("Name"));
+    // Inside a string a '%' is a byte; a hexadecimal string skips it like any other non-digit.
+    ASSERT_TRUE(asString(d->value("F")));
+    EXPECT_EQ(asString(d->value("F"))->bytes, QByteArray("a%b"));
+    ASSERT_TRUE(asString(d->value("G")));
+    EXPECT_EQ(asString(d->value("G"))->bytes, QByteArray("A"));
+
+    // Between a stream's dictionary and its keyword, and after "endstream".
+    Reader s("1 0 obj\n<< /Length 3 >> % c\nstream\nabc\nendstream%c\nendobj\n");
+    ASSERT_TRUE(s.t.findObject());
+    PDFObject_Stream *st = pdfStream(s.t.object(1));
+    ASSERT_TRUE(st);
+    EXPECT_EQ(st->data, QByteArray("abc"));
 }
 
 TEST(PdfParser, RepeatedNumberKeepsTheLaterObject)
