@@ -820,8 +820,9 @@ void DeviceSettingsDialog::on_pbReadOffsets_clicked()
 
 void DeviceSettingsDialog::on_pbWriteOffsets_clicked()
 {
-    if (protocol)
-        protocol->WriteScanOffsets(scanOffsets);
+    if (protocol && !protocol->WriteScanOffsets(scanOffsets))
+        ShowWarningMessage(tr("Write Scanning Offsets"),
+                           tr("The scanning offsets could not be written to the controller."), false, true, this);
 }
 
 void DeviceSettingsDialog::on_pbExportOffsets_clicked()

@@ -490,8 +490,15 @@ void Protocol_MvkFiber::sendLayerSettings(const SubLayer &l)
     sdk(&QrxApi::set_scanner_delays, own ? l.End_TC : Default_End_TC, own ? l.Polygon_TC : Default_Polygon_TC);
     sdk(&QrxApi::set_laser_delays, own ? l.LaserOn_TC : Default_LaserOn_TC, own ? l.LaserOff_TC : Default_LaserOff_TC);
     sdk(&QrxApi::set_mark_speed, heldValue(double(l.speed), double(0.02f), std::max(double(0.02f), MaxSpeed * k)));
+    sendPower(l, float(heldValue(double(l.maxPower), 0.0, 100.0)));
+    if (ChooseLaser2PortBit != -1)
+        writeOutputsList(l.useAltSource, ChooseLaser2PortBit, ChooseLaser2BitHigh);
+}
+
+void Protocol_MvkFiber::sendPower(const SubLayer &l, float power)
+{
     // Power is a percentage on the wire; the pulse period needs a frequency above 0.
-    const float power = float(heldValue(double(l.maxPower), 0.0, 100.0));
+    power = float(heldValue(double(power), 0.0, 100.0));
     const int powerRounded = int(std::lround(power));
     if (l.frequency > 0) {
         // The board counts the period in ticks of its 48 MHz clock: the nearest tick count goes to
@@ -521,11 +528,8 @@ void Protocol_MvkFiber::sendLayerSettings(const SubLayer &l)
     } else if (DebugLogging()) {
         qDebug() << "Mvk layer without a pulse frequency: pulses unchanged";
     }
-    if (ChooseLaser2PortBit != -1) {
-        if (Laser_Type != 0)
-            sdk(&QrxApi::write_da_x_list, 1, l.useAltSource ? powerRounded : 0);
-        writeOutputsList(l.useAltSource, ChooseLaser2PortBit, ChooseLaser2BitHigh);
-    }
+    if (ChooseLaser2PortBit != -1 && Laser_Type != 0)
+        sdk(&QrxApi::write_da_x_list, 1, l.useAltSource ? powerRounded : 0);
 }
 
 namespace {
@@ -623,6 +627,7 @@ bool Protocol_MvkFiber::BuildJob(CutBuilder *plan, const JobParameters &params, 
     auto mark = [&](Point2 p) { sdk(&QrxApi::mark_abs, double(p.x - c.x), double(p.y - c.y)); };
 
     const CutSetting *previous = nullptr;
+    float powerSent = 0.0f; // the power of the board's pen
     for (int i = from ? params.resumeShape : 0; i < shapes.size(); ++i) {
         Shape *shape = shapes.at(i);
         if (!shape)
@@ -639,10 +644,12 @@ bool Protocol_MvkFiber::BuildJob(CutBuilder *plan, const JobParameters &params, 
         if (shape->cutSetting != previous) {
             sendLayerSettings(layer);
             previous = shape->cutSetting;
+            powerSent = float(heldValue(double(layer.maxPower), 0.0, 100.0));
         }
         // An image in Dot Mode, which the image dialog offers on galvo devices, fires one dot a
-        // pixel as on JCZ boards: its dwell runs from the start to the end delay by the pixel's
-        // shade. As lines its dots are marks of no length, which burn nothing.
+        // pixel as on JCZ boards: its dwell runs from the start to the end delay and its power
+        // from the Min to the Max Power by the pixel's shade. As lines its dots are marks of no
+        // length, which burn nothing.
         const bool imageDots = layer.type == 4 && shape->cutSetting->ditherMode == 11;
         const bool dots = (layer.dotMode && shape->cutSetting->hasLine()) || imageDots;
         const int dotUs = dotDwellUs(layer.dotTime);
@@ -667,6 +674,14 @@ bool Protocol_MvkFiber::BuildJob(CutBuilder *plan, const JobParameters &params, 
                         const float f = path->verts.at(std::clamp(prim.start, 0, nVerts - 1)).cp1.x;
                         const double shade = std::isfinite(f) ? std::clamp(double(f), 0.0, 1.0) : 0.0;
                         const double us = std::trunc(shortestUs + (longestUs - shortestUs) * shade);
+                        const float power = float(heldValue(
+                            double(layer.minPower) + (double(layer.maxPower) - double(layer.minPower)) * shade, 0.0,
+                            100.0));
+                        // The UV source's pulses do not follow the power.
+                        if (Laser_Type != 2 && power != powerSent) {
+                            sendPower(layer, power);
+                            powerSent = power;
+                        }
                         if (us >= 1.0)
                             sdk(&QrxApi::laser_on_list, int(std::min(us, 1e9)));
                     } else {

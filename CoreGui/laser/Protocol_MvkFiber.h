@@ -197,6 +197,8 @@ public:
 
 private:
     void sendLayerSettings(const SubLayer &layer);
+    // The power and pulse commands of a layer at the given power in percent.
+    void sendPower(const SubLayer &layer, float power);
     std::mutex setupMutex;
     std::unique_ptr<BoardSetup> deferredSetup; // under setupMutex
     std::recursive_mutex sdkMutex;

@@ -31,10 +31,9 @@ struct Span
     float to;
 };
 
-// Tab spans of one chain, sorted, merged where they overlap or where the cut between them
-// is shorter than minCut; spans of a closed chain that pass its start are split there.
-QVector<Span> tabSpans(const QVector<float> &centres, float width, float length, bool closed,
-                       float minCut)
+// Tab spans of one chain, sorted and merged where they overlap; spans of a closed chain that
+// pass its start are split there. A cut between two gaps is kept however short it is.
+QVector<Span> tabSpans(const QVector<float> &centres, float width, float length, bool closed)
 {
     QVector<Span> spans;
     const float half = width / 2.0f;
@@ -55,16 +54,11 @@ QVector<Span> tabSpans(const QVector<float> &centres, float width, float length,
     });
     QVector<Span> merged;
     for (const Span &s : spans) {
-        if (!merged.isEmpty() && s.from - merged.last().to < minCut)
+        if (!merged.isEmpty() && s.from < merged.last().to)
             merged.last().to = std::max(merged.last().to, s.to);
         else
             merged.append(s);
     }
-    // Too short a cut at either end of the chain is left standing as well.
-    if (!merged.isEmpty() && merged.first().from < minCut && !closed)
-        merged.first().from = 0.0f;
-    if (!merged.isEmpty() && length - merged.last().to < minCut && !closed)
-        merged.last().to = length;
     return merged;
 }
 
@@ -335,23 +329,21 @@ void Shape::splitAtTabs(QVector<PathShape *> &out, float tabWidth, float cutPowe
     const TabOutline outline(this, world, PathShape::flatteningTolerance());
     const QVector<TabOutline::Chain> &chains = outline.chains();
     QVector<QVector<float>> centres(chains.size());
-    // A tab belongs to the outline it lies on; one left far away by an edit cuts nothing.
-    const float reach = std::max(4.0f * tabWidth, 1.0f);
+    // A tab belongs to the outline it lies on: one farther than the tab size from it cuts nothing.
     for (Point2 p : positions) {
         const TabOutline::Place at = outline.nearest(world.map(p));
-        if (at.chain >= 0 && at.distance <= reach)
+        if (at.chain >= 0 && at.distance <= tabWidth)
             centres[at.chain].append(at.along);
     }
     QVector<PathShape *> pieces;
     QVector<Point2> points;
     QVector<float> powers;
-    const float minCut = std::max(pulse, 0.0f);
     for (int k = 0; k < chains.size(); ++k) {
         const TabOutline::Chain &chain = chains.at(k);
         const float length = chain.length();
         const QVector<Span> spans = centres.at(k).isEmpty()
             ? QVector<Span>()
-            : tabSpans(centres.at(k), tabWidth, length, chain.closed, minCut);
+            : tabSpans(centres.at(k), tabWidth, length, chain.closed);
         float s = 0.0f;
         auto addCut = [&](float a, float b, bool tab) {
             if (!(b > a))

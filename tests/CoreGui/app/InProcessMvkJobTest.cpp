@@ -15,7 +15,9 @@
 #include "UsbBackend.h"
 #include "WaitFor.h"
 
+#include <QBuffer>
 #include <QCoreApplication>
+#include <QImage>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QCheckBox>
@@ -25,6 +27,9 @@
 #include <QTimer>
 
 #include <gtest/gtest.h>
+
+#include <map>
+#include <utility>
 
 namespace {
 
@@ -150,6 +155,77 @@ TEST(InProcessMvkJob, StopOnASlowedBoardEndsTheJobThroughTheSameReport)
     EXPECT_LT(stopMs, 20000) << "each of the executor's waits for room lasts a minute";
     // 100 passes of four sides, each side ten marks of 2 mm.
     EXPECT_EQ(marksAfterRestart, 4000);
+}
+
+namespace {
+
+// A picture 3 mm wide and 1 mm high at (55, 55) of 30 x 10 pixels: ten columns black, ten of grey
+// 127 (a shade of 127 / 254, one half) and ten white, on an image layer in Dot Mode from the given
+// Min to the given Max Power, its dots lasting 0.1 ms at shade 0 and 0.5 ms at shade 1. The
+// pixels are the 0.1 mm rows and dots of the layer, one dot a pixel.
+QByteArray dotPictureProject(int minPower, int maxPower)
+{
+    QImage picture(30, 10, QImage::Format_ARGB32);
+    for (int x = 0; x < 30; ++x) {
+        const int grey = x < 10 ? 0 : x < 20 ? 127 : 255;
+        for (int y = 0; y < 10; ++y)
+            picture.setPixel(x, y, qRgba(grey, grey, grey, 255));
+    }
+    QByteArray png;
+    QBuffer buffer(&png);
+    buffer.open(QIODevice::WriteOnly);
+    picture.save(&buffer, "PNG");
+    return "<?xml version=\"1.0\"?>\n<ZentrelProject FormatVersion=\"1\">"
+           "<CutSetting_Img type=\"Image\"><index Value=\"0\"/><name Value=\"Photo\"/>"
+           "<minPower Value=\"" + QByteArray::number(minPower) + "\"/><maxPower Value=\""
+        + QByteArray::number(maxPower) + "\"/><speed Value=\"100\"/>"
+           "<ditherMode Value=\"dotmode\"/><interval Value=\"0.1\"/><dpi Value=\"254\"/>"
+           "<startDelay Value=\"0.1\"/><endDelay Value=\"0.5\"/></CutSetting_Img>"
+           "<Shape Type=\"Bitmap\" CutIndex=\"0\" W=\"3\" H=\"1\" Data=\"" + png.toBase64()
+        + "\"><XForm>1 0 0 1 55 55</XForm></Shape></ZentrelProject>\n";
+}
+
+} // namespace
+
+// A picture in Dot Mode started from the window burns each dot by its shade: the board's pen power
+// (byte 9 of 0x0210, percent x 255 / 100 of the whole percent) and the dwell (0x0244, µs) of each
+// dot follow Min + (Max - Min) x shade and 100 + 400 x shade. White pixels are left out at a Min
+// Power of 0; above it they are dots at the Min Power (the fault: the Max Power, for every dot).
+TEST(InProcessMvkJob, ADotModePictureBurnsEachDotByItsShade)
+{
+    struct Case
+    {
+        int minPower, maxPower;
+        std::map<std::pair<int, int>, int> dots; // (power byte, dwell µs) -> count
+    } cases[] = {
+        // 60 % is 153, the half 30 % is 76 (7650 / 100).
+        {0, 60, {{{153, 500}, 100}, {{76, 300}, 100}}},
+        // 20 + 40 x 0.5 = 40 % is 102, 20 % is 51.
+        {20, 60, {{{153, 500}, 100}, {{102, 300}, 100}, {{51, 100}, 100}}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.minPower);
+        MvkRig rig(dotPictureProject(c.minPower, c.maxPower));
+        std::map<std::pair<int, int>, int> dots;
+        int marks = -1;
+        rig.run([&](MainWindow &window) {
+            ASSERT_NO_FATAL_FAILURE(awaitConnected(window));
+            rig.board.clearRecords();
+            clickShown(window, "pbStart");
+            ASSERT_TRUE(waitFor([&] { return statusOf(window).startsWith(QLatin1String("Job completed in 0:0")); }))
+                << statusOf(window).toStdString();
+            int power = -1;
+            for (const SimGalvoBoard::Command &cmd : rig.board.listCommands()) {
+                if (cmd.code == 0x0210 && cmd.bytes.size() > 9)
+                    power = cmd.bytes[9];
+                else if (cmd.code == 0x0244 && cmd.bytes.size() > 11)
+                    ++dots[{power, cmd.bytes[10] << 8 | cmd.bytes[11]}];
+            }
+            marks = rig.count(LineTo);
+        });
+        EXPECT_EQ(dots, c.dots);
+        EXPECT_EQ(marks, 0) << "dots are fired where the beam stands";
+    }
 }
 
 namespace {

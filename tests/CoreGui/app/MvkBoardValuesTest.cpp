@@ -15,6 +15,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <ostream>
 #include <vector>
 
 // Named: the unity build puts this file beside the other Mvk window tests.
@@ -162,34 +163,91 @@ TEST(MvkBoardValues, ADotLastsTheDotTime)
     }
 }
 
+// One dot as the board took it: the power of the board's pen when it fired and its dwell in µs.
+struct Dot
+{
+    std::uint32_t power;
+    std::uint32_t dwellUs;
+    bool operator==(const Dot &o) const { return power == o.power && dwellUs == o.dwellUs; }
+};
+
+std::ostream &operator<<(std::ostream &out, const Dot &d)
+{
+    return out << "{" << d.power << ", " << d.dwellUs << " us}";
+}
+
+// Board protocol 0: the power is byte 9 of 0x0210, percent x 255 / 100; a dwell is a laser-on
+// move of no length, 0x0244, its time at 10. Protocol 1: 0x0214 holds the power at 4 as percent
+// x 65535 / 100, and 0x0246 the dwell at 6.
+std::vector<Dot> dotsOf(SimGalvoBoard &board, int protocol)
+{
+    std::vector<Dot> dots;
+    std::uint32_t power = 0xFFFFFFFF;
+    for (const SimGalvoBoard::Command &c : board.listCommands()) {
+        if (protocol == 0 && c.code == FiberPower)
+            power = be(c, 9, 1);
+        else if (protocol == 1 && c.code == 0x0214)
+            power = be(c, 4, 2);
+        else if (c.code == (protocol == 0 ? Dwell : 0x0246))
+            dots.push_back({power, be(c, protocol == 0 ? 10 : 6, 2)});
+    }
+    return dots;
+}
+
 // An image in Dot Mode (the image dialog offers it on galvo devices) fires one dot a pixel, its
-// dwell from the layer's start delay to its end delay by the pixel's shade: 0.1 to 0.5 ms at
-// shades 0, 0.5 and 1 is 100, 300 and 500 µs, each dot reached by a jump and nothing marked.
-// As a line each dot was a mark of no length, and the picture burnt nothing.
+// dwell from the layer's start delay to its end delay and its power from the Min to the Max Power
+// by the pixel's shade, as on JCZ boards: 0.1 to 0.5 ms is 100 + 400 x shade µs. Each dot is
+// reached by a jump and nothing is marked. As a line each dot was a mark of no length, and the
+// picture burnt nothing; every dot fired at the Max Power.
 TEST(MvkBoardValues, AnImageInDotModeFiresADotAPixelByItsShade)
 {
     App app;
-    MvkOnBoard m(0);
-    ASSERT_TRUE(m.start());
-    Plan plan;
-    CutSetting *s = plan.setting("Image", 4, 500.0f, 50.0f);
-    s->ditherMode = 11;
-    s->subLayers.first().startDelay = 0.1f;
-    s->subLayers.first().endDelay = 0.5f;
-    // Three pixels of one row, the first vertex the row's start.
-    plan.raw(s, {{50.0f, 50.0f}, {50.1f, 50.0f}, {50.2f, 50.0f}}, {{0, 0}, {1, 1}, {2, 2}}, {0.0f, 0.5f, 1.0f});
-    ASSERT_TRUE(m.run(plan));
-    std::vector<std::uint32_t> dwells;
-    for (const SimGalvoBoard::Command &d : only(m.rig.board, Dwell))
-        dwells.push_back(be(d, 10, 2));
-    EXPECT_EQ(dwells, (std::vector<std::uint32_t>{100, 300, 500}));
-    EXPECT_TRUE(only(m.rig.board, LineTo).empty());
-    std::vector<double> xs;
-    for (const mvk_sandbox::Move &mv : mvk_sandbox::movesOf(m.rig.board.listCommands(), 0, 110.0))
-        xs.push_back(mv.xMm);
-    // The jumps to the three pixels, 0.1 mm apart about (55, 55), among the list's own jumps.
-    for (double x : {-5.0, -4.9, -4.8})
-        EXPECT_NE(std::find_if(xs.begin(), xs.end(), [x](double v) { return std::fabs(v - x) < 0.005; }), xs.end()) << x;
+    struct Case
+    {
+        const char *name;
+        int protocol;
+        float minPower, maxPower;
+        std::vector<float> shades;
+        std::vector<Dot> dots;
+    } cases[] = {
+        // 20, 40 and 60 %: 51, 102 and 153 of 255.
+        {"20 to 60 %, protocol 0", 0, 20.0f, 60.0f, {0.0f, 0.5f, 1.0f}, {{51, 100}, {102, 300}, {153, 500}}},
+        // 13107, 26214 and 39321 of 65535.
+        {"20 to 60 %, protocol 1", 1, 20.0f, 60.0f, {0.0f, 0.5f, 1.0f}, {{13107, 100}, {26214, 300}, {39321, 500}}},
+        // 12.5 % goes out as whole 12 % (30 of 255), 50 % as 127; the third dot goes back down.
+        {"0 to 50 %, down again", 0, 0.0f, 50.0f, {0.25f, 1.0f, 0.25f}, {{30, 200}, {127, 500}, {30, 200}}},
+        {"one power", 0, 40.0f, 40.0f, {0.0f, 1.0f}, {{102, 100}, {102, 500}}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        MvkOnBoard m(c.protocol);
+        ASSERT_TRUE(m.start());
+        Plan plan;
+        CutSetting *s = plan.setting("Image", 4, 500.0f, c.maxPower);
+        s->ditherMode = 11;
+        s->subLayers.first().minPower = c.minPower;
+        s->subLayers.first().startDelay = 0.1f;
+        s->subLayers.first().endDelay = 0.5f;
+        // Pixels of one row 0.1 mm apart, the first vertex the row's start.
+        std::vector<Point2> points;
+        std::vector<std::pair<int, int>> prims;
+        for (int i = 0; i < int(c.shades.size()); ++i) {
+            points.push_back({50.0f + 0.1f * float(i), 50.0f});
+            prims.push_back({i, i});
+        }
+        plan.raw(s, points, prims, c.shades);
+        ASSERT_TRUE(m.run(plan));
+        EXPECT_EQ(dotsOf(m.rig.board, c.protocol), c.dots);
+        EXPECT_TRUE(only(m.rig.board, c.protocol == 0 ? LineTo : 0x0245).empty());
+        std::vector<double> xs;
+        for (const mvk_sandbox::Move &mv : mvk_sandbox::movesOf(m.rig.board.listCommands(), c.protocol, 110.0))
+            xs.push_back(mv.xMm);
+        // The jumps to the pixels, 0.1 mm apart about (55, 55), among the list's own jumps.
+        for (std::size_t i = 0; i < c.shades.size(); ++i) {
+            const double x = -5.0 + 0.1 * double(i);
+            EXPECT_NE(std::find_if(xs.begin(), xs.end(), [x](double v) { return std::fabs(v - x) < 0.005; }), xs.end()) << x;
+        }
+    }
 }
 
 // The red-light frame on a field of 110 x 70 mm: the outline of a 20 mm square centred on the

@@ -315,18 +315,27 @@ TEST(Tabs, SplitAtTabsEdgeCases)
     qDeleteAll(pieces);
     pieces.clear();
 
-    // A cut between two tabs shorter than the pulse joins them; a tab no wider than the
-    // pulse halves it.
+    // A cut between two gaps stays a cut however short it is, shorter than the pulse too: tabs
+    // of 1 at x = 4 and 5.03 leave 3.5, gap, 0.03 from 4.5 to 4.53, gap, 4.47.
     open->setTabs({{4, 0}, {5.03f, 0}}, true);
+    open->splitAtTabs(pieces, 1.0f, 0.0f, 0.05f);
+    ASSERT_EQ(pieces.size(), 5);
+    const float cuts[] = {3.5f, 0.0f, 0.03f, 0.0f, 4.47f};
+    for (int i = 0; i < 5; ++i) {
+        EXPECT_EQ(pieces.at(i)->tabPiece != 0, cuts[i] == 0.0f) << i;
+        EXPECT_NEAR(lengthOf(*pieces.at(i)), cuts[i], 1e-4f) << i;
+    }
+    EXPECT_NEAR(pieces.at(2)->verts.at(0).pos.x, 4.5f, 1e-4f);
+    qDeleteAll(pieces);
+    pieces.clear();
+
+    // Two tabs closer than the tab size: their gaps overlap into one from 3.5 to 5.3.
+    open->setTabs({{4, 0}, {4.8f, 0}}, true);
     open->splitAtTabs(pieces, 1.0f, 0.0f, 0.05f);
     ASSERT_EQ(pieces.size(), 3);
     EXPECT_TRUE(pieces.at(1)->prims.isEmpty());
-    EXPECT_NEAR(lengthOf(*pieces.at(0)) + lengthOf(*pieces.at(2)), 10.0f - 2.03f, 1e-4f);
-    qDeleteAll(pieces);
-    pieces.clear();
-    open->setTabs({{4, 0}, {5.6f, 0}}, true);
-    open->splitAtTabs(pieces, 1.0f, 0.0f, 1.0f);
-    EXPECT_EQ(pieces.size(), 5) << "pulse 1 halved to 0.5 keeps the 0.6 cut from joining";
+    EXPECT_NEAR(lengthOf(*pieces.at(0)), 3.5f, 1e-4f);
+    EXPECT_NEAR(lengthOf(*pieces.at(2)), 4.7f, 1e-4f);
     qDeleteAll(pieces);
     pieces.clear();
 
@@ -334,6 +343,40 @@ TEST(Tabs, SplitAtTabsEdgeCases)
     open->setTabs({{5, 0}}, true);
     open->splitAtTabs(pieces, 20.0f, 0.0f, 0.05f);
     EXPECT_TRUE(pieces.isEmpty());
+}
+
+// A tab is matched to the outline only within the tab size of it (exactly the size included):
+// a 10 mm line, tab size 1, one tab above its middle at the given distance. Outline and layer
+// are unchanged, so the tab is not first snapped back onto an edited outline.
+TEST(Tabs, ATabFartherThanTheTabSizeFromTheOutlineCutsNothing)
+{
+    struct Row
+    {
+        float off;
+        bool gap;
+    } rows[] = {{0.0f, true}, {0.5f, true}, {1.0f, true}, {1.01f, false},
+                {1.5f, false}, {2.0f, false}, {3.5f, false}, {-3.5f, false}};
+    TabLayer layer(false, 50, 1);
+    layer.setting.layerTabs.manualTabs = true;
+    auto open = makePath({{0, 0}, {10, 0}}, {line(0, 1)});
+    open->cutSetting = &layer.setting;
+    for (const Row &row : rows) {
+        SCOPED_TRACE(row.off);
+        open->setTabs({{5, row.off}}, true);
+        open->clearChanged();
+        layer.setting.modified = false;
+        QVector<PathShape *> pieces;
+        open->splitAtTabs(pieces, 1.0f, 0.0f, 0.05f);
+        std::vector<std::unique_ptr<PathShape>> owned(pieces.begin(), pieces.end());
+        if (!row.gap) {
+            EXPECT_TRUE(pieces.isEmpty()) << pieces.size();
+            continue;
+        }
+        ASSERT_EQ(pieces.size(), 3);
+        EXPECT_NEAR(lengthOf(*pieces.at(0)), 4.5f, 1e-4f);
+        EXPECT_TRUE(pieces.at(1)->prims.isEmpty());
+        EXPECT_NEAR(lengthOf(*pieces.at(2)), 4.5f, 1e-4f);
+    }
 }
 
 TEST(Tabs, TabbedPathsJoinThePieces)

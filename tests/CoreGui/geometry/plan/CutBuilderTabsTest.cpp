@@ -195,26 +195,48 @@ TEST(CutBuilderTabs, PerforationRunsBetweenTheTabs)
     EXPECT_NEAR(litLength(*again), 5.0f, 1e-4f);
 }
 
+// The pulses across a gap have the device's "TabPulseWidth" (0.05 without one): a tab of 1 at
+// 50 % is 1 / w pulses lit for w / 2 each, the gap from 4.5 to 5.5 of a 10 mm line.
 TEST(CutBuilderTabs, ThePulseWidthComesFromTheDevice)
 {
     TabbedLayer layer;
     layer.setting.layerTabs.manualTabs = true;
-    auto run = [&](float pulse) {
+    auto run = [&](float pulse, float power, const QVector<Point2> &tabs) {
+        layer.setting.layerTabs.tabCutPower = power;
         FakeDevice device;
         if (pulse > 0.0f)
             device.profile.SetFloat("TabPulseWidth", pulse);
         CutBuilder b;
         b.device = &device;
-        PathShape *line = makePolyline({{0, 0}, {10, 0}});
+        auto line = std::unique_ptr<PathShape>(makePolyline({{0, 0}, {10, 0}}));
         line->cutSetting = &layer.setting;
-        // A cut of 0.3 between the two tabs.
-        line->setTabs({{4, 0}, {5.3f, 0}}, true);
-        b.output.append(line);
+        line->setTabs(tabs, true);
+        b.output.append(line.get());
         EXPECT_TRUE(b.cutTabsAndDots(nullptr));
-        return gapsOf(*line).size();
+        b.output.clear();
+        return line;
     };
-    EXPECT_EQ(run(0.0f), 2) << "the default pulse of 0.05";
-    EXPECT_EQ(run(0.4f), 1) << "a cut shorter than the pulse joins the tabs";
+    struct Row
+    {
+        float pulse;
+        int pulses;
+    } rows[] = {{0.0f, 20}, {0.25f, 4}, {0.5f, 2}};
+    for (const Row &row : rows) {
+        SCOPED_TRACE(row.pulse);
+        const auto line = run(row.pulse, 50.0f, {{5, 0}});
+        int lit = 0;
+        for (const Segment &seg : segmentsOf(*line)) {
+            if (seg.from.x > 4.5f - 1e-4f && seg.to.x < 5.5f + 1e-4f) {
+                ++lit;
+                const float width = row.pulse > 0.0f ? row.pulse : 0.05f;
+                EXPECT_NEAR((seg.to - seg.from).length(), width / 2.0f, 1e-4f);
+            }
+        }
+        EXPECT_EQ(lit, row.pulses);
+        EXPECT_NEAR(litLength(*line), 9.5f, 1e-3f);
+    }
+    // A cut of 0.3 between two tabs stays a cut, shorter than the pulse of 0.4 too: two gaps.
+    EXPECT_EQ(gapsOf(*run(0.4f, 0.0f, {{4, 0}, {5.3f, 0}})).size(), 2);
 }
 
 TEST(CutBuilderTabs, APlannedSquareKeepsItsTabs)

@@ -127,6 +127,12 @@ void RuidaTestPeer::run()
             socket.writeDatagram(&b, 1, from, fromPort);
             continue;
         }
+        if (refuseWrites.load() && payload.size() == 14 && uint8_t(payload.at(0)) == 0xDA
+            && payload.at(1) == 0x01) {
+            const char refusal = char(ruidaScrambleByte(magic, 0xCF));
+            socket.writeDatagram(&refusal, 1, from, fromPort);
+            continue;
+        }
         const char ack = char(ruidaScrambleByte(magic, 0xCC));
         socket.writeDatagram(&ack, 1, from, fromPort);
         socket.waitForBytesWritten(100);

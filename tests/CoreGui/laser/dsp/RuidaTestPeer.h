@@ -41,6 +41,8 @@ public:
     std::atomic<bool> withholdReplies{false};
     // Answer every packet with this byte instead of the acknowledgement (when not 0).
     std::atomic<int> wrongAck{0};
+    // Refuse memory writes: each is answered with 0xCF (the controller's refusal) and not stored.
+    std::atomic<bool> refuseWrites{false};
     // After a file deletion the controller is busy: this many reads of 0x057E go unanswered
     // (-1: all of them).
     std::atomic<int> busyReadsAfterDelete{0};

@@ -1344,6 +1344,7 @@ TEST(RuidaInfo, CountersAndFirmwareText)
     ASSERT_TRUE(rig.protocol.ControllerInfo(longer));
     EXPECT_TRUE(longer.endsWith(QStringLiteral(": ") + QString(Protocol_Ruida::kMaxFirmwareText, 'V')));
 
+    // The milliseconds are padded with zeros: with blanks 42 ms would read "0:01:05. 42".
     struct Row { qint64 ms; const char *text; };
     for (const Row &r : {Row{3723456, "1:02:03.456"}, Row{65042, "0:01:05.042"}, Row{0, "0:00:00.000"},
                          Row{59999, "0:00:59.999"}})
