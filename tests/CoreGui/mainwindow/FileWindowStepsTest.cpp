@@ -875,7 +875,7 @@ TEST_F(FileWindowSteps, AnImportThatGivesNothingSaysWhy)
         QString text;
     } rows[] = {
         {unknown, "Open failed", QStringLiteral("Zentrel doesn't recognize the extension qqq\nin filename: %1").arg(unknown)},
-        {missing, "Open failed", QStringLiteral("There was an error opening %1").arg(missing)},
+        {missing, "Open failed", QStringLiteral("There was an error opening %1:\nThe file does not exist.").arg(missing)},
         {empty, "Nothing imported", QString()},
     };
     for (const auto &r : rows) {
