@@ -280,6 +280,12 @@ void EditWindow::updateCursorReadout(Point2 world)
         update();
 }
 
+void EditWindow::refreshCursorReadout()
+{
+    if (m_readoutValid)
+        updateCursorReadout(m_lastReadout);
+}
+
 void EditWindow::trackPointer(QPoint widgetPoint)
 {
     Point2 w = screenToWorld(widgetPoint);

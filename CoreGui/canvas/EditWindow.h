@@ -78,6 +78,8 @@ public:
     bool viewLocked() const { return m_viewLocked; }
 
     void updateCursorReadout(Point2 world);
+    // The read-out of the last pointer position written again, in the present display units.
+    void refreshCursorReadout();
     void trackPointer(QPoint widgetPoint);
 
     void setTool(int id);

@@ -276,6 +276,8 @@ void Protocol_GCode_Thread::StepRun(const QByteArray &wakeText)
             break;
         }
         if (!busy && connectProbeStage == 1) {
+            // The controller answered: an earlier connect problem in the status line is over.
+            Post(QString(), ProtocolMsgCallback::MsgStatus);
             protocol->OnConnect();
             if (protocol->homeOnConnect) {
                 const QByteArray home = protocol->HomeCommand();

@@ -3,6 +3,7 @@
 #include "DebugLog.h"
 #include "SingleInstance.h"
 
+#include <QCoreApplication>
 #include <QDebug>
 #include <QNetworkDatagram>
 #include <QTimer>
@@ -83,23 +84,50 @@ void CommandPort::openQueued()
     m_host->openProject(path, remembered(path), true, false);
 }
 
-bool CommandPort::bind(quint16 port)
+bool CommandPort::bind(quint16 port, const QString &recordFolder)
 {
     m_socket = std::make_unique<QUdpSocket>();
     // Loopback only: no other host may hand this program a file or start the laser.
     if (!m_socket->bind(QHostAddress(QHostAddress::LocalHost), port)) {
         // Said once, at the start: files handed over by second starts cannot reach this window.
-        qWarning().noquote() << QStringLiteral("The local command port 127.0.0.1:%1 is held by another user or program "
-                                               "(%2): files opened from the desktop or a second start are not handed "
-                                               "to this window.")
-                                    .arg(port)
-                                    .arg(m_socket->errorString());
+        qWarning().noquote() << portTakenText(port, m_socket->errorString(), recordFolder);
         m_socket.reset();
         return false;
     }
     // The senders read their answers one port above; 19840 answers at 19841.
     m_replyPort = quint16(m_socket->localPort() + 1);
     return true;
+}
+
+QString CommandPort::portTakenText(quint16 port, const QString &error, const QString &recordFolder) const
+{
+    // Mostly the user's own copy of the program, started again without a file: say so, and
+    // which copy takes the files instead.
+    const qint64 self = QCoreApplication::applicationPid();
+    for (const InstanceRecord &r : LiveInstanceRecords(recordFolder)) {
+        if (r.pid != self && r.port == port)
+            return QStringLiteral("Zentrel is already running for this user (process %1): that copy holds the local "
+                                  "command port 127.0.0.1:%2, so files opened from the desktop or a second start go "
+                                  "to it, not to this window.")
+                .arg(r.pid)
+                .arg(port);
+    }
+    QString holder;
+    switch (LocalSocketOwner::ofUdpPort(port)) {
+    case LocalSocketOwner::OwnUser:
+        holder = QStringLiteral("another program of this user");
+        break;
+    case LocalSocketOwner::OtherUser:
+        holder = QStringLiteral("another user's program");
+        break;
+    default:
+        holder = QStringLiteral("another user or program");
+        break;
+    }
+    return QStringLiteral("The local command port 127.0.0.1:%1 is held by %2 (%3): files opened from the desktop or "
+                          "a second start are not handed to this window.")
+        .arg(port)
+        .arg(holder, error);
 }
 
 quint16 CommandPort::port() const

@@ -58,8 +58,10 @@ public:
     CommandPort(const CommandPort &) = delete;
     CommandPort &operator=(const CommandPort &) = delete;
 
-    // Binds 127.0.0.1:port; false, without a socket, when it is taken (said once, in the log).
-    bool bind(quint16 port);
+    // Binds 127.0.0.1:port; false, without a socket, when it is taken (said once, in the log,
+    // with who holds it: the user's own running copy is found by its record in recordFolder, as
+    // the single-instance marker takes it).
+    bool bind(quint16 port, const QString &recordFolder = QString());
     // Leaves the record second starts read (the port, 0 when not bound, and prefsDir) until this
     // port goes; folder as the single-instance marker takes it.
     void publishRecord(const QString &prefsDir, const QString &folder = QString());
@@ -81,6 +83,7 @@ public:
     QByteArray handle(const LocalCommand &command, bool &stop);
 
 private:
+    QString portTakenText(quint16 port, const QString &error, const QString &recordFolder) const;
     bool senderAllowed(quint16 senderPort);
     QByteArray whileDialogOpen(const LocalCommand &command);
     void scheduleOpen();

@@ -15,6 +15,7 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QScrollBar>
+#include <QTimer>
 #include <QTextCursor>
 #include <QTextDocument>
 #include <QVBoxLayout>
@@ -85,7 +86,7 @@ void ConsoleWidget::retranslate()
 void ConsoleWidget::appendLine(const QString &text, bool error)
 {
     QScrollBar *bar = m_text->verticalScrollBar();
-    const bool following = bar->value() >= bar->maximum();
+    const bool following = m_text->isVisible() && bar->value() >= bar->maximum();
     // Inserted as text with a colour, never as markup: machine lines can hold '<' and '&'.
     QTextCharFormat format;
     format.setForeground(error ? QColor(139, 0, 0) : m_text->palette().color(QPalette::Text));
@@ -96,6 +97,24 @@ void ConsoleWidget::appendLine(const QString &text, bool error)
     cursor.insertText(text, format);
     if (following)
         bar->setValue(bar->maximum());
+}
+
+void ConsoleWidget::hideEvent(QHideEvent *event)
+{
+    QScrollBar *bar = m_text->verticalScrollBar();
+    m_followWhenShown = bar->value() >= bar->maximum();
+    QWidget::hideEvent(event);
+}
+
+void ConsoleWidget::showEvent(QShowEvent *event)
+{
+    QWidget::showEvent(event);
+    if (!m_followWhenShown)
+        return;
+    // The lines that came while hidden are laid out once the text is shown.
+    QScrollBar *bar = m_text->verticalScrollBar();
+    bar->setValue(bar->maximum());
+    QTimer::singleShot(0, m_text, [bar] { bar->setValue(bar->maximum()); });
 }
 
 bool ConsoleWidget::isSendable(const QString &line)

@@ -63,6 +63,8 @@ public slots:
 
 protected:
     void contextMenuEvent(QContextMenuEvent *event) override;
+    void hideEvent(QHideEvent *event) override;
+    void showEvent(QShowEvent *event) override;
 
 private:
     bool refuseUnsendable(const QString &text);
@@ -73,4 +75,7 @@ private:
     ConsoleLineEdit *m_entry;
     QCheckBox *m_verbose;
     QPushButton *m_macros[MacroCount];
+    // Whether the view was at the newest line when the console was hidden: a hidden text is not
+    // laid out, so its scroll bar cannot tell, and the view follows again once it is shown.
+    bool m_followWhenShown = true;
 };

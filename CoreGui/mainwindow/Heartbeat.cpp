@@ -116,6 +116,11 @@ void Heartbeat::drainMessages(Protocol *p)
     // in the status line, not in a console that is not offered.
     const bool console = p->HasConsole();
     for (const ProtocolMessage &m : m_ctx.messages->takeAll()) {
+        // An empty status text clears the status line (a good connect); it is no console line.
+        if (m.kind == -1 && m.text.isEmpty()) {
+            h->setStatusText(QString());
+            continue;
+        }
         if (!console) {
             h->setStatusText(m.text);
             continue;

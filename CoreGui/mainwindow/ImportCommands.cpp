@@ -97,13 +97,20 @@ void ImportCommands::message(const QString &text, int kind)
         m_ctx.postMessage(text, kind);
 }
 
+QString ImportCommands::openFailedText(const QString &path, const QString &reason)
+{
+    const QString text = tr("There was an error opening %1").arg(path);
+    return reason.isEmpty() ? text : text + QStringLiteral(":\n") + reason;
+}
+
 bool ImportCommands::readWholeFile(const QString &path, QByteArray *bytes, QString *error)
 {
     // Read, not mapped: a file cut short under a mapping would fault on access. Only a regular
     // file: a pipe or a device would keep the reader waiting for ever.
-    if (!QFileInfo(path).isFile()) {
+    const QFileInfo info(path);
+    if (!info.isFile()) {
         if (error)
-            *error = tr("%1 is not a file").arg(path);
+            *error = info.exists() ? tr("%1 is not a file").arg(path) : tr("The file does not exist.");
         return false;
     }
     QFile file(path);
@@ -166,14 +173,15 @@ Shape *ImportCommands::importFile(const QString &path, Point2 point, bool centre
         QByteArray bytes;
         QImage decoded;
         bool read = false;
+        QString reason;
         ProgressReporter::Options options;
         options.label = tr("Importing %1...").arg(info.fileName());
         options.maximum = 0;
         options.minimumDurationMs = 500;
         options.cancellable = true;
         const bool finished = BackgroundWork::run(options, [&](BackgroundWork::Control &control) {
-            read = readWholeFile(path, &bytes, nullptr) && !control.canceled()
-                   && BitmapShape::decodeImageData(bytes, &decoded);
+            read = readWholeFile(path, &bytes, &reason) && !control.canceled()
+                   && BitmapShape::decodeImageData(bytes, &decoded, &reason);
         });
         if (!finished) {
             message(tr("Import cancelled"), 0);
@@ -182,8 +190,7 @@ Shape *ImportCommands::importFile(const QString &path, Point2 point, bool centre
         bitmap->fileName = path;
         if (!read || !bitmap->loadDecodedImage(decoded, bytes, true)) {
             if (!quiet)
-                ShowCriticalMessage(tr("Open failed"), tr("There was an error opening %1").arg(path), false, true,
-                                    m_ctx.parent);
+                ShowCriticalMessage(tr("Open failed"), openFailedText(path, reason), false, true, m_ctx.parent);
             return nullptr;
         }
         if (centreOnPoint && !KeyboardModifiers::shiftHeld())
@@ -244,8 +251,7 @@ Shape *ImportCommands::importFile(const QString &path, Point2 point, bool centre
     }
     if (!read) {
         if (!quiet)
-            ShowCriticalMessage(tr("Open failed"), tr("There was an error opening %1").arg(path), false, true,
-                                m_ctx.parent);
+            ShowCriticalMessage(tr("Open failed"), openFailedText(path, reason), false, true, m_ctx.parent);
         return nullptr;
     }
     if (threw) {

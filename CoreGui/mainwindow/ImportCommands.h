@@ -61,6 +61,8 @@ public:
     static QStringList exportFileFilters(bool singleBitmap);
     // The whole file in memory; false with the reason when it could not be read.
     static bool readWholeFile(const QString &path, QByteArray *bytes, QString *error);
+    // "There was an error opening <path>", and the reason on the next line when there is one.
+    static QString openFailedText(const QString &path, const QString &reason);
     // Moves the shape's bounding box centre onto the point.
     static void centreOn(Shape *shape, Point2 point);
 

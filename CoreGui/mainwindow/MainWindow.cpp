@@ -553,7 +553,8 @@ void MainWindow::buildStatusBar()
     // At least 300 pixels so that it does not jump with every move, wider when its text is.
     cursorLabel = new StatusLabel(300, this);
     cursorLabel->setObjectName(QStringLiteral("cursorLabel"));
-    messageLabel = new QLabel(this);
+    // A long message (a connect problem) must not widen the window past its screen.
+    messageLabel = new ElidingStatusLabel(this);
     messageLabel->setObjectName(QStringLiteral("messageLabel"));
     spareLabel = new QLabel(this);
     spareLabel->setObjectName(QStringLiteral("spareLabel"));
@@ -880,6 +881,9 @@ void MainWindow::buildLaserPanel()
             m_console->refreshMacroButtons();
         if (m_cameraDock && CurrentDevice)
             m_cameraDock->setCamera(CurrentDevice->LastCamera);
+        // The change was announced before this device was made (Devices › OK): the title names it.
+        if (m_title)
+            updateWindowTitle(true);
     };
     laser.unitsChanged = [this] { updateUnitLabels(); };
     m_laser = std::make_unique<LaserPanel>(std::move(laser));
@@ -1044,12 +1048,8 @@ void MainWindow::showProject()
     if (m_document)
         ui->owJobOrigin->setOrigin(m_document->options.alignH(), m_document->options.alignV());
     // The read-outs follow a selection only; the old project's numbers must not stay.
-    if (m_selection->count() == 0) {
-        sizeControl->setValues(0.0f, 0.0f, QNumEntry::Units_Millimetres);
-        positionControl->setValues(0.0f, 0.0f, QNumEntry::Units_Millimetres);
-        scaleControl->setValues(100.0f, 100.0f, QNumEntry::Units_Unitless);
-        rotateEdit->setValue(0.0);
-    }
+    if (m_selection->count() == 0)
+        clearSelectionReadouts();
 }
 
 // The selection and the properties of its shapes.

@@ -154,6 +154,8 @@ public:
     void onProtocolMessage(const QString &text, int kind);
     QList<ProtocolMessage> takeProtocolMessages();
     void updateSelectionActions();
+    // The size, position, scale and rotation boxes as they read without a selection.
+    void clearSelectionReadouts();
     void updateActionStates();
 
     ShapeList *selection() const { return m_selection.get(); }

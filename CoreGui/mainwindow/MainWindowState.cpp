@@ -228,7 +228,11 @@ void MainWindow::restoreWindowPosition()
         return;
     const WindowPlacement::Restore r = WindowPlacement::atFirstShow(
         *m_prefs, KeyboardModifiers::shiftHeld(),
-        [](QPoint p) { return QGuiApplication::screenAt(p) != nullptr; });
+        [](QPoint p) { return QGuiApplication::screenAt(p) != nullptr; },
+        [](QPoint p) {
+            QScreen *s = QGuiApplication::screenAt(p);
+            return s ? s->availableGeometry() : QRect();
+        });
     if (r.restoreState)
         restoreState(m_prefs->windowState, 0);
     if (r.place) {
@@ -334,7 +338,8 @@ void MainWindow::storeWindowGeometry()
     Prefs &prefs = *m_prefs;
     prefs.windowState = saveState(0);
     const WindowPlacement::Stored stored =
-        WindowPlacement::atClose(frameGeometry(), geometry(), normalGeometry(), isMaximized());
+        WindowPlacement::atClose(frameGeometry(), geometry(), normalGeometry(), isMaximized(),
+                                 screen() ? screen()->availableGeometry() : QRect());
     prefs.windowPosX = float(stored.pos.x());
     prefs.windowPosY = float(stored.pos.y());
     prefs.windowSizeX = float(stored.size.width());
@@ -634,6 +639,8 @@ void MainWindow::updateUnitLabels()
     sizeControl->setSuffix(DistanceUnitLabel);
     if (textOptions)
         textOptions->updateUnits();
+    // The pointer's read-out in the status line speaks the new unit before the pointer moves.
+    ui->ewEdit->refreshCursorReadout();
     ui->lblSpeed->setText(tr("Speed (%1)").arg(SpeedUnitLabel));
     // A device that focuses by this height keeps its own name for it.
     Protocol *p = m_laser ? m_laser->device().protocol() : nullptr;
@@ -757,12 +764,23 @@ void MainWindow::updateSelectionActions()
         scaleControl->setValues(100.0f, 100.0f, QNumEntry::Units_Unitless);
         positionControl->setValues(anchor.x, anchor.y, QNumEntry::Units_Millimetres);
         rotateEdit->setValue(0.0);
+    } else {
+        // A deleted or deselected shape's numbers must not stay in the boxes.
+        clearSelectionReadouts();
     }
     ui->actionLock_Aspect->setEnabled(any && idle);
     editOriginWidget->setEnabled(any && idle);
     ui->actionOptimize_selected_shapes->setEnabled(any && idle);
     if (auto *art = findChild<ArtBrowser *>(QStringLiteral("dwArtBrowser")))
         art->updateAddButton(any);
+}
+
+void MainWindow::clearSelectionReadouts()
+{
+    sizeControl->setValues(0.0f, 0.0f, QNumEntry::Units_Millimetres);
+    positionControl->setValues(0.0f, 0.0f, QNumEntry::Units_Millimetres);
+    scaleControl->setValues(100.0f, 100.0f, QNumEntry::Units_Unitless);
+    rotateEdit->setValue(0.0);
 }
 
 void MainWindow::updateActionStates()

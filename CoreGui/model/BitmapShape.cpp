@@ -17,12 +17,14 @@
 #include "UndoReplaceBitmap.h"
 #include "WorkArea.h"
 
+#include <QBuffer>
 #include <QCoreApplication>
 #include <QDebug>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QGuiApplication>
+#include <QImageReader>
 #include <QThread>
 
 #include <opencv2/core.hpp>
@@ -639,11 +641,19 @@ bool BitmapShape::loadImageData(const QByteArray &bytes, bool mirror)
     return decodeImageData(bytes, &image) && loadDecodedImage(image, bytes, mirror);
 }
 
-bool BitmapShape::decodeImageData(const QByteArray &bytes, QImage *image)
+bool BitmapShape::decodeImageData(const QByteArray &bytes, QImage *image, QString *error)
 {
-    if (!image->loadFromData(bytes)) {
-        if (bytes.size() < 3 || !bytes.startsWith("BM") || loadBmpImage(bytes, image) != 0)
+    // The reader, not QImage::loadFromData, so that a failure can say why.
+    QBuffer buffer;
+    buffer.setData(bytes);
+    buffer.open(QIODevice::ReadOnly);
+    QImageReader reader(&buffer);
+    if (!reader.read(image)) {
+        if (bytes.size() < 3 || !bytes.startsWith("BM") || loadBmpImage(bytes, image) != 0) {
+            if (error)
+                *error = reader.errorString();
             return false;
+        }
     }
     EXIFStream stream(bytes);
     ExifResolution exif;

@@ -56,7 +56,8 @@ public:
     bool loadImageData(const QByteArray &bytes, bool mirror);
     // The two halves of loadImageData: decoding touches no shape or document, so it may run on
     // a worker thread; storing puts the image into the document's cache and must not.
-    static bool decodeImageData(const QByteArray &bytes, QImage *image);
+    // A failure puts the decoder's reason into error, when one is given.
+    static bool decodeImageData(const QByteArray &bytes, QImage *image, QString *error = nullptr);
     bool loadDecodedImage(const QImage &image, const QByteArray &bytes, bool mirror);
     // Loads the file, or the file of that name beside the document's own file (the current
     // document when none is given). A file that cannot be read answers false; with a document

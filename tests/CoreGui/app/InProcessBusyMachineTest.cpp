@@ -3,9 +3,11 @@
 // Stop sends the soft reset and nothing after it (the homing queued behind the query once
 // followed at once).
 #include "AskedQuestions.h"
+#include "DevicesDialog.h"
 #include "DialogScript.h"
 #include "GrblResponder.h"
 #include "MainWindow.h"
+#include "NextModal.h"
 #include "ProgramPointers.h"
 #include "ProgramSandbox.h"
 #include "Protocol.h"
@@ -16,6 +18,7 @@
 #include "WaitFor.h"
 
 #include <QCoreApplication>
+#include <QDialogButtonBox>
 #include <QLabel>
 #include <QPushButton>
 #include <QTest>
@@ -120,4 +123,60 @@ TEST(InProcessBusyMachine, ButtonsSayWhyWhileBusyAndStopSendsNothingAfterTheRese
     EXPECT_TRUE(sentWhileBusy.isEmpty()) << sentWhileBusy.join(' ').constData();
     EXPECT_TRUE(resetSent);
     EXPECT_FALSE(sentHoming(grbl)) << afterStop.join(' ').constData();
+}
+
+// The board leaves "$I" unanswered, the status line says so; the user fixes the board and
+// reconnects with Devices › OK. Once the controller answers, the message goes from the status
+// line (it once stayed there for good), and the title still names the device.
+TEST(InProcessBusyMachine, AConnectProblemGoesFromTheStatusLineOnceTheControllerAnswers)
+{
+    ProgramSandbox box;
+    PtyPair pty;
+    ASSERT_TRUE(pty.valid());
+    GrblResponder grbl(pty.master, 128);
+    grbl.answersBuildInfo = false;
+    grbl.start();
+    const QString prefs = box.path(QStringLiteral("prefs"));
+    ASSERT_TRUE(box.writeFile(QStringLiteral("prefs/prefs.ini"), prefsWithOneHomingGrbl(pty.path)));
+    ASSERT_TRUE(box.writeFile(QStringLiteral("Square.ztrl2"), Square));
+    const QString problem = QStringLiteral("The controller did not answer \"$I\" at connect within 0.5 s");
+    QString shownWhileSilent, shownAfterAnswer, title;
+    char **argv = box.argv({QStringLiteral("--forcenew"), QStringLiteral("--prefsdir"), prefs,
+                            box.path(QStringLiteral("Square.ztrl2"))});
+    RunZentrel(box.argc(), argv, [&](MainWindow &window) {
+        DialogScript script;
+        script.onUnexpected = [](const DialogScript::Question &q) {
+            ADD_FAILURE() << "unexpected question: " << q.title.toStdString() << " / " << q.text.toStdString();
+        };
+        [&] {
+            auto *label = window.findChild<QLabel *>(QStringLiteral("messageLabel"));
+            ASSERT_NE(label, nullptr);
+            ASSERT_TRUE(waitFor([&] {
+                auto *g = qobject_cast<Protocol_GCode_Base *>(CurrentProtocol);
+                if (g && g->streamThread)
+                    g->streamThread->connectAnswerBoundMs = 500;
+                return window.windowTitle().startsWith(QLatin1String("Square")) && label->text().startsWith(problem);
+            }, 30000)) << label->text().toStdString();
+            shownWhileSilent = label->text();
+
+            grbl.answersBuildInfo = true;
+            const int queries = grbl.buildInfoQueries;
+            onNextModal<DevicesDialog>([](DevicesDialog *d) {
+                d->findChild<QDialogButtonBox *>(QStringLiteral("buttonBox"))->button(QDialogButtonBox::Ok)->click();
+            });
+            QTest::mouseClick(window.findChild<QPushButton *>(QStringLiteral("pbDevices")), Qt::LeftButton);
+            ASSERT_TRUE(waitFor([&] { return grbl.buildInfoQueries > queries; }, 30000));
+            ASSERT_TRUE(waitFor([&] {
+                auto *g = qobject_cast<Protocol_GCode_Base *>(CurrentProtocol);
+                return g && g->streamThread && g->streamThread->connectProbeStage == 2 && !label->text().startsWith(problem);
+            }, 30000)) << label->text().toStdString();
+            shownAfterAnswer = label->text();
+            title = window.windowTitle();
+        }();
+        QCoreApplication::quit();
+    });
+    grbl.stop();
+    EXPECT_TRUE(shownWhileSilent.startsWith(problem)) << shownWhileSilent.toStdString();
+    EXPECT_TRUE(shownAfterAnswer.isEmpty()) << shownAfterAnswer.toStdString();
+    EXPECT_EQ(title, QStringLiteral("Square - Shop GRBL"));
 }

@@ -260,6 +260,60 @@ TEST(NoRunningInstance, FileArgumentStartsFirstInstance)
     EXPECT_TRUE(QFile::exists(box.home.path() + QStringLiteral("/.local/share/applications/zentrel.desktop")));
 }
 
+// A port of the loopback address that nobody holds just now.
+quint16 freeLoopbackPort()
+{
+    QUdpSocket probe;
+    if (!probe.bind(QHostAddress(QHostAddress::LocalHost), 0))
+        return 0;
+    return probe.localPort();
+}
+
+// The user starts the program a second time, without a file, while the first copy runs on the
+// same preferences folder: the second copy cannot bind the command port, and says that this
+// user's own copy holds it, not "another user or program".
+TEST(TwoCopies, ASecondStartWithoutAFileSaysTheUsersOwnCopyHoldsThePort)
+{
+    Sandbox box;
+    box.peer.reset(); // the first copy is a real one
+    const quint16 port = freeLoopbackPort();
+    ASSERT_NE(port, 0);
+    box.env.insert(QStringLiteral("ZT_COMMAND_PORT"), QString::number(port));
+    // The record the sandbox left for its peer goes with it: only the first copy's counts.
+    for (const QString &name : QDir(box.runtimeDir()).entryList(QDir::Files | QDir::Hidden))
+        QFile::remove(box.runtimeDir() + QLatin1Char('/') + name);
+    // Both copies on one preferences folder, named where a start without arguments reads it.
+    const QString prefs = box.home.filePath(QStringLiteral("shared prefs"));
+    ASSERT_TRUE(QDir().mkpath(prefs));
+    box.env.insert(QStringLiteral("ZT_SETTINGSFOLDER"), prefs);
+    box.clock.start();
+    box.start({QStringLiteral("-d")});
+    ASSERT_GE(box.waitForLine(QStringLiteral("Main window shown"), 60000), 0) << box.errors.toStdString();
+    EXPECT_FALSE(box.errors.contains(QLatin1String("is held by"))) << box.errors.toStdString();
+
+    QProcess second;
+    second.setProcessEnvironment(box.env);
+    second.setWorkingDirectory(box.home.path());
+    second.start(QStringLiteral(ZENTREL_PROGRAM), QStringList());
+    ASSERT_TRUE(second.waitForStarted(10000));
+    const QString said = QStringLiteral("Zentrel is already running for this user (process %1): that copy holds the "
+                                        "local command port 127.0.0.1:%2")
+                             .arg(box.program.processId())
+                             .arg(port);
+    QString errors;
+    QElapsedTimer waited;
+    waited.start();
+    while (!errors.contains(said) && second.state() == QProcess::Running && waited.elapsed() < 60000) {
+        second.waitForReadyRead(50);
+        errors += QString::fromLocal8Bit(second.readAllStandardError());
+    }
+    second.kill();
+    second.waitForFinished(5000);
+    errors += QString::fromLocal8Bit(second.readAllStandardError());
+    EXPECT_TRUE(errors.contains(said)) << errors.toStdString();
+    EXPECT_FALSE(errors.contains(QLatin1String("another user or program"))) << errors.toStdString();
+}
+
 void writeProfileList(Sandbox &box, const QByteArray &text)
 {
     const QString dir = box.home.path() + QStringLiteral("/.config/Zentrel");

@@ -38,6 +38,7 @@
 #include <QPlainTextEdit>
 #include <QPointer>
 #include <QPushButton>
+#include <QScreen>
 #include <QStackedWidget>
 #include <QTest>
 
@@ -410,8 +411,11 @@ TEST_F(AuditWindowShell, ClosingKeepsTheLayoutAndAsksForTheUnsavedLibrary)
         EXPECT_TRUE(child<QDockWidget>("dwCuts")->isVisible() || row.closed) << "the panels came back";
     }
     EXPECT_FALSE(GlobalPrefs->windowState.isEmpty());
-    EXPECT_FLOAT_EQ(GlobalPrefs->windowSizeX, float(window->width()));
-    EXPECT_FLOAT_EQ(GlobalPrefs->windowSizeY, float(window->height()));
+    // The client size, within the screen: the test screen is smaller than this window.
+    const QSize room = window->screen()->availableGeometry().size()
+                       - (window->frameGeometry().size() - window->geometry().size());
+    EXPECT_FLOAT_EQ(GlobalPrefs->windowSizeX, float(qMin(window->width(), room.width())));
+    EXPECT_FLOAT_EQ(GlobalPrefs->windowSizeY, float(qMin(window->height(), room.height())));
     EXPECT_FALSE(GlobalPrefs->windowIsMaximized);
     ASSERT_NE(CurrentDevice, nullptr);
     EXPECT_EQ(CurrentDevice->Settings.value(QStringLiteral("DockState_Console")).toBool(), consoleShown)
@@ -698,13 +702,14 @@ TEST_F(AuditWindowShell, ALanguageChangeKeepsTheDevicesOwnTexts)
 // the window first shows: then it starts with its default place and layout.
 TEST_F(AuditWindowShell, HoldingShiftAtTheFirstShowStartsWithTheDefaultPlace)
 {
-    // Above the smallest size the docks and tool bars allow.
-    const QSize stored(1250, 940);
-    window->resize(stored);
     window->show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));
-    // The first show fitted the window to the screen: closed at this size, it comes back so.
-    window->resize(stored);
+    // The user's own layout: the Laser dock moved to the left. (The test screen is smaller than
+    // the window, so the stored size and position are the screen's; another case checks those.)
+    auto laserOnTheLeft = [this] {
+        return window->dockWidgetArea(child<QDockWidget>("dwLaser")) == Qt::LeftDockWidgetArea;
+    };
+    window->addDockWidget(Qt::LeftDockWidgetArea, child<QDockWidget>("dwLaser"));
     ASSERT_TRUE(window->close());
     const struct
     {
@@ -716,17 +721,16 @@ TEST_F(AuditWindowShell, HoldingShiftAtTheFirstShowStartsWithTheDefaultPlace)
         SCOPED_TRACE(row.name);
         window.reset();
         window = std::make_unique<MainWindow>();
-        ASSERT_EQ(QSize(int(GlobalPrefs->windowSizeX), int(GlobalPrefs->windowSizeY)), stored)
-            << "the place the last close kept";
-        ASSERT_NE(window->size(), stored) << "the default place must differ for the check to tell";
+        ASSERT_FALSE(GlobalPrefs->windowState.isEmpty()) << "the layout the last close kept";
+        ASSERT_FALSE(laserOnTheLeft()) << "the default layout must differ for the check to tell";
         if (row.shift)
             KeyboardModifiers::hold(Qt::ShiftModifier);
         window->show();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));
         KeyboardModifiers::release();
-        EXPECT_EQ(window->size() == stored, row.placed) << window->width() << " x " << window->height();
-        // Closing again keeps the stored place for the next row.
-        window->resize(stored);
+        EXPECT_EQ(laserOnTheLeft(), row.placed);
+        // Closing again keeps the stored layout for the next row.
+        window->addDockWidget(Qt::LeftDockWidgetArea, child<QDockWidget>("dwLaser"));
         ASSERT_TRUE(window->close());
     }
 }

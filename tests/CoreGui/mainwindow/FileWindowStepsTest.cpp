@@ -20,6 +20,8 @@
 #include "VariableTextWidget.h"
 #include "WorkArea.h"
 
+#include <QBuffer>
+#include <QImageReader>
 #include <QAction>
 #include <QApplication>
 #include <QClipboard>
@@ -860,10 +862,26 @@ TEST_F(FileWindowSteps, FilesOnTheClipboardAreImportedAndOtherKindsSkipped)
 }
 
 // An import that gives nothing says why and leaves the design and its history as they were: a
-// suffix no reader takes, a file that is not there, a file with no shapes in it.
+// suffix no reader takes, a file that is not there, a picture cut short (its decoder's reason,
+// once only in the log), a file with no shapes in it.
 TEST_F(FileWindowSteps, AnImportThatGivesNothingSaysWhy)
 {
     squareAt(0, 0);
+    QImage picture(64, 64, QImage::Format_RGB32);
+    picture.fill(Qt::gray);
+    QByteArray png;
+    QBuffer sink(&png);
+    ASSERT_TRUE(sink.open(QIODevice::WriteOnly) && picture.save(&sink, "PNG"));
+    const QByteArray cut = png.left(png.size() / 2);
+    const QString truncated = writeFile(QStringLiteral("cut short.png"), cut);
+    // What the decoder says of those bytes.
+    QBuffer source;
+    source.setData(cut);
+    source.open(QIODevice::ReadOnly);
+    QImageReader decoder(&source);
+    ASSERT_TRUE(decoder.read().isNull());
+    const QString reason = decoder.errorString();
+    ASSERT_FALSE(reason.isEmpty());
     const QString unknown = writeFile(QStringLiteral("design.qqq"), "whatever");
     const QString empty = writeFile(QStringLiteral("empty.svg"),
                                 "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"10mm\" height=\"10mm\"></svg>");
@@ -875,7 +893,8 @@ TEST_F(FileWindowSteps, AnImportThatGivesNothingSaysWhy)
         QString text;
     } rows[] = {
         {unknown, "Open failed", QStringLiteral("Zentrel doesn't recognize the extension qqq\nin filename: %1").arg(unknown)},
-        {missing, "Open failed", QStringLiteral("There was an error opening %1").arg(missing)},
+        {missing, "Open failed", QStringLiteral("There was an error opening %1:\nThe file does not exist.").arg(missing)},
+        {truncated, "Open failed", QStringLiteral("There was an error opening %1:\n%2").arg(truncated, reason)},
         {empty, "Nothing imported", QString()},
     };
     for (const auto &r : rows) {

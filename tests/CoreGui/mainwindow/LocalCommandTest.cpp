@@ -600,8 +600,9 @@ TEST_F(CommandPortTest, OverLongDatagramIsUnknown)
     EXPECT_TRUE(window.calls.isEmpty());
 }
 
-// A program that cannot bind the port says so once, and its record tells its second starts that
-// it has no port, so that they do not talk to a port it does not own.
+// A program that cannot bind the port says so once, and who holds it (here a socket of this
+// user's, with no running copy's record for it), and its record tells its second starts that it
+// has no port, so that they do not talk to a port it does not own.
 TEST_F(CommandPortTest, APortTakenIsSaidOnceAndRecorded)
 {
     QTemporaryDir runtime;
@@ -621,7 +622,7 @@ TEST_F(CommandPortTest, APortTakenIsSaidOnceAndRecorded)
     }
     qInstallMessageHandler(previous);
     ASSERT_EQ(warnings.size(), 1);
-    EXPECT_TRUE(warnings.at(0).contains(QStringLiteral("127.0.0.1:%1 is held by another user or program").arg(port->port())))
+    EXPECT_TRUE(warnings.at(0).contains(QStringLiteral("127.0.0.1:%1 is held by another program of this user").arg(port->port())))
         << warnings.at(0).toStdString();
     EXPECT_TRUE(LiveInstanceRecords(runtime.path()).isEmpty()) << "the record goes with the port";
 

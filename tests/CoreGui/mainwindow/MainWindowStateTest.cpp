@@ -470,11 +470,13 @@ TEST_F(MainWindowState, EnterOnAnUnchangedReadoutChangesNothing)
 }
 
 // The cursor read-out keeps its floor of 300 pixels but grows with a longer text: the status
-// bar never cuts it ("3 ob").
+// bar never cuts it ("3 ob"). A message that has the room is shown whole too (a longer one gives
+// way, so that it never widens the window).
 TEST_F(MainWindowState, StatusTextsAreNeverCut)
 {
-    window.resize(1400, 900);
     window.show();
+    // Wider than the first show's fit to the test screen.
+    window.resize(1400, 900);
     auto *cursor = child<QLabel>("cursorLabel");
     auto *message = child<QLabel>("messageLabel");
     const struct

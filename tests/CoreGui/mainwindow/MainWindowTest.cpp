@@ -203,11 +203,14 @@ TEST(MainWindowPrefs, LoadedAtConstructionAndSavedWithTheWindowState)
         ASSERT_NE(GlobalPrefs, nullptr);
         EXPECT_FALSE(window.prefsLoadFailed());
         EXPECT_EQ(GlobalPrefs->autoSaveSeconds, 30);
-        window.resize(1300, 990);
+        // The test screen (800 x 600) is smaller than the docks and tool bars need, and a stored
+        // place is kept within the screen: the window is let smaller for the check.
+        window.setMinimumSize(1, 1);
+        window.resize(700, 590);
     }
     EXPECT_EQ(GlobalPrefs, nullptr);
     const QJsonObject saved = readPrefsJson();
-    EXPECT_EQ(saved.value("WindowSizeX").toDouble(), 1300);
+    EXPECT_EQ(saved.value("WindowSizeX").toDouble(), 700);
     EXPECT_EQ(saved.value("AutoSaveSeconds").toInt(), 30);
     EXPECT_EQ(QDir(PrefsBackupDir()).entryList({"*.ztprefs"}, QDir::Files).size(), 1)
         << "the previous file was kept as a backup";
@@ -243,28 +246,33 @@ TEST(MainWindowPrefs, TheStoredPlaceReturnsAtTheFirstShow)
     clearPrefsFolder();
     {
         MainWindow window;
-        // Above the smallest size the docks and tool bars allow (the text bar has two rows).
-        window.resize(1250, 940);
+        // The test screen (800 x 600) is smaller than the docks and tool bars need, and a stored
+        // place is kept within the screen: the window is let smaller for the check.
+        window.setMinimumSize(1, 1);
+        window.resize(750, 540);
         EXPECT_TRUE(SendLaserEvent(LE_StoreWindowState));
     }
     MainWindow again;
-    EXPECT_NE(again.size(), QSize(1250, 940));
+    again.setMinimumSize(1, 1);
+    EXPECT_NE(again.size(), QSize(750, 540));
     again.show();
-    EXPECT_EQ(again.size(), QSize(1250, 940));
-    again.resize(1300, 960);
+    EXPECT_EQ(again.size(), QSize(750, 540));
+    again.resize(700, 560);
     again.hide();
     again.show();
-    EXPECT_EQ(again.size(), QSize(1300, 960)) << "later shows keep the window as it is";
+    EXPECT_EQ(again.size(), QSize(700, 560)) << "later shows keep the window as it is";
 }
 
 TEST(MainWindowPrefs, StoreWindowStateSavesNow)
 {
     clearPrefsFolder();
     MainWindow window;
-    // Above the smallest size the docks and tool bars allow.
-    window.resize(1321, 934);
+    // The test screen (800 x 600) is smaller than the docks and tool bars need, and a stored
+    // place is kept within the screen: the window is let smaller for the check.
+    window.setMinimumSize(1, 1);
+    window.resize(721, 534);
     EXPECT_TRUE(SendLaserEvent(LE_StoreWindowState));
-    EXPECT_EQ(readPrefsJson().value("WindowSizeX").toDouble(), 1321);
+    EXPECT_EQ(readPrefsJson().value("WindowSizeX").toDouble(), 721);
 }
 
 // A first run writes the file it had not found, and every later store of that run goes there too.
@@ -272,11 +280,14 @@ TEST(MainWindowPrefs, AFirstRunKeepsSavingAfterItsFirstSave)
 {
     clearPrefsFolder();
     MainWindow window;
-    window.resize(1321, 934);
+    // The test screen (800 x 600) is smaller than the docks and tool bars need, and a stored
+    // place is kept within the screen: the window is let smaller for the check.
+    window.setMinimumSize(1, 1);
+    window.resize(721, 534);
     EXPECT_TRUE(SendLaserEvent(LE_StoreWindowState));
-    window.resize(1402, 981);
+    window.resize(702, 581);
     EXPECT_TRUE(SendLaserEvent(LE_StoreWindowState));
-    EXPECT_EQ(readPrefsJson().value("WindowSizeX").toDouble(), 1402);
+    EXPECT_EQ(readPrefsJson().value("WindowSizeX").toDouble(), 702);
 }
 
 // The tree exists before the saved window state is applied, so tool bars and docks find their

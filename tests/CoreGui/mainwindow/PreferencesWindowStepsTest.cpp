@@ -964,6 +964,8 @@ TEST_F(PreferencesWindowSteps, TheDeviceManagersCopiesBecomeTheActiveDevice)
     EXPECT_EQ(CurrentDevice->DisplayName, QStringLiteral("Shop B"));
     EXPECT_EQ(window->laserPanel()->device().profile(), CurrentDevice);
     EXPECT_EQ(deviceNames(), QStringList({QStringLiteral("Shop A"), QStringLiteral("Shop B")}));
+    // The change was announced before the new device was made: the title once lost its name.
+    EXPECT_TRUE(window->windowTitle().endsWith(QLatin1String(" - Shop B"))) << window->windowTitle().toStdString();
 }
 
 // OK in the device manager with every device removed: the active device goes with its profile,

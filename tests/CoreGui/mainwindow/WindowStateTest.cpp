@@ -56,6 +56,48 @@ TEST(WindowPlacement, FirstShow)
     }
 }
 
+// A window that grew past its screen (a status text once widened it to 1621 px on a 1600 px
+// screen) must neither store that size nor open with one stored so by an earlier run.
+TEST(WindowPlacement, AStoredPlaceFitsTheScreen)
+{
+    const QRect room(0, 0, 1600, 870);
+    // A frame of 4 px at the sides and 30 px above the client area: 8 px wider, 34 px taller.
+    const struct
+    {
+        const char *what;
+        QRect frame, client, normal;
+        bool maximized;
+        QPoint pos;
+        QSize size;
+    } closing[] = {
+        {"within the screen: kept as it is", QRect(50, 60, 808, 634), QRect(54, 90, 800, 600), QRect(), false,
+         QPoint(50, 60), QSize(800, 600)},
+        {"wider than the screen: the screen's width, moved back onto it", QRect(-10, 0, 1629, 834),
+         QRect(-6, 30, 1621, 800), QRect(), false, QPoint(0, 0), QSize(1592, 800)},
+        {"taller and off the bottom: the screen's height", QRect(100, 200, 808, 1034), QRect(104, 230, 800, 1000),
+         QRect(), false, QPoint(100, 0), QSize(800, 836)},
+        {"maximized with a normal place too wide", QRect(0, 0, 1608, 904), QRect(4, 30, 1600, 870),
+         QRect(4, 30, 1700, 600), true, QPoint(0, 0), QSize(1592, 600)},
+    };
+    for (const auto &c : closing) {
+        SCOPED_TRACE(c.what);
+        const WindowPlacement::Stored s = WindowPlacement::atClose(c.frame, c.client, c.normal, c.maximized, room);
+        EXPECT_EQ(s.pos, c.pos);
+        EXPECT_EQ(s.size, c.size);
+    }
+
+    Prefs p;
+    p.windowState = QByteArray("state");
+    p.windowPosX = 0.0f;
+    p.windowPosY = 0.0f;
+    p.windowSizeX = 1621.0f;
+    p.windowSizeY = 800.0f;
+    const WindowPlacement::Restore r = WindowPlacement::atFirstShow(
+        p, false, [](QPoint) { return true; }, [room](QPoint) { return room; });
+    ASSERT_TRUE(r.place);
+    EXPECT_EQ(r.size, QSize(1600, 800));
+}
+
 TEST(WindowPlacement, ClosingMaximizedStoresTheNormalPlace)
 {
     // A frame of 4 px at the sides and 30 px above the client area.
