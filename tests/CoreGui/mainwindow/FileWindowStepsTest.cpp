@@ -7,10 +7,13 @@
 #include "BundleFixture.h"
 #include "BundleFormat.h"
 #include "BundleImportDialog.h"
+#include "DeviceInWindow.h"
 #include "DrawnRect.h"
+#include "FakeJobProtocol.h"
 #include "HotKeyManager.h"
 #include "KeyboardModifiers.h"
 #include "NextModal.h"
+#include "ProtocolDescriptor.h"
 #include "QTextOptions.h"
 #include "TextShape.h"
 #include "Translator.h"
@@ -1274,4 +1277,104 @@ TEST_F(FileWindowSteps, AReaderThatThrowsTellsTheUserAndKeepsTheDesign)
     EXPECT_EQ(newestStep(), QStringLiteral("Import two"));
     EXPECT_EQ(CurrentDocument->shapeCount(), 4) << "the square and the group of two";
     CurrentSelection->clear();
+}
+
+namespace {
+
+// The "RefCount mismatch" lines logged while it lives (the recount check's own words).
+struct MismatchLines
+{
+    MismatchLines() : previous(qInstallMessageHandler(capture)) { lines().clear(); }
+    ~MismatchLines() { qInstallMessageHandler(previous); }
+    static QStringList &lines()
+    {
+        static QStringList captured;
+        return captured;
+    }
+    static void capture(QtMsgType, const QMessageLogContext &, const QString &text)
+    {
+        if (text.startsWith(QLatin1String("RefCount mismatch")))
+            lines() << text;
+    }
+    QtMessageHandler previous;
+};
+
+class LayerCountMachine : public FakeJobProtocol
+{
+};
+
+const ProtocolDescriptor layerCountMachineType(QStringLiteral("Layer Count Machine"), QString(), 3, 4,
+                                               []() -> Protocol * { return new LayerCountMachine; });
+
+// The devices chosen in a case are saved with the preferences, and the device's bed is the
+// program's work area: both go back when the case ends.
+struct ChosenDeviceGuard
+{
+    ~ChosenDeviceGuard()
+    {
+        CurrentDevice = nullptr;
+        CurrentProtocol = nullptr;
+        QDir(CachedPrefsDir()).removeRecursively();
+        QDir().mkpath(CachedPrefsDir());
+        WorkArea::instance() = area;
+    }
+    const WorkArea area = WorkArea::instance();
+};
+
+} // namespace
+
+// The layers in use are those of the open design: after New none, after Open the opened file's,
+// after an Open that fails the kept design's. With a device, whose layers New and Open apply, the
+// closed design's shapes counted on and its layers stayed listed until the next recount.
+TEST_F(FileWindowSteps, LayerCountsFollowTheOpenDesignAfterNewAndOpen)
+{
+    ChosenDeviceGuard guard;
+    ASSERT_NE(chooseDeviceInWindow<LayerCountMachine>(*window, QStringLiteral("Layer Count Machine"),
+                                                      QStringLiteral("Counts")),
+              nullptr);
+    // Two squares on C03 and one on C04, saved; then a square on C07 that is the open design.
+    drawnRect(0, 0, 10, 10, 3);
+    drawnRect(20, 0, 10, 10, 3);
+    drawnRect(40, 0, 10, 10, 4);
+    const QString saved = path(QStringLiteral("layers.ztrl2"));
+    script.answerFiles({saved});
+    trigger("action_Save");
+    ASSERT_FALSE(CurrentDocument->modified);
+    const QString missing = path(QStringLiteral("gone.ztrl2"));
+    MismatchLines mismatches;
+    const struct
+    {
+        const char *command;
+        QString file; // for Open
+        QVector<int> counts; // of C03, C04 and C07 afterwards
+        QStringList rows;
+    } rows[] = {
+        {"action_New", QString(), {0, 0, 1}, {QStringLiteral("C07")}},
+        {"action_Open", saved, {2, 1, 0}, {QStringLiteral("C03"), QStringLiteral("C04")}},
+        {"action_New", QString(), {0, 0, 1}, {QStringLiteral("C07")}},
+        // Not found: the design with its square on C07 stays, counted once.
+        {"action_Open", missing, {0, 0, 1}, {QStringLiteral("C07")}},
+    };
+    for (const auto &r : rows) {
+        SCOPED_TRACE(testing::Message() << r.command << " " << r.file.toStdString());
+        if (CurrentDocument->modified)
+            script.answerChoice(1); // "Save Project?": discard
+        if (!r.file.isEmpty())
+            script.answerFiles({r.file});
+        trigger(r.command);
+        QCoreApplication::sendPostedEvents();
+        // The command's own result; the row's square on C07 comes after New, as the user draws it.
+        if (QLatin1String(r.command) == QLatin1String("action_New")) {
+            for (CutSetting *s : vectorLayers + imageLayers)
+                EXPECT_EQ(s->refCount, 0) << s->name.toStdString();
+            EXPECT_TRUE(rowNames().isEmpty());
+            drawnRect(0, 0, 10, 10, 7);
+            QCoreApplication::sendPostedEvents();
+        }
+        EXPECT_EQ(vectorLayers[3]->refCount, r.counts[0]);
+        EXPECT_EQ(vectorLayers[4]->refCount, r.counts[1]);
+        EXPECT_EQ(vectorLayers[7]->refCount, r.counts[2]);
+        EXPECT_EQ(rowNames(), r.rows);
+    }
+    EXPECT_TRUE(mismatches.lines().isEmpty()) << mismatches.lines().join(QLatin1Char('\n')).toStdString();
 }
