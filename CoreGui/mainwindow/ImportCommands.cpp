@@ -186,7 +186,9 @@ Shape *ImportCommands::importFile(const QString &path, Point2 point, bool centre
                                     m_ctx.parent);
             return nullptr;
         }
-        if (centreOnPoint && !KeyboardModifiers::shiftHeld())
+        // A picture has no coordinates of its own: it lands on the point whatever the caller's
+        // centring wish (the command port's import asks none), unless Shift is held.
+        if (!KeyboardModifiers::shiftHeld())
             centreOn(bitmap.get(), point);
         return bitmap.release();
     }

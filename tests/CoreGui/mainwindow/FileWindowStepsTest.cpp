@@ -7,6 +7,7 @@
 #include "BundleFixture.h"
 #include "BundleFormat.h"
 #include "BundleImportDialog.h"
+#include "CommandPort.h"
 #include "DeviceInWindow.h"
 #include "DrawnRect.h"
 #include "FakeJobProtocol.h"
@@ -44,6 +45,7 @@
 #include <QRegularExpression>
 #include <QSpinBox>
 #include <QTemporaryDir>
+#include <QUdpSocket>
 #include <QUrl>
 
 #include <stdexcept>
@@ -1377,4 +1379,65 @@ TEST_F(FileWindowSteps, LayerCountsFollowTheOpenDesignAfterNewAndOpen)
         EXPECT_EQ(rowNames(), r.rows);
     }
     EXPECT_TRUE(mismatches.lines().isEmpty()) << mismatches.lines().join(QLatin1Char('\n')).toStdString();
+}
+
+// The command port's "IMPORT:" from another program: a picture lands centred on the work area
+// (the 600 x 400 mm bed, so on (300, 200)), not on the world's origin three quarters off the bed;
+// a vector design keeps the file's own coordinates (x 10..40, y -90..-80). One undo step each.
+TEST_F(FileWindowSteps, ACommandPortImportPlacesAPictureOnTheWorkAreaCentre)
+{
+    ChosenDeviceGuard guard;
+    ASSERT_NE(chooseDeviceInWindow<LayerCountMachine>(*window, QStringLiteral("Layer Count Machine"),
+                                                      QStringLiteral("Bed")),
+              nullptr);
+    QImage image(40, 20, QImage::Format_Grayscale8);
+    image.fill(0);
+    image.setDotsPerMeterX(3937); // 100 dpi: 40 pixels are 10.16 mm
+    image.setDotsPerMeterY(3937);
+    const QString picture = path(QStringLiteral("picture.png"));
+    ASSERT_TRUE(image.save(picture, "PNG"));
+    const QString svg = writeFile(QStringLiteral("two.svg"), TwoSquaresSvg);
+    CommandPort *port = window->commandHandlers();
+    ASSERT_NE(port, nullptr);
+    // A port of this case's own: tests beside it do not share 19840.
+    ASSERT_TRUE(port->bind(0));
+    const struct
+    {
+        QString file;
+        const char *step;
+        Point2 centre;
+        float width, height;
+    } rows[] = {
+        {picture, "Import picture", Point2(300, 200), 10.16f, 5.08f},
+        {svg, "Import two", Point2(25, -85), 30.0f, 10.0f},
+    };
+    for (const auto &r : rows) {
+        SCOPED_TRACE(r.file.toStdString());
+        CurrentSelection->clear();
+        const int steps = undoCount();
+        QVector<Shape *> before;
+        for (Shape *s = CurrentDocument->firstShape(); s; s = s->nextShape())
+            before << s;
+        QUdpSocket sender;
+        ASSERT_TRUE(sender.bind(QHostAddress(QHostAddress::LocalHost), 0));
+        const QByteArray datagram = "IMPORT:" + r.file.toUtf8();
+        ASSERT_EQ(sender.writeDatagram(datagram, QHostAddress(QHostAddress::LocalHost), port->port()),
+                  datagram.size());
+        ASSERT_TRUE(QTest::qWaitFor([&] { return port->socket()->hasPendingDatagrams(); }, 10000));
+        window->readCommandData();
+        ASSERT_TRUE(QTest::qWaitFor([&] { return undoCount() > steps; }, 10000));
+        EXPECT_EQ(undoCount(), steps + 1);
+        EXPECT_EQ(newestStep(), QLatin1String(r.step));
+        QVector<Shape *> added;
+        for (Shape *s = CurrentDocument->firstShape(); s; s = s->nextShape())
+            if (!before.contains(s))
+                added << s;
+        ASSERT_FALSE(added.isEmpty());
+        const Rect2 b = Shape::unionOfBounds(added);
+        EXPECT_NEAR(b.width, r.width, 0.01f);
+        EXPECT_NEAR(b.height, r.height, 0.01f);
+        EXPECT_NEAR(centreOf(b).x, r.centre.x, 0.01f);
+        EXPECT_NEAR(centreOf(b).y, r.centre.y, 0.01f);
+    }
+    CurrentSelection->clear();
 }
