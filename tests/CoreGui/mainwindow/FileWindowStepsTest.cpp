@@ -13,6 +13,7 @@
 #include "FakeJobProtocol.h"
 #include "HotKeyManager.h"
 #include "KeyboardModifiers.h"
+#include "MessageBoxes.h"
 #include "NextModal.h"
 #include "ProtocolDescriptor.h"
 #include "QTextOptions.h"
@@ -873,15 +874,23 @@ TEST_F(FileWindowSteps, AnImportThatGivesNothingSaysWhy)
     const QString empty = writeFile(QStringLiteral("empty.svg"),
                                 "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"10mm\" height=\"10mm\"></svg>");
     const QString missing = path(QStringLiteral("gone.svg"));
+    // PostScript with the EPS mark and no Illustrator version: a drawing this reader refuses.
+    const QString eps = writeFile(QStringLiteral("plain.eps"), "%!PS-Adobe-3.0 EPSF-3.0\n%%BoundingBox: 0 0 72 72\n"
+                                                               "%%EndComments\n0 0 m 72 0 L S\n");
     const struct
     {
         QString file;
         const char *title;
         QString text;
+        int picture;
     } rows[] = {
-        {unknown, "Open failed", QStringLiteral("Zentrel doesn't recognize the extension qqq\nin filename: %1").arg(unknown)},
-        {missing, "Open failed", QStringLiteral("There was an error opening %1").arg(missing)},
-        {empty, "Nothing imported", QString()},
+        {unknown, "Open failed", QStringLiteral("Zentrel doesn't recognize the extension qqq\nin filename: %1").arg(unknown),
+         MessagePicture_Critical},
+        {missing, "Open failed", QStringLiteral("There was an error opening %1").arg(missing), MessagePicture_Critical},
+        {empty, "Nothing imported", QString(), MessagePicture_Warning},
+        {eps, "Unsupported file type",
+         QStringLiteral("This file is an Embedded PostScript file, and is not supported by Zentrel"),
+         MessagePicture_Critical},
     };
     for (const auto &r : rows) {
         SCOPED_TRACE(r.file.toStdString());
@@ -892,6 +901,7 @@ TEST_F(FileWindowSteps, AnImportThatGivesNothingSaysWhy)
         EXPECT_EQ(script.questions().last().title, QString::fromLatin1(r.title));
         if (!r.text.isEmpty())
             EXPECT_EQ(script.questions().last().text, r.text);
+        EXPECT_EQ(script.questions().last().picture, r.picture);
         EXPECT_EQ(CurrentDocument->shapeCount(), 1);
         EXPECT_EQ(undoCount(), steps);
     }
