@@ -482,7 +482,9 @@ void CutSettingEdit::storeSubLayer(SubLayer &sub, int pageType)
         sub.frequency = keptHz(box, sub.frequency);
     }
 
-    if (protocol && protocol->SupportsPPI()) {
+    // Stored wherever the load showed them: with no device the PPI boxes are shown, so what
+    // was typed there is kept rather than dropped.
+    if (!protocol || protocol->SupportsPPI()) {
         if (pageType == 0) {
             sub.enablePPI = ui->cbEnablePPI->isChecked();
             sub.PPI = keptCount(ui->sbPPI, sub.PPI);

@@ -3,8 +3,6 @@
 #include "DialogScript.h"
 #include "GetTargetFilenameDialog.h"
 
-#include <QCheckBox>
-#include <QCoreApplication>
 #include <QString>
 
 bool AskArtName(QWidget *parent, const QString &title, const QString &label, int maxLength, QString &name)
@@ -18,10 +16,8 @@ bool AskArtName(QWidget *parent, const QString &title, const QString &label, int
         return true;
     }
     GetTargetFilenameDialog dialog(parent);
-    dialog.setWindowFlag(Qt::WindowContextHelpButtonHint, false);
     dialog.setup(title, label, name, maxLength, false, false);
-    dialog.overwriteBox()->setToolTip(
-        QCoreApplication::translate("ArtBrowser", "Zentrel can't check existing files in your machine's memory."));
+    dialog.setMinimumWidth(400);
     if (dialog.exec() != QDialog::Accepted)
         return false;
     name = dialog.filename();

@@ -163,6 +163,7 @@ void AITranslator::resetImport(const char *bytes, qint64 length)
     endDataAbsentFrom = std::numeric_limits<qint64>::max();
     nullReason = Null_None;
     nullMessage.clear();
+    nullTitle.clear();
     if (budget == &ownBudget)
         ownBudget = DecodeBudget();
 }
@@ -514,9 +515,11 @@ Shape *AITranslator::importNested(const char *bytes, qint64 length)
     inner.questions = questions;
     inner.setPrefs(prefs());
     Shape *result = inner.importShapes(bytes, length);
-    if (!result && inner.nullReason == Null_Limit) {
-        nullReason = Null_Limit;
+    // A refusal inside the file is the file's: its size limit, or a plain EPS packed in it.
+    if (!result && (inner.nullReason == Null_Limit || !inner.nullTitle.isEmpty())) {
+        nullReason = inner.nullReason;
         nullMessage = inner.nullMessage;
+        nullTitle = inner.nullTitle;
     }
     return result;
 }
@@ -645,6 +648,7 @@ Shape *AITranslator::importAI()
     readHeaderComments();
     if (isEps && aiVersion == 0.0f) {
         nullReason = Null_Unsupported;
+        nullTitle = QCoreApplication::translate("File_Import", "Unsupported file type");
         nullMessage = QCoreApplication::translate("File_Import", "This file is an Embedded PostScript file, and is not supported by %1")
                           .arg(ProgramDisplayName.isEmpty() ? QStringLiteral("Zentrel") : ProgramDisplayName);
         return nullptr;

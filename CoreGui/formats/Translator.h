@@ -48,6 +48,9 @@ public:
     ImportQuestions *questions = nullptr;
     // Why the last import gave nothing, for the user; empty when there is no more to say.
     QString nullMessage;
+    // Set when that reason is a refusal of the whole file kind: the window shows nullMessage
+    // alone in a critical box of this title.
+    QString nullTitle;
 
     // The preferences the reader or writer follows (mirroring, units, tolerances, fonts), the
     // caller's; null reads and writes with the defaults.

@@ -148,10 +148,10 @@ int ImportCommands::askPageNumber(int count)
     dialog.setLabelText(QCoreApplication::translate("PDF_Import", "Page Number (1 to %1)").arg(count));
     dialog.setRange(1, count);
     dialog.setValue(1);
-    dialog.selectText();
-    if (!dialog.exec())
+    dialog.selectValue();
+    if (dialog.exec() != QDialog::Accepted)
         return 0;
-    return dialog.value();
+    return qMin(dialog.value(), count);
 }
 
 Shape *ImportCommands::importFile(const QString &path, Point2 point, bool centreOnPoint, bool quiet)
@@ -193,7 +193,9 @@ Shape *ImportCommands::importFile(const QString &path, Point2 point, bool centre
                 ShowCriticalMessage(tr("Open failed"), openFailedText(path, reason), false, true, m_ctx.parent);
             return nullptr;
         }
-        if (centreOnPoint && !KeyboardModifiers::shiftHeld())
+        // A picture has no coordinates of its own: it lands on the point whatever the caller's
+        // centring wish (the command port's import asks none), unless Shift is held.
+        if (!KeyboardModifiers::shiftHeld())
             centreOn(bitmap.get(), point);
         return bitmap.release();
     }
@@ -266,7 +268,9 @@ Shape *ImportCommands::importFile(const QString &path, Point2 point, bool centre
     }
     if (!shape) {
         message(tr("Nothing imported"), 0);
-        if (!quiet) {
+        if (!quiet && !translator->nullTitle.isEmpty()) {
+            ShowCriticalMessage(translator->nullTitle, translator->nullMessage, false, true, m_ctx.parent);
+        } else if (!quiet) {
             QString text = tr("No shapes could be read from '%1'.").arg(QDir::toNativeSeparators(path));
             if (!translator->nullMessage.isEmpty())
                 text += QStringLiteral("\n\n") + translator->nullMessage;

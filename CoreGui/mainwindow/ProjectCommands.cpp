@@ -7,6 +7,7 @@
 #include "FileDialogs.h"
 #include "LaserEvent.h"
 #include "LayerCutSettings.h"
+#include "LayerPalette.h"
 #include "MainWindowTr.h"
 #include "MessageBoxes.h"
 #include "Prefs.h"
@@ -130,6 +131,7 @@ void ProjectCommands::createNewProject()
     doc->imageCache.clear();
     *m_ctx.document = std::move(doc);
     CurrentDocument = m_ctx.document->get();
+    countLayersOfCurrentDesign();
     if (m_ctx.clearAlignment)
         m_ctx.clearAlignment();
     // The data file and counters are the old project's; a new one starts from its own.
@@ -177,6 +179,7 @@ void ProjectCommands::discardProject()
         if (m_derivedDocument == doc)
             m_derivedDocument = nullptr;
         m_ctx.document->reset();
+        countLayersOfCurrentDesign();
         if (m_ctx.autoSave)
             m_ctx.autoSave->removeFiles();
     }
@@ -184,6 +187,14 @@ void ProjectCommands::discardProject()
         m_ctx.forgetHistory();
     SendLaserEvent(LE_SelectionChanged);
     SendLaserEvent(LE_ProjectChanged);
+}
+
+void ProjectCommands::countLayersOfCurrentDesign()
+{
+    if (ProjectDocument *doc = document())
+        LayerPalette::resetLayerUseFlags(doc);
+    else
+        LayerPalette::clearLayerUseCounts();
 }
 
 bool ProjectCommands::closeProject()
@@ -318,6 +329,7 @@ bool ProjectCommands::openProjectFile(const QString &path, bool remember, bool s
     doc->setPathSharing(true);
     *m_ctx.document = std::move(doc);
     CurrentDocument = m_ctx.document->get();
+    countLayersOfCurrentDesign();
     // The layers start from the device's defaults; the open design's come back if this fails.
     const std::vector<CutSetting> vectorBefore = LayerValues(false);
     const std::vector<CutSetting> imageBefore = LayerValues(true);
@@ -341,6 +353,7 @@ bool ProjectCommands::openProjectFile(const QString &path, bool remember, bool s
         next.reset();
         *m_ctx.document = std::move(previous);
         CurrentDocument = m_ctx.document->get();
+        countLayersOfCurrentDesign();
         if (!document())
             createNewProject();
         SendLaserEvent(LE_ProjectChanged);
@@ -355,6 +368,7 @@ bool ProjectCommands::openProjectFile(const QString &path, bool remember, bool s
     discardProject();
     *m_ctx.document = std::move(next);
     CurrentDocument = m_ctx.document->get();
+    countLayersOfCurrentDesign();
     if (!derived.isEmpty()) {
         m_derivedDocument = document();
         m_derivedPath = derived;

@@ -100,6 +100,9 @@ private:
     bool settleUnsaved(bool ask);
     // The second half: the project, its history and its auto-save files go.
     void discardProject();
+    // The layers' use counts follow the current design: a closed or set-aside design's shapes
+    // count on no layer.
+    void countLayersOfCurrentDesign();
     bool loadInto(const QString &path, bool remember, bool silentDeviceSwitch, QString *derived);
     bool openProjectFile(const QString &path, bool remember, bool showNotes, bool silentDeviceSwitch,
                          bool forced);

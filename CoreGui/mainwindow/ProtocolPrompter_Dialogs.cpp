@@ -33,9 +33,10 @@ bool ProtocolPrompter_Dialogs::AskTargetFilename(const QString &title, const QSt
 {
     GetTargetFilenameDialog dialog(dialogParent());
     dialog.setup(title, label, QString::fromLatin1(name), maxLength, overwrite, canCheckExisting);
+    dialog.setMinimumWidth(400);
     if (dialog.exec() != QDialog::Accepted)
         return false;
-    name = dialog.filename().toLatin1();
+    name = dialog.nameLatin1();
     overwrite = dialog.overwrite();
     return true;
 }

@@ -8,42 +8,44 @@ NumericEntryDialog::NumericEntryDialog(QWidget *parent)
     : QDialog(parent), ui(std::make_unique<Ui::NumericEntryDialog>())
 {
     ui->setupUi(this);
-    ui->sbValue->setFocus();
+    setWindowFlag(Qt::WindowContextHelpButtonHint, false);
+    ui->sbPageIndex->setFocus();
 }
 
 NumericEntryDialog::~NumericEntryDialog() = default;
 
 void NumericEntryDialog::setLabelText(const QString &text)
 {
-    ui->lblPrompt->setText(text);
+    ui->lblEntryLabel->setText(text);
 }
 
 void NumericEntryDialog::setRange(int minimum, int maximum)
 {
-    ui->sbValue->setRange(minimum, maximum);
+    ui->sbPageIndex->setRange(minimum, maximum);
 }
 
 void NumericEntryDialog::setValue(int value)
 {
-    ui->sbValue->setValue(value);
+    ui->sbPageIndex->setValue(value);
 }
 
-int NumericEntryDialog::value() const
-{
-    return ui->sbValue->value();
-}
-
-void NumericEntryDialog::selectText()
+void NumericEntryDialog::selectValue()
 {
     textSelected = true;
-    ui->sbValue->selectAll();
+    ui->sbPageIndex->selectAll();
+}
+
+void NumericEntryDialog::on_NumericEntryDialog_accepted()
+{
+    acceptedFlag = 1;
+    enteredValue = ui->sbPageIndex->value();
 }
 
 void NumericEntryDialog::showEvent(QShowEvent *event)
 {
     QDialog::showEvent(event);
-    ui->sbValue->setFocus();
+    ui->sbPageIndex->setFocus();
     // Showing may move the cursor; the selection is what lets typing replace the value.
     if (textSelected)
-        ui->sbValue->selectAll();
+        ui->sbPageIndex->selectAll();
 }

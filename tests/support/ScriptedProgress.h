@@ -2,6 +2,8 @@
 
 #include "ProgressReporter.h"
 
+#include <QStringList>
+
 #include <memory>
 
 // A progress reporter for tests: records what it was told and presses Cancel once the value
@@ -15,6 +17,7 @@ public:
         int lastValue = -1;
         int lastMaximum = -1;
         int polls = 0;
+        QStringList labels; // every stage named, in order
         ProgressReporter::Options options;
     };
 
@@ -35,6 +38,7 @@ private:
     public:
         void setValue(int value) override { state().lastValue = value; }
         void setMaximum(int maximum) override { state().lastMaximum = maximum; }
+        void setLabelText(const QString &text) override { state().labels << text; }
         bool wasCanceled() const override
         {
             ++state().polls;

@@ -193,8 +193,11 @@ void CutBuilder::removeOverlaps(ProgressReporter *progress)
             && !(static_cast<PathShape *>(s)->planFlags & PlanFlag_Filled))
             ++lines;
     }
-    if (progress)
+    if (progress) {
+        progress->setLabelText(QCoreApplication::translate("CutBuilder", "Removing overlapping lines..."));
+        progress->setValue(0);
         progress->setMaximum(lines);
+    }
     QElapsedTimer timer;
     timer.start();
     QSet<CutSetting *> done;

@@ -362,6 +362,44 @@ TEST_F(CutSettingEditTest, CapabilitiesShowAndHideControls)
     CurrentDevice = nullptr;
 }
 
+// Pulses per inch typed on the Line or the Fill page are stored wherever the boxes are shown: also
+// with no device at all, where they were shown and then dropped on OK without a word.
+TEST_F(CutSettingEditTest, TypedPulsesPerInchAreStoredWhereverTheBoxesShow)
+{
+    CapabilityProtocol ppi;
+    ppi.ppi = true;
+    CapabilityProtocol without;
+    const struct
+    {
+        const char *name;
+        Protocol *device;
+        int type; // of the layer's pass
+        const char *check, *box;
+        bool enabled;
+        int stored;
+    } rows[] = {
+        {"no device, line", nullptr, 0, "cbEnablePPI", "sbPPI", true, 450},
+        {"no device, fill", nullptr, 1, "cbEnablePPI_Scan", "sbPPI_Scan", true, 450},
+        {"pulsing device, line", &ppi, 0, "cbEnablePPI", "sbPPI", true, 450},
+        {"pulsing device, offset fill", &ppi, 2, "cbEnablePPI_Scan", "sbPPI_Scan", true, 450},
+        // Hidden, so the stored values stay.
+        {"device without pulses", &without, 0, "cbEnablePPI", "sbPPI", false, 200},
+    };
+    for (const auto &r : rows) {
+        SCOPED_TRACE(r.name);
+        auto s = layer(1, r.type);
+        open({s.get()}, 0, r.device);
+        w<QCheckBox>(r.check)->click();
+        QSpinBox *box = ibox(r.box);
+        box->setValue(450);
+        emit box->editingFinished();
+        pressOk();
+        ASSERT_EQ(dialog->cutSettings.size(), 1);
+        EXPECT_EQ(dialog->cutSettings[0].subLayers[0].enablePPI, r.enabled);
+        EXPECT_EQ(dialog->cutSettings[0].subLayers[0].PPI, r.stored);
+    }
+}
+
 TEST_F(CutSettingEditTest, ImageResolutionCheckBeforeAccepting)
 {
     const struct { int mode; int dpi; bool beginner; int limitAsked; } rows[] = {

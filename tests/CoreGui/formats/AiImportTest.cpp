@@ -168,6 +168,7 @@ TEST_F(AiImport, KindOfTheFile)
     EXPECT_TRUE(script.questions().isEmpty());
     EXPECT_EQ(translator->nullReason, AITranslator::Null_Unsupported);
     EXPECT_EQ(translator->nullMessage, "This file is an Embedded PostScript file, and is not supported by Zentrel");
+    EXPECT_EQ(translator->nullTitle, "Unsupported file type");
     import(binary);
     EXPECT_EQ(firstYs(), QVector<float>{0.0f});
 }
@@ -805,26 +806,30 @@ TEST_F(AiImport, ExportComesBackAlike)
     }
 }
 
-TEST(NumericEntryDialog, TypedNumberIsTaken)
+// The page question: a number typed over the selected value is taken on OK; Cancel leaves the
+// entered value at 0 and the dialog unaccepted.
+TEST(NumericEntryDialog, TypedNumberIsTakenOnOkOnly)
 {
-    NumericEntryDialog dialog;
-    dialog.setWindowTitle(QStringLiteral("Enter page number"));
-    dialog.setLabelText(QStringLiteral("Page Number (1 to 5)"));
-    dialog.setRange(1, 5);
-    dialog.setValue(1);
-    dialog.selectText();
-    auto *spin = dialog.findChild<QSpinBox *>(QStringLiteral("sbValue"));
-    ASSERT_TRUE(spin);
-    bool accepted = false;
-    QTimer::singleShot(0, [&] {
-        QTest::keyClicks(spin, QStringLiteral("3"));
-        QTest::keyClick(spin, Qt::Key_Return);
-    });
-    QTimer::singleShot(5000, &dialog, &QDialog::reject);
-    accepted = dialog.exec() == QDialog::Accepted;
-    EXPECT_TRUE(accepted);
-    EXPECT_EQ(dialog.value(), 3);
-    EXPECT_EQ(spin->maximum(), 5);
+    for (const bool ok : {true, false}) {
+        SCOPED_TRACE(ok);
+        NumericEntryDialog dialog;
+        dialog.setWindowTitle(QStringLiteral("Enter page number"));
+        dialog.setLabelText(QStringLiteral("Page Number (1 to 5)"));
+        dialog.setRange(1, 5);
+        dialog.setValue(1);
+        dialog.selectValue();
+        auto *spin = dialog.findChild<QSpinBox *>(QStringLiteral("sbPageIndex"));
+        ASSERT_TRUE(spin);
+        QTimer::singleShot(0, [&] {
+            QTest::keyClicks(spin, QStringLiteral("3"));
+            QTest::keyClick(spin, ok ? Qt::Key_Return : Qt::Key_Escape);
+        });
+        QTimer::singleShot(5000, &dialog, &QDialog::reject);
+        EXPECT_EQ(dialog.exec() == QDialog::Accepted, ok);
+        EXPECT_EQ(dialog.wasAccepted(), ok);
+        EXPECT_EQ(dialog.value(), ok ? 3 : 0);
+        EXPECT_EQ(spin->maximum(), 5);
+    }
 }
 
 } // namespace

@@ -1991,6 +1991,44 @@ TEST_F(WindowStepsTest, ModalShapeDialogsPauseTheAutoSave)
     }
 }
 
+// Copy along path from its menu command: OK with copies records one "Copy along path" step that
+// Undo takes back; OK with none (one copy: no gap on an open path) adds nothing and records no
+// step that an Undo would spend on nothing. Three copies on an open path are the copied shape and
+// two more.
+TEST_F(WindowStepsTest, CopyAlongPathRecordsAStepOnlyForCopiesMade)
+{
+    window->resize(1200, 800);
+    window->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));
+    PathShape *open = makePolyline({{0, 50}, {10, 50}, {10, 60}});
+    open->cutSetting = layerCutSetting(1, false);
+    CurrentDocument->addShape(open, true);
+    Shape *square = rect("S", 30, 30);
+    const struct
+    {
+        int copies;
+        int made;
+    } rows[] = {{1, 0}, {3, 2}};
+    for (const auto &row : rows) {
+        SCOPED_TRACE(row.copies);
+        GlobalUndoManager.clear();
+        select({square, open});
+        QCoreApplication::processEvents();
+        onNextModal<QDialog>([&](QDialog *d) {
+            d->findChild<QSpinBox *>(QStringLiteral("sbCopies"))->setValue(row.copies);
+            d->findChild<QDialogButtonBox *>(QStringLiteral("buttonBox"))->button(QDialogButtonBox::Ok)->click();
+        });
+        action("actionCopy_Along_Path")->trigger();
+        EXPECT_EQ(CurrentDocument->shapeCount(), 2 + row.made);
+        EXPECT_EQ(undoCount(), row.made ? 1 : 0);
+        if (!row.made)
+            continue;
+        EXPECT_EQ(GlobalUndoManager.undoText(), QStringLiteral("Copy along path"));
+        action("actionUndo")->trigger();
+        EXPECT_EQ(CurrentDocument->shapeCount(), 2);
+    }
+}
+
 // Offset from its dialog: 2 mm with square corners around a 10 mm square makes a 14 mm square
 // outward, a 6 mm one inward, both for "both"; the originals go only when asked, and the results
 // are selected when asked, all in one undo entry.

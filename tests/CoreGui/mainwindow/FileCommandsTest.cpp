@@ -1055,9 +1055,9 @@ TEST_F(FileCommands, APdfPageIsAskedWithTheWindowsDialogAndNeverUnattended)
 {
     const QString file = path(QStringLiteral("pages.pdf"));
     ASSERT_TRUE(writeFile(file, twoPagePdf()));
-    QString title, label;
+    QString title, label, caption;
     int maximum = 0;
-    bool asked = false;
+    bool asked = false, helpButton = true;
     // The reader runs off the GUI thread and its question comes later: look for the dialog
     // on every tick until it shows.
     QTimer poll;
@@ -1068,8 +1068,10 @@ TEST_F(FileCommands, APdfPageIsAskedWithTheWindowsDialogAndNeverUnattended)
         poll.stop();
         asked = true;
         title = dialog->windowTitle();
-        label = dialog->findChild<QLabel *>(QStringLiteral("lblPrompt"))->text();
-        auto *spin = dialog->findChild<QSpinBox *>(QStringLiteral("sbValue"));
+        label = dialog->findChild<QLabel *>(QStringLiteral("lblEntryLabel"))->text();
+        caption = dialog->findChild<QLabel *>(QStringLiteral("lblCaption"))->text();
+        helpButton = dialog->windowFlags().testFlag(Qt::WindowContextHelpButtonHint);
+        auto *spin = dialog->findChild<QSpinBox *>(QStringLiteral("sbPageIndex"));
         maximum = spin->maximum();
         QTest::keyClicks(spin, QStringLiteral("2"));
         QTest::keyClick(spin, Qt::Key_Return);
@@ -1089,6 +1091,8 @@ TEST_F(FileCommands, APdfPageIsAskedWithTheWindowsDialogAndNeverUnattended)
     ASSERT_TRUE(asked);
     EXPECT_EQ(title, "Enter page number");
     EXPECT_EQ(label, "Page Number (1 to 2)");
+    EXPECT_EQ(caption, "The file you are trying to load is a multi-page document.\nWhich page would you like to load?");
+    EXPECT_FALSE(helpButton);
     EXPECT_EQ(maximum, 2);
     ASSERT_TRUE(chosen);
     EXPECT_TRUE(isVertical(chosen.get())) << "the second page";

@@ -7,10 +7,15 @@
 #include "BundleFixture.h"
 #include "BundleFormat.h"
 #include "BundleImportDialog.h"
+#include "CommandPort.h"
+#include "DeviceInWindow.h"
 #include "DrawnRect.h"
+#include "FakeJobProtocol.h"
 #include "HotKeyManager.h"
 #include "KeyboardModifiers.h"
+#include "MessageBoxes.h"
 #include "NextModal.h"
+#include "ProtocolDescriptor.h"
 #include "QTextOptions.h"
 #include "TextShape.h"
 #include "Translator.h"
@@ -43,6 +48,7 @@
 #include <QRegularExpression>
 #include <QSpinBox>
 #include <QTemporaryDir>
+#include <QUdpSocket>
 #include <QUrl>
 
 #include <stdexcept>
@@ -863,7 +869,7 @@ TEST_F(FileWindowSteps, FilesOnTheClipboardAreImportedAndOtherKindsSkipped)
 
 // An import that gives nothing says why and leaves the design and its history as they were: a
 // suffix no reader takes, a file that is not there, a picture cut short (its decoder's reason,
-// once only in the log), a file with no shapes in it.
+// once only in the log), a file with no shapes in it, a plain EPS file.
 TEST_F(FileWindowSteps, AnImportThatGivesNothingSaysWhy)
 {
     squareAt(0, 0);
@@ -886,16 +892,26 @@ TEST_F(FileWindowSteps, AnImportThatGivesNothingSaysWhy)
     const QString empty = writeFile(QStringLiteral("empty.svg"),
                                 "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"10mm\" height=\"10mm\"></svg>");
     const QString missing = path(QStringLiteral("gone.svg"));
+    // PostScript with the EPS mark and no Illustrator version: a drawing this reader refuses.
+    const QString eps = writeFile(QStringLiteral("plain.eps"), "%!PS-Adobe-3.0 EPSF-3.0\n%%BoundingBox: 0 0 72 72\n"
+                                                               "%%EndComments\n0 0 m 72 0 L S\n");
     const struct
     {
         QString file;
         const char *title;
         QString text;
+        int picture;
     } rows[] = {
-        {unknown, "Open failed", QStringLiteral("Zentrel doesn't recognize the extension qqq\nin filename: %1").arg(unknown)},
-        {missing, "Open failed", QStringLiteral("There was an error opening %1:\nThe file does not exist.").arg(missing)},
-        {truncated, "Open failed", QStringLiteral("There was an error opening %1:\n%2").arg(truncated, reason)},
-        {empty, "Nothing imported", QString()},
+        {unknown, "Open failed", QStringLiteral("Zentrel doesn't recognize the extension qqq\nin filename: %1").arg(unknown),
+         MessagePicture_Critical},
+        {missing, "Open failed", QStringLiteral("There was an error opening %1:\nThe file does not exist.").arg(missing),
+         MessagePicture_Critical},
+        {truncated, "Open failed", QStringLiteral("There was an error opening %1:\n%2").arg(truncated, reason),
+         MessagePicture_Critical},
+        {empty, "Nothing imported", QString(), MessagePicture_Warning},
+        {eps, "Unsupported file type",
+         QStringLiteral("This file is an Embedded PostScript file, and is not supported by Zentrel"),
+         MessagePicture_Critical},
     };
     for (const auto &r : rows) {
         SCOPED_TRACE(r.file.toStdString());
@@ -906,6 +922,7 @@ TEST_F(FileWindowSteps, AnImportThatGivesNothingSaysWhy)
         EXPECT_EQ(script.questions().last().title, QString::fromLatin1(r.title));
         if (!r.text.isEmpty())
             EXPECT_EQ(script.questions().last().text, r.text);
+        EXPECT_EQ(script.questions().last().picture, r.picture);
         EXPECT_EQ(CurrentDocument->shapeCount(), 1);
         EXPECT_EQ(undoCount(), steps);
     }
@@ -1292,5 +1309,166 @@ TEST_F(FileWindowSteps, AReaderThatThrowsTellsTheUserAndKeepsTheDesign)
     trigger("actionImport");
     EXPECT_EQ(newestStep(), QStringLiteral("Import two"));
     EXPECT_EQ(CurrentDocument->shapeCount(), 4) << "the square and the group of two";
+    CurrentSelection->clear();
+}
+
+namespace {
+
+// The "RefCount mismatch" lines logged while it lives (the recount check's own words).
+struct MismatchLines
+{
+    MismatchLines() : previous(qInstallMessageHandler(capture)) { lines().clear(); }
+    ~MismatchLines() { qInstallMessageHandler(previous); }
+    static QStringList &lines()
+    {
+        static QStringList captured;
+        return captured;
+    }
+    static void capture(QtMsgType, const QMessageLogContext &, const QString &text)
+    {
+        if (text.startsWith(QLatin1String("RefCount mismatch")))
+            lines() << text;
+    }
+    QtMessageHandler previous;
+};
+
+class LayerCountMachine : public FakeJobProtocol
+{
+};
+
+const ProtocolDescriptor layerCountMachineType(QStringLiteral("Layer Count Machine"), QString(), 3, 4,
+                                               []() -> Protocol * { return new LayerCountMachine; });
+
+// The devices chosen in a case are saved with the preferences, and the device's bed is the
+// program's work area: both go back when the case ends.
+struct ChosenDeviceGuard
+{
+    ~ChosenDeviceGuard()
+    {
+        CurrentDevice = nullptr;
+        CurrentProtocol = nullptr;
+        QDir(CachedPrefsDir()).removeRecursively();
+        QDir().mkpath(CachedPrefsDir());
+        WorkArea::instance() = area;
+    }
+    const WorkArea area = WorkArea::instance();
+};
+
+} // namespace
+
+// The layers in use are those of the open design: after New none, after Open the opened file's,
+// after an Open that fails the kept design's. With a device, whose layers New and Open apply, the
+// closed design's shapes counted on and its layers stayed listed until the next recount.
+TEST_F(FileWindowSteps, LayerCountsFollowTheOpenDesignAfterNewAndOpen)
+{
+    ChosenDeviceGuard guard;
+    ASSERT_NE(chooseDeviceInWindow<LayerCountMachine>(*window, QStringLiteral("Layer Count Machine"),
+                                                      QStringLiteral("Counts")),
+              nullptr);
+    // Two squares on C03 and one on C04, saved; then a square on C07 that is the open design.
+    drawnRect(0, 0, 10, 10, 3);
+    drawnRect(20, 0, 10, 10, 3);
+    drawnRect(40, 0, 10, 10, 4);
+    const QString saved = path(QStringLiteral("layers.ztrl2"));
+    script.answerFiles({saved});
+    trigger("action_Save");
+    ASSERT_FALSE(CurrentDocument->modified);
+    const QString missing = path(QStringLiteral("gone.ztrl2"));
+    MismatchLines mismatches;
+    const struct
+    {
+        const char *command;
+        QString file; // for Open
+        QVector<int> counts; // of C03, C04 and C07 afterwards
+        QStringList rows;
+    } rows[] = {
+        {"action_New", QString(), {0, 0, 1}, {QStringLiteral("C07")}},
+        {"action_Open", saved, {2, 1, 0}, {QStringLiteral("C03"), QStringLiteral("C04")}},
+        {"action_New", QString(), {0, 0, 1}, {QStringLiteral("C07")}},
+        // Not found: the design with its square on C07 stays, counted once.
+        {"action_Open", missing, {0, 0, 1}, {QStringLiteral("C07")}},
+    };
+    for (const auto &r : rows) {
+        SCOPED_TRACE(testing::Message() << r.command << " " << r.file.toStdString());
+        if (CurrentDocument->modified)
+            script.answerChoice(1); // "Save Project?": discard
+        if (!r.file.isEmpty())
+            script.answerFiles({r.file});
+        trigger(r.command);
+        QCoreApplication::sendPostedEvents();
+        // The command's own result; the row's square on C07 comes after New, as the user draws it.
+        if (QLatin1String(r.command) == QLatin1String("action_New")) {
+            for (CutSetting *s : vectorLayers + imageLayers)
+                EXPECT_EQ(s->refCount, 0) << s->name.toStdString();
+            EXPECT_TRUE(rowNames().isEmpty());
+            drawnRect(0, 0, 10, 10, 7);
+            QCoreApplication::sendPostedEvents();
+        }
+        EXPECT_EQ(vectorLayers[3]->refCount, r.counts[0]);
+        EXPECT_EQ(vectorLayers[4]->refCount, r.counts[1]);
+        EXPECT_EQ(vectorLayers[7]->refCount, r.counts[2]);
+        EXPECT_EQ(rowNames(), r.rows);
+    }
+    EXPECT_TRUE(mismatches.lines().isEmpty()) << mismatches.lines().join(QLatin1Char('\n')).toStdString();
+}
+
+// The command port's "IMPORT:" from another program: a picture lands centred on the work area
+// (the 600 x 400 mm bed, so on (300, 200)), not on the world's origin three quarters off the bed;
+// a vector design keeps the file's own coordinates (x 10..40, y -90..-80). One undo step each.
+TEST_F(FileWindowSteps, ACommandPortImportPlacesAPictureOnTheWorkAreaCentre)
+{
+    ChosenDeviceGuard guard;
+    ASSERT_NE(chooseDeviceInWindow<LayerCountMachine>(*window, QStringLiteral("Layer Count Machine"),
+                                                      QStringLiteral("Bed")),
+              nullptr);
+    QImage image(40, 20, QImage::Format_Grayscale8);
+    image.fill(0);
+    image.setDotsPerMeterX(3937); // 100 dpi: 40 pixels are 10.16 mm
+    image.setDotsPerMeterY(3937);
+    const QString picture = path(QStringLiteral("picture.png"));
+    ASSERT_TRUE(image.save(picture, "PNG"));
+    const QString svg = writeFile(QStringLiteral("two.svg"), TwoSquaresSvg);
+    CommandPort *port = window->commandHandlers();
+    ASSERT_NE(port, nullptr);
+    // A port of this case's own: tests beside it do not share 19840.
+    ASSERT_TRUE(port->bind(0));
+    const struct
+    {
+        QString file;
+        const char *step;
+        Point2 centre;
+        float width, height;
+    } rows[] = {
+        {picture, "Import picture", Point2(300, 200), 10.16f, 5.08f},
+        {svg, "Import two", Point2(25, -85), 30.0f, 10.0f},
+    };
+    for (const auto &r : rows) {
+        SCOPED_TRACE(r.file.toStdString());
+        CurrentSelection->clear();
+        const int steps = undoCount();
+        QVector<Shape *> before;
+        for (Shape *s = CurrentDocument->firstShape(); s; s = s->nextShape())
+            before << s;
+        QUdpSocket sender;
+        ASSERT_TRUE(sender.bind(QHostAddress(QHostAddress::LocalHost), 0));
+        const QByteArray datagram = "IMPORT:" + r.file.toUtf8();
+        ASSERT_EQ(sender.writeDatagram(datagram, QHostAddress(QHostAddress::LocalHost), port->port()),
+                  datagram.size());
+        ASSERT_TRUE(QTest::qWaitFor([&] { return port->socket()->hasPendingDatagrams(); }, 10000));
+        window->readCommandData();
+        ASSERT_TRUE(QTest::qWaitFor([&] { return undoCount() > steps; }, 10000));
+        EXPECT_EQ(undoCount(), steps + 1);
+        EXPECT_EQ(newestStep(), QLatin1String(r.step));
+        QVector<Shape *> added;
+        for (Shape *s = CurrentDocument->firstShape(); s; s = s->nextShape())
+            if (!before.contains(s))
+                added << s;
+        ASSERT_FALSE(added.isEmpty());
+        const Rect2 b = Shape::unionOfBounds(added);
+        EXPECT_NEAR(b.width, r.width, 0.01f);
+        EXPECT_NEAR(b.height, r.height, 0.01f);
+        EXPECT_NEAR(centreOf(b).x, r.centre.x, 0.01f);
+        EXPECT_NEAR(centreOf(b).y, r.centre.y, 0.01f);
+    }
     CurrentSelection->clear();
 }

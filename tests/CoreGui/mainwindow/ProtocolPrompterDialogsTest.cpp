@@ -36,6 +36,7 @@ TEST(ProtocolPrompterDialogs, AcceptedNameComesBackAsLatin1WithTheOverwriteChoic
     whenModalShown([](QWidget *modal) {
         auto *dialog = qobject_cast<GetTargetFilenameDialog *>(modal);
         ASSERT_NE(dialog, nullptr);
+        EXPECT_EQ(dialog->minimumWidth(), 400);
         dialog->nameEdit()->setText(QString::fromUtf8("CAF\xc3\x89"));
         dialog->overwriteBox()->setChecked(true);
         dialog->accept();

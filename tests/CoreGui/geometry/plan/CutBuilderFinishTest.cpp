@@ -1,4 +1,5 @@
 #include "CutBuilder.h"
+#include "ScriptedProgress.h"
 #include "PlanFixtures.h"
 #include "PlanFlags.h"
 #include "PlanTestDoubles.h"
@@ -122,7 +123,12 @@ TEST(CutBuilderFinish, OverlapRemovalDropsTheDuplicate)
     addTo(b, makeSquare(0, 0, 10), &layer.setting);
     LineSetting other(1);
     addTo(b, makeSquare(0, 0, 10), &other.setting);
-    b.removeOverlaps(nullptr);
+    // The stage names itself and counts the three line paths.
+    ScriptedProgress scripted;
+    std::unique_ptr<ProgressReporter> progress = ProgressReporter::create({});
+    b.removeOverlaps(progress.get());
+    EXPECT_EQ(scripted.record().labels, QStringList{QStringLiteral("Removing overlapping lines...")});
+    EXPECT_EQ(scripted.record().lastMaximum, 3);
     ASSERT_EQ(b.output.size(), 2);
     EXPECT_EQ(b.output.at(0)->cutSetting, &layer.setting);
     EXPECT_EQ(b.output.at(1)->cutSetting, &other.setting);
