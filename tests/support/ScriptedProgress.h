@@ -2,10 +2,12 @@
 
 #include "ProgressReporter.h"
 
+#include <atomic>
 #include <memory>
 
 // A progress reporter for tests: records what it was told and presses Cancel once the value
 // reaches cancelAt (never when negative). Installed for the lifetime of one ScriptedProgress.
+// cancelNow() and polls() may be called from any thread (a scripted peer pressing Cancel).
 class ScriptedProgress
 {
 public:
@@ -14,13 +16,13 @@ public:
         int made = 0;
         int lastValue = -1;
         int lastMaximum = -1;
-        int polls = 0;
         ProgressReporter::Options options;
     };
 
     explicit ScriptedProgress(int cancelAt = -1)
     {
         state() = Record();
+        pollCount() = 0;
         cancelValue() = cancelAt;
         ProgressReporter::setFactory(&make);
     }
@@ -28,6 +30,8 @@ public:
     // Cancel as soon as asked, whatever the value.
     static void cancelNow() { cancelValue() = 0; }
     const Record &record() const { return state(); }
+    // How often Cancel was asked for so far.
+    static int polls() { return pollCount().load(); }
 
 private:
     class Reporter : public ProgressReporter
@@ -37,7 +41,9 @@ private:
         void setMaximum(int maximum) override { state().lastMaximum = maximum; }
         bool wasCanceled() const override
         {
-            ++state().polls;
+            // Counted before Cancel is read: a thread that pressed Cancel and then sees the
+            // count move knows this poll saw it.
+            ++pollCount();
             const int at = cancelValue();
             return at >= 0 && state().lastValue >= at;
         }
@@ -54,9 +60,14 @@ private:
         static Record r;
         return r;
     }
-    static int &cancelValue()
+    static std::atomic<int> &cancelValue()
     {
-        static int v = -1;
+        static std::atomic<int> v{-1};
         return v;
+    }
+    static std::atomic<int> &pollCount()
+    {
+        static std::atomic<int> n{0};
+        return n;
     }
 };
