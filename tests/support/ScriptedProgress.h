@@ -4,10 +4,12 @@
 
 #include <QStringList>
 
+#include <atomic>
 #include <memory>
 
 // A progress reporter for tests: records what it was told and presses Cancel once the value
 // reaches cancelAt (never when negative). Installed for the lifetime of one ScriptedProgress.
+// cancelNow() and polls() may be called from any thread (a scripted peer pressing Cancel).
 class ScriptedProgress
 {
 public:
@@ -16,7 +18,6 @@ public:
         int made = 0;
         int lastValue = -1;
         int lastMaximum = -1;
-        int polls = 0;
         QStringList labels; // every stage named, in order
         ProgressReporter::Options options;
     };
@@ -24,6 +25,7 @@ public:
     explicit ScriptedProgress(int cancelAt = -1)
     {
         state() = Record();
+        pollCount() = 0;
         cancelValue() = cancelAt;
         ProgressReporter::setFactory(&make);
     }
@@ -31,6 +33,8 @@ public:
     // Cancel as soon as asked, whatever the value.
     static void cancelNow() { cancelValue() = 0; }
     const Record &record() const { return state(); }
+    // How often Cancel was asked for so far.
+    static int polls() { return pollCount().load(); }
 
 private:
     class Reporter : public ProgressReporter
@@ -41,7 +45,9 @@ private:
         void setLabelText(const QString &text) override { state().labels << text; }
         bool wasCanceled() const override
         {
-            ++state().polls;
+            // Counted before Cancel is read: a thread that pressed Cancel and then sees the
+            // count move knows this poll saw it.
+            ++pollCount();
             const int at = cancelValue();
             return at >= 0 && state().lastValue >= at;
         }
@@ -58,9 +64,14 @@ private:
         static Record r;
         return r;
     }
-    static int &cancelValue()
+    static std::atomic<int> &cancelValue()
     {
-        static int v = -1;
+        static std::atomic<int> v{-1};
         return v;
+    }
+    static std::atomic<int> &pollCount()
+    {
+        static std::atomic<int> n{0};
+        return n;
     }
 };

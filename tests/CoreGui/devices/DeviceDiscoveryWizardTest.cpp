@@ -18,6 +18,8 @@
 #include <QTimer>
 #include <QTreeWidget>
 
+#include <atomic>
+
 namespace {
 
 // A USB bus with the listed devices; opening works, nothing answers.
@@ -310,9 +312,12 @@ TEST(DeviceDiscoveryWizard, FtdiSerialPortsTryRuidaThenTopWisdomThenGCode)
     }
 }
 
-// Two GRBL boards; Cancel is pressed as soon as the scan's progress is first looked at. The
-// first port's probe is already under way and ends, the second port is never opened, and the
-// window's own timers kept running meanwhile.
+// Two GRBL boards; Cancel is pressed by the first board when the probe's first question comes in.
+// The probe already under way ends and is listed, the second port is never opened, and the
+// window's own timers kept running meanwhile. The board holds its answer to "$$" until the
+// window polled twice since the press: the first of those polls saw Cancel, and the second
+// starts only after the first handed it to the scan, so the scan's check after the port meets
+// it whatever the threads' speed.
 TEST(DeviceDiscoveryWizard, ScanRunsOffTheWindowAndStopsAtCancel)
 {
     Seams seams;
@@ -320,13 +325,24 @@ TEST(DeviceDiscoveryWizard, ScanRunsOffTheWindowAndStopsAtCancel)
     const QMap<QByteArray, QByteArray> grbl{{"", "ok\r\n"},
                                             {"$i", "[VER:1.1h.20190825:]\r\n[OPT:V,15,128]\r\nok\r\n"},
                                             {"$$", "$30=1000\r\n$130=400\r\n$131=300\r\nok\r\n"}};
+    ScriptedProgress progress;
+    std::atomic<int> pollsAtCancel{-1};
     PtyPair first, second;
     ASSERT_TRUE(first.valid() && second.valid());
     ScriptedLinePeer firstPeer(first.master, "Grbl 1.1h ['$' for help]", grbl);
     ScriptedLinePeer secondPeer(second.master, "Grbl 1.1h ['$' for help]", grbl);
+    firstPeer.setBeforeAnswer("", [&] {
+        if (pollsAtCancel.load() < 0) {
+            ScriptedProgress::cancelNow();
+            pollsAtCancel.store(ScriptedProgress::polls());
+        }
+        return true;
+    });
+    firstPeer.setBeforeAnswer("$$", [&] {
+        const int pressed = pollsAtCancel.load();
+        return pressed >= 0 && ScriptedProgress::polls() >= pressed + 2;
+    });
     seams.ports = {port(first.path, 0x1A86, 0x7523), port(second.path, 0x1A86, 0x7523)};
-    ScriptedProgress progress;
-    ScriptedProgress::cancelNow();
     int ticks = 0;
     QTimer tick;
     QObject::connect(&tick, &QTimer::timeout, [&] { ++ticks; });
@@ -336,6 +352,8 @@ TEST(DeviceDiscoveryWizard, ScanRunsOffTheWindowAndStopsAtCancel)
     wizard.next();
     EXPECT_EQ(progress.record().made, 1);
     EXPECT_TRUE(progress.record().options.cancellable);
+    ASSERT_GE(pollsAtCancel.load(), 0) << "the first board was never asked";
+    EXPECT_TRUE(firstPeer.received().contains("$$")) << "the probe under way was cut short";
     EXPECT_GT(ticks, 0) << "the window froze during the scan";
     ASSERT_EQ(wizard.results.size(), 1);
     EXPECT_EQ(wizard.results.first().port, first.path);

@@ -5,6 +5,7 @@
 #include <QMap>
 
 #include <atomic>
+#include <functional>
 #include <mutex>
 #include <thread>
 
@@ -38,6 +39,14 @@ public:
         std::lock_guard<std::mutex> lock(mutex);
         delays.insert(line, ms);
     }
+    // Before answering this line the peer asks ready() every millisecond and answers once it
+    // says yes (or the peer stops): a board that holds its answer until the test saw something.
+    // ready() runs on the peer's thread.
+    void setBeforeAnswer(const QByteArray &line, std::function<bool()> ready)
+    {
+        std::lock_guard<std::mutex> lock(mutex);
+        holds.insert(line, std::move(ready));
+    }
     QList<QByteArray> received()
     {
         std::lock_guard<std::mutex> lock(mutex);
@@ -59,11 +68,15 @@ private:
     void answer(const QByteArray &line)
     {
         int delayMs = 0;
+        std::function<bool()> ready;
         {
             std::lock_guard<std::mutex> lock(mutex);
             lines.append(line);
             delayMs = delays.value(line);
+            ready = holds.value(line);
         }
+        while (ready && running && !ready())
+            usleep(1000);
         if (delayMs > 0)
             usleep(useconds_t(delayMs) * 1000);
         const auto it = script.constFind(line);
@@ -117,5 +130,6 @@ private:
     std::mutex mutex;
     QList<QByteArray> lines;
     QMap<QByteArray, int> delays;
+    QMap<QByteArray, std::function<bool()>> holds;
     QByteArray chatter;
 };

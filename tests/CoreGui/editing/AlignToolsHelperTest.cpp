@@ -8,6 +8,7 @@
 #include "Prefs.h"
 #include "ShapeStepFixture.h"
 #include "UndoImportShape.h"
+#include "WaitFor.h"
 
 #include <QSignalSpy>
 #include <QTest>
@@ -77,7 +78,7 @@ protected:
         QSignalSpy fired(b, &HoverPushButton::HoverTrigger);
         QEvent enter(QEvent::Enter);
         QCoreApplication::sendEvent(b, &enter);
-        ASSERT_TRUE(fired.wait(1000)) << name;
+        ASSERT_TRUE(fired.wait(10000)) << name;
         QEvent leave(QEvent::Leave);
         QCoreApplication::sendEvent(b, &leave);
     }
@@ -242,10 +243,10 @@ TEST_F(AlignToolsHelperTest, AShortHoverDoesNothing)
     HoverPushButton *b = button("pbAlignLeft");
     QEvent enter(QEvent::Enter);
     QEvent leave(QEvent::Leave);
+    // The leave comes before the event loop could run the rest timer, whatever the machine's speed.
     QCoreApplication::sendEvent(b, &enter);
-    QTest::qWait(100);
     QCoreApplication::sendEvent(b, &leave);
-    QTest::qWait(250);
+    ASSERT_TRUE(runEventsPast(400)); // the rest would have ended by then
     EXPECT_EQ(alignRuns, 0);
     EXPECT_EQ(state(), before);
     EXPECT_FALSE(GlobalUndoManager.canUndo());

@@ -110,8 +110,7 @@ TEST(RotaryFrame, SteppingWrapsAndKeysStep)
     namedChild<QPushButton>(&frame, "pbPrevSlice")->click();
     EXPECT_EQ(frame.current(), 2);
     // The light traces the segment shown.
-    QTest::qWait(120);
-    EXPECT_GE(protocol.count("SetRedLightShapes"), 1);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return protocol.count("SetRedLightShapes") >= 1; }, 10000));
 }
 
 TEST(RotaryFrame, WaitsGiveUpAfterFiftyChecks)

@@ -1028,8 +1028,8 @@ TEST(GCodeConnecting, APortThatWillNotOpenIsReportedOnce)
     serial.SetPortName(path);
     grbl.SetConnection(&serial);
     ASSERT_TRUE(grbl.Start());
-    EXPECT_TRUE(waitUntil([&] { return messages.count("Port failed to open") > 0; }));
-    QThread::msleep(300);
+    EXPECT_TRUE(waitUntil([&] { return messages.count("Port failed to open - already in use?") >= 2; }));
+    QThread::msleep(300); // room for a repeat that must not come
     // Once in the console and once on the status line.
     EXPECT_EQ(messages.count("Port failed to open - already in use?"), 2);
     EXPECT_TRUE(messages.has(ProtocolMsgCallback::MsgStatus, "Port failed to open - already in use?"));

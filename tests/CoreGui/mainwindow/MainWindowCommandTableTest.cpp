@@ -946,8 +946,7 @@ TEST_F(CommandTableTest, MarkerAndUnitRowsChangeTheView)
     ASSERT_EQ(GlobalPrefs->units(), 0);
     window->pbUnits_clicked(true);
     EXPECT_EQ(GlobalPrefs->units(), 0) << "the switch waits for the click to end";
-    QTest::qWait(60);
-    EXPECT_EQ(GlobalPrefs->units(), 4) << "millimetres become inches";
+    EXPECT_TRUE(QTest::qWaitFor([] { return GlobalPrefs->units() == 4; }, 10000)) << "millimetres become inches";
     // The display units are the program's: back to millimetres for the tests after this one.
     window->SwitchUnits();
     EXPECT_EQ(GlobalPrefs->units(), 0);

@@ -451,18 +451,23 @@ TEST_F(WindowWiring, AProjectAsksForItsNotesWhenItOpensOnlyWithItsFlagAtOne)
                                                .toUtf8());
         QString shownText;
         bool shown = false;
-        // One look, once the open has run or while its dialog is up: nothing is left polling.
-        QTimer::singleShot(30, [&] {
+        // The notes run modally inside the open: a look from their own event loop finds them. The
+        // looking timer ends with the row, so none fires into the next one however slow the
+        // machine, and no fixed wait decides whether they came.
+        QTimer look;
+        look.setInterval(10);
+        QObject::connect(&look, &QTimer::timeout, [&] {
             if (auto *d = qobject_cast<NotesDialog *>(QApplication::activeModalWidget())) {
                 shown = true;
                 shownText = d->findChild<QTextEdit *>(QStringLiteral("textEdit"))->toPlainText();
                 d->reject();
             }
         });
+        look.start();
         CurrentDocument->modified = false;
         script.answerFiles({path});
         child<QAction>("action_Open")->trigger();
-        QTest::qWait(60);
+        look.stop();
         EXPECT_EQ(shown, row.shown);
         if (row.shown)
             EXPECT_EQ(shownText, QStringLiteral("focus at 3 mm"));

@@ -7,9 +7,11 @@
 #include "QNumEntry.h"
 #include "QXYControl.h"
 #include "QXYControlChange.h"
+#include "WaitFor.h"
 
 #include <QApplication>
 #include <QComboBox>
+#include <QElapsedTimer>
 #include <QGroupBox>
 #include <QLineEdit>
 #include <QPushButton>
@@ -259,7 +261,9 @@ TEST(FindComboData, MatchesDisplayTextExactly)
     EXPECT_EQ(FindComboData(&combo, QStringLiteral("Bet")), -1);
 }
 
-// Resting on the button fires once after 200 ms; leaving earlier cancels it.
+// Resting on the button fires once after 200 ms; leaving earlier cancels it. No step relies on
+// how fast the machine runs: the early leave comes before the event loop could run the rest
+// timer, and the rest is measured, not assumed.
 TEST(HoverPushButton, FiresOnceAfterTheMouseRestsAndNotWhenItLeavesEarly)
 {
     HoverPushButton button;
@@ -271,21 +275,22 @@ TEST(HoverPushButton, FiresOnceAfterTheMouseRestsAndNotWhenItLeavesEarly)
 
     QCoreApplication::sendEvent(&button, &enter);
     EXPECT_EQ(entered.count(), 1);
-    QTest::qWait(100);
     QCoreApplication::sendEvent(&button, &leave);
     EXPECT_EQ(left.count(), 1);
-    QTest::qWait(250);
-    EXPECT_EQ(fired.count(), 0) << "left after 100 ms";
+    ASSERT_TRUE(runEventsPast(400));
+    EXPECT_EQ(fired.count(), 0) << "left before the rest";
 
+    QElapsedTimer rest;
+    rest.start();
     QCoreApplication::sendEvent(&button, &enter);
-    QTest::qWait(120);
-    EXPECT_EQ(fired.count(), 0);
-    EXPECT_TRUE(fired.wait(400));
-    QTest::qWait(450);
+    ASSERT_TRUE(fired.wait(10000));
+    // A coarse timer may come up to 5 % early.
+    EXPECT_GE(rest.elapsed(), 190) << "fired before the mouse rested";
+    ASSERT_TRUE(runEventsPast(400)); // a second rest would have ended by then
     EXPECT_EQ(fired.count(), 1) << "once per visit";
     QCoreApplication::sendEvent(&button, &leave);
     QCoreApplication::sendEvent(&button, &enter);
-    EXPECT_TRUE(fired.wait(400));
+    EXPECT_TRUE(fired.wait(10000));
     EXPECT_EQ(fired.count(), 2) << "each visit fires again";
 }
 
