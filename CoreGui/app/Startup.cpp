@@ -232,6 +232,8 @@ int RunZentrel(int argc, char **argv, const StartupShownHook &whenShown)
     window.reset();
     prompter.reset();
     planQuestions.reset();
+    // Its dialogs need the application object that goes next.
+    ProgressReporter::setFactory(nullptr);
     splash.reset();
     app.reset();
     return result;

@@ -39,6 +39,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <utility>
 
 namespace {
 
@@ -229,6 +230,15 @@ void EditWindow::finishToolEdit()
     if (!m_tool)
         return;
     m_tool->finishEdit();
+    update();
+}
+
+void EditWindow::endToolDragAt(QPoint pos)
+{
+    if (!m_tool || !m_tool->hasActiveEdit())
+        return;
+    m_tool->mouseUp(screenToWorld(pos));
+    m_dragEndedEarly = true;
     update();
 }
 
@@ -463,6 +473,7 @@ void EditWindow::mousePressEvent(QMouseEvent *event)
         startPan(event->pos(), false);
         break;
     case Qt::LeftButton:
+        m_dragEndedEarly = false;
         if (!m_leftClickViewDrag && m_toolId != ToolId_ViewDrag) {
             if (CurrentDocument && m_tool) {
                 m_tool->mouseDown(screenToWorld(event->pos()));
@@ -493,6 +504,12 @@ void EditWindow::mouseReleaseEvent(QMouseEvent *event)
         return;
     }
     if (button == Qt::LeftButton) {
+        // Its drag was already ended where it stood (a menu opened over it); ending it again
+        // here would select or move by the pointer's later place.
+        if (std::exchange(m_dragEndedEarly, false)) {
+            trackPointer(event->pos());
+            return;
+        }
         if (!CurrentDocument)
             return;
         if (m_tool) {

@@ -69,6 +69,9 @@ public:
     BitmapShape *backgroundCapture() const { return m_backgroundCapture.get(); }
 
     void finishToolEdit();
+    // Ends a drag of the left button at a canvas point, as its release would; the release that
+    // follows later ends nothing more.
+    void endToolDragAt(QPoint pos);
     void replayToolDrag();
     void notifySelectionChanged();
     bool forwardInputMethodEvent(const QString &text);
@@ -176,6 +179,7 @@ private:
     bool m_panning = false;
     bool m_leftClickViewDrag = false;
     bool m_panByLeftButton = false;
+    bool m_dragEndedEarly = false;
     bool m_keyboardGrabbed = false;
     float m_lastPanX = 0.0f;
     float m_lastPanY = 0.0f;

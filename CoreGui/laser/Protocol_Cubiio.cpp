@@ -67,7 +67,11 @@ bool Protocol_Cubiio::Start()
         return true;
     if (DebugLogging())
         qDebug() << "Cubiio init";
-    workerThread = new QThread(this);
+    // The window starts a device off the protocol's thread: a parent of another thread would be
+    // refused, so the thread object joins the protocol's thread first.
+    workerThread = new QThread;
+    workerThread->moveToThread(thread());
+    workerThread->setParent(this);
     workerThread->setObjectName(QStringLiteral("Cubiio Worker Thread"));
     worker = new ProtocolCubiioWorker();
     worker->connection = httpConnection;

@@ -1349,8 +1349,7 @@ QMenu *MainWindow::buildCanvasContextMenu(const QPoint &canvasPos)
 {
     if (currentToolId != 1)
         return nullptr;
-    if (UITool *tool = ui->ewEdit->tool(); tool && tool->hasActiveEdit())
-        tool->mouseUp(ui->ewEdit->screenToWorld(canvasPos));
+    ui->ewEdit->endToolDragAt(canvasPos);
     static ShapeList none(ShapeList::Kind_Selection);
     const ShapeList &selection = CurrentSelection ? *CurrentSelection : none;
     return CanvasContextMenu::build(this, CanvasContextMenu::readSelection(selection, &textHasBackupPath));

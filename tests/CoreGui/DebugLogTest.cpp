@@ -36,14 +36,16 @@ protected:
         TestHome::path();
         QFile::remove(DebugLogPath());
         captured.clear();
-        qInstallMessageHandler(captureHandler);
+        previous = qInstallMessageHandler(captureHandler);
         InstallLogMessageHandler();
     }
     void TearDown() override
     {
         SetDebugLogging(false);
-        qInstallMessageHandler(nullptr);
+        // The test program's own handler, not Qt's default: it fails a test on thread warnings.
+        qInstallMessageHandler(previous);
     }
+    QtMessageHandler previous = nullptr;
 
     static QStringList logLines()
     {

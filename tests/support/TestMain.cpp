@@ -3,6 +3,10 @@
 #include <gtest/gtest.h>
 
 #include <QByteArray>
+#include <QString>
+
+#include <atomic>
+#include <cstdio>
 
 #ifdef ZT_TEST_GUI
 #include <QApplication>
@@ -12,13 +16,61 @@ using TestApplication = QApplication;
 using TestApplication = QCoreApplication;
 #endif
 
+namespace {
+
+// Qt says so when an object is parented, timed or notified from a thread that does not own it:
+// the program goes on, but the object is half set up or touched unguarded. Each is a fault.
+bool isThreadWarning(const QString &text)
+{
+    static const char *const marks[] = {
+        "in a different thread",        // children and parents
+        "from another thread",          // timers and socket notifiers
+        "owned by a different thread",  // events sent
+        "is not the object's thread",   // moveToThread
+        "Cannot move objects with a parent",
+    };
+    for (const char *mark : marks)
+        if (text.contains(QLatin1String(mark)))
+            return true;
+    return false;
+}
+
+QtMessageHandler passOn = nullptr;
+std::atomic<bool> warnedBetweenTests{false};
+
+// Fails the running test (from any thread), and the program when no test runs.
+void failOnThreadWarnings(QtMsgType type, const QMessageLogContext &context, const QString &text)
+{
+    if (type == QtWarningMsg && isThreadWarning(text)) {
+        if (testing::UnitTest::GetInstance()->current_test_info() != nullptr)
+            ADD_FAILURE() << "Qt thread warning: " << text.toStdString();
+        else
+            warnedBetweenTests = true;
+    }
+    if (passOn)
+        passOn(type, context, text);
+    else
+        std::fprintf(stderr, "%s\n", text.toLocal8Bit().constData());
+}
+
+} // namespace
+
 int main(int argc, char **argv)
 {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     testing::InitGoogleTest(&argc, argv);
+    passOn = qInstallMessageHandler(failOnThreadWarnings);
+    int result = 0;
+    {
 #ifndef ZT_TEST_BARE
-    TestApplication app(argc, argv);
+        TestApplication app(argc, argv);
 #endif
-    return RUN_ALL_TESTS();
+        result = RUN_ALL_TESTS();
+    }
+    if (warnedBetweenTests) {
+        std::fprintf(stderr, "A Qt thread warning came while no test ran (see above)\n");
+        return 1;
+    }
+    return result;
 }

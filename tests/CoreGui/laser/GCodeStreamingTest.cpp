@@ -119,14 +119,20 @@ TEST_F(GrblStream, TenThousandLinesArriveOnceInOrderWithinTheBuffer)
     EXPECT_EQ(protocol.streamThread->targetBufferSize, 128);
     EXPECT_TRUE(messages.has(ProtocolMsgCallback::MsgNormal, "Target buffer size found"));
     const QByteArray job = numberedJob(10000);
+    // The controller answers nothing until the second send was tried, so the first job is
+    // still running then however fast this machine streams it.
+    responder->held = true;
     ASSERT_EQ(protocol.SendJob(job, 0, false), 0);
     EXPECT_EQ(protocol.SendJob(job, 0, false), 2); // one job at a time
+    // With no "ok" yet, a sender that waits for each line's answer has one line out.
+    EXPECT_TRUE(waitUntil([&] { return responder->maxBuffered > 80; }))
+        << "the buffer is filled ahead of the answers, not fed line by line";
+    responder->held = false;
     ASSERT_TRUE(streamEnds(60000));
     EXPECT_TRUE(protocol.transferOk);
     EXPECT_EQ(responder->jobLines(), jobLinesOf(job));
     EXPECT_EQ(responder->overflows, 0);
     EXPECT_LE(responder->maxBuffered, 127);
-    EXPECT_GT(responder->maxBuffered, 80); // the buffer was kept full, not fed line by line
     EXPECT_TRUE(waitUntil([&] {
         return messages.hasPrefix(ProtocolMsgCallback::MsgStatus, "Stream completed in 0:");
     }));

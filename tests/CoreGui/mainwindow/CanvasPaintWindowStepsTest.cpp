@@ -43,6 +43,7 @@
 #include <QSpinBox>
 #include <QStandardPaths>
 #include <QTemporaryDir>
+#include <QPushButton>
 #include <QTest>
 
 #include <cmath>
@@ -567,7 +568,10 @@ TEST_F(CanvasPaintSteps, TheMarkersShowTheJobOriginAndTheCursor)
     // The laser marker where a jog left the head: a 4-pixel square, (128, 0, 0) at alpha 128
     // over the grey (188, 124, 124), and black ticks at half strength (124) 6 to 12 pixels out
     // (read 7 pixels out, clear of the grid lines 5 mm away at this zoom).
-    window->on_pbShowLaserPos_clicked(true);
+    auto *showLaser = child<QPushButton>("pbShowLaserPos");
+    ASSERT_NE(showLaser, nullptr);
+    ASSERT_FALSE(showLaser->isChecked());
+    QTest::mouseClick(showLaser, Qt::LeftButton);
     ASSERT_TRUE(canvas->laserMarkerShown());
     child<QDockWidget>("dwMove")->findChild<QDoubleSpinBox *>(QStringLiteral("sbJogDistance"))->setValue(5.0);
     // Midway between grid lines, so that no tick lies on one.
@@ -589,7 +593,7 @@ TEST_F(CanvasPaintSteps, TheMarkersShowTheJobOriginAndTheCursor)
     origin->setCurrentIndex(origin->findData(2));
     image = shot();
     EXPECT_FALSE(markerAt(image, {0.0f, 0.0f}, {-2, 2})) << name(image.pixelColor(at({0.0f, 0.0f}) + QPoint(-2, 2)));
-    window->on_pbShowLaserPos_clicked(true);
+    EXPECT_TRUE(showLaser->isChecked() && canvas->laserMarkerShown()) << "the marker stays switched on";
     EXPECT_FALSE(laserShown(shot(), {105.0f, 65.0f}));
 }
 

@@ -49,13 +49,15 @@ TEST(LanguageChange, TextsFollowTheLanguageAndTheUsersHotKeysStay)
         ASSERT_EQ(action(window, "action_New")->shortcut(), QKeySequence(QStringLiteral("Ctrl+N")));
 
         // The Language menu's entry for the fixture's language.
-        QAction esperanto(QStringLiteral("Esperanto"));
-        esperanto.setData(QStringLiteral("eo"));
-        QObject::connect(&esperanto, &QAction::triggered, &window, [&window, &esperanto] {
-            window.slotLanguageChanged(&esperanto);
-        });
+        QAction *esperanto = nullptr;
+        auto *languages = window.findChild<QMenu *>(QStringLiteral("menuLanguage"));
+        ASSERT_NE(languages, nullptr);
+        for (QAction *a : languages->actions())
+            if (a->data().toString() == QLatin1String("eo"))
+                esperanto = a;
+        ASSERT_NE(esperanto, nullptr) << "the test program's languages folder holds eo";
 
-        esperanto.trigger();
+        esperanto->trigger();
         QCoreApplication::processEvents();
         EXPECT_EQ(action(window, "actionSelect_All")->text(), QStringLiteral("Elekti &ĉion"));
         EXPECT_EQ(action(window, "action_New")->shortcut(), QKeySequence(QStringLiteral("Ctrl+Shift+N")))
@@ -70,7 +72,7 @@ TEST(LanguageChange, TextsFollowTheLanguageAndTheUsersHotKeysStay)
 
         // The language in use again: nothing is reloaded, the texts stay.
         action(window, "actionSelect_All")->setText(QStringLiteral("marker"));
-        esperanto.trigger();
+        esperanto->trigger();
         QCoreApplication::processEvents();
         EXPECT_EQ(action(window, "actionSelect_All")->text(), QStringLiteral("marker"));
         HotKeyManager::instance().clear();

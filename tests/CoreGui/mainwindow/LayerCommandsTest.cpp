@@ -9,6 +9,8 @@
 #include "UndoGroup.h"
 
 #include <QAction>
+#include <QPushButton>
+#include <QTest>
 #include <QToolBar>
 
 namespace {
@@ -199,12 +201,16 @@ TEST_F(LayerCommandsTest, CopyAndPasteKeepTheTargetsName)
     rebuild();
     imageLayers[2]->subLayers.first().speed = 321.0f;
     imageLayers[2]->ditherMode = 9;
+    auto *copy = child<QPushButton>("pbCopyCut");
+    auto *paste = child<QPushButton>("pbPasteCut");
+    ASSERT_NE(copy, nullptr);
+    ASSERT_NE(paste, nullptr);
     selectRow(imageLayers[2]);
-    window->findChild<QObject *>("pbCopyCut")->metaObject()->invokeMethod(window.get(), "on_pbCopyCut_clicked");
+    QTest::mouseClick(copy, Qt::LeftButton);
     EXPECT_FLOAT_EQ(DefaultImgSetting->subLayers.first().speed, 321.0f);
     EXPECT_EQ(undoCount(), 0);
     selectRow(imageLayers[7]);
-    QMetaObject::invokeMethod(window.get(), "on_pbPasteCut_clicked");
+    QTest::mouseClick(paste, Qt::LeftButton);
     EXPECT_EQ(undoCount(), 1);
     EXPECT_FLOAT_EQ(imageLayers[7]->subLayers.first().speed, 321.0f);
     EXPECT_EQ(imageLayers[7]->ditherMode, 9);

@@ -49,6 +49,7 @@
 #include <QRadioButton>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QWindow>
 
 #include <algorithm>
 #include <cmath>
@@ -734,7 +735,9 @@ class CanvasMenuOverADrag : public CanvasWindowTest
 } // namespace
 
 // A right click while a selection box is still being dragged ends the drag where the pointer is
-// first: the box selects what it covers, then the menu opens for that selection.
+// first: the box selects what it covers, then the menu opens for that selection. The left
+// button let go later, elsewhere, ends nothing more: it once ended the box a second time at the
+// pointer's new place and dropped the selection the menu was for.
 TEST_F(CanvasMenuOverADrag, TheDragEndsBeforeTheMenuOpens)
 {
     auto *square = new RectShape(10.0f, 10.0f);
@@ -765,13 +768,25 @@ TEST_F(CanvasMenuOverADrag, TheDragEndsBeforeTheMenuOpens)
         }
     });
     poll.start(10);
-    QContextMenuEvent click(QContextMenuEvent::Mouse, to, canvas->mapToGlobal(to));
-    QCoreApplication::sendEvent(canvas, &click);
+    // The right button pressed through the window, as the platform delivers it: the window
+    // makes the context menu request of it.
+    QWindow *shell = window->windowHandle();
+    ASSERT_NE(shell, nullptr);
+    const QPoint inShell = canvas->mapTo(window.get(), to);
+    QTest::mousePress(shell, Qt::RightButton, Qt::NoModifier, inShell);
     poll.stop();
-    QTest::mouseRelease(canvas, Qt::LeftButton, Qt::NoModifier, to);
     EXPECT_EQ(selectedWhenShown, 1) << "the menu opened for the box's selection";
+    QTest::mouseRelease(shell, Qt::RightButton, Qt::NoModifier, inShell);
+    // Left of the square: a box from the press to here would hold nothing.
+    const Point2 away(-20.0f, 40.0f);
+    moveHeld(canvas, away);
+    QTest::mouseRelease(canvas, Qt::LeftButton, Qt::NoModifier, screenPoint(canvas, away));
     ASSERT_EQ(CurrentSelection->count(), 1);
     EXPECT_EQ(CurrentSelection->shapes.first(), square);
+
+    // The next press and release are a click of their own again: on the empty bed it lets go.
+    QTest::mouseClick(canvas, Qt::LeftButton, Qt::NoModifier, screenPoint(canvas, away));
+    EXPECT_EQ(CurrentSelection->count(), 0);
 }
 
 // With the output aligned to two targets, setting the first target again where the head now is

@@ -937,11 +937,19 @@ TEST_F(CommandTableTest, HandleAndDockingSwitchesStoreTheirPreference)
 // The laser position marker and the unit switch.
 TEST_F(CommandTableTest, MarkerAndUnitRowsChangeTheView)
 {
-    // The beginner's panel keeps the button hidden: the slot is what the button reaches.
+    // The Laser panel offers the button with a machine connected; each click switches the marker.
+    ASSERT_NE(connectMachine(3), nullptr);
+    auto *marker = child<QPushButton>("pbShowLaserPos");
+    ASSERT_NE(marker, nullptr);
+    ASSERT_TRUE(marker->isVisibleTo(window.get()));
+    ASSERT_TRUE(marker->isEnabled());
     const bool shown = GlobalPrefs->showLaserPosition;
-    window->on_pbShowLaserPos_clicked(!shown);
-    EXPECT_EQ(GlobalPrefs->showLaserPosition, !shown);
-    EXPECT_EQ(child<EditWindow>("ewEdit")->laserMarkerShown(), !shown);
+    for (const bool now : {!shown, shown}) {
+        QTest::mouseClick(marker, Qt::LeftButton);
+        EXPECT_EQ(marker->isChecked(), now);
+        EXPECT_EQ(GlobalPrefs->showLaserPosition, now);
+        EXPECT_EQ(child<EditWindow>("ewEdit")->laserMarkerShown(), now);
+    }
 
     ASSERT_EQ(GlobalPrefs->units(), 0);
     window->pbUnits_clicked(true);

@@ -18,8 +18,9 @@ public:
         calls << QStringLiteral("power %1").arg(step);
         return overridesTaken;
     }
+    // Two answers: a caller that asks only one of them shows.
     bool SupportsZ() override { return zSupport; }
-    bool SupportsZJog() override { return zSupport; }
+    bool SupportsZJog() override { return zJogSupport; }
     bool CanFire() override { return true; }
     QByteArray FireCommand(float pct) override { return "FIRE " + QByteArray::number(double(pct)); }
     QByteArray FireOffCommand() override { return "FIRE OFF"; }
@@ -74,6 +75,7 @@ public:
 
     bool overridesTaken = true;
     bool zSupport = true;
+    bool zJogSupport = true;
     bool byIndex = true;
     bool calcTime = true;
     bool listOk = true;

@@ -200,14 +200,18 @@ TEST_F(MoveDock, SavedPositionsMoveClampedAndUseZOnlyWithZSupport)
     ASSERT_EQ(list->count(), 2);
     EXPECT_EQ(list->itemText(1), QLatin1String("Lens {Z}"));
 
-    const struct { int index; bool z; const char *call; const char *xText; } rows[] = {
-        {0, true, "MoveTo 300 0 100 0 1", "X: 300.00"},
-        {1, true, "MoveToXYZ 10 20 3 100 10 0 1", "X: 10.00"},
-        {1, false, "MoveTo 10 20 100 0 1", "X: 10.00"},
+    // A Z move needs both a Z axis and Z moves on request.
+    const struct { int index; bool z, zJog; const char *call; const char *xText; } rows[] = {
+        {0, true, true, "MoveTo 300 0 100 0 1", "X: 300.00"},
+        {1, true, true, "MoveToXYZ 10 20 3 100 10 0 1", "X: 10.00"},
+        {1, false, true, "MoveTo 10 20 100 0 1", "X: 10.00"},
+        {1, true, false, "MoveTo 10 20 100 0 1", "X: 10.00"},
     };
     for (const auto &r : rows) {
+        SCOPED_TRACE(testing::Message() << "row " << (&r - rows));
         protocol.calls.clear();
         protocol.zSupport = r.z;
+        protocol.zJogSupport = r.zJog;
         dock->on_cbSavedPositions_activated(r.index);
         ASSERT_EQ(protocol.calls.size(), 1);
         EXPECT_EQ(protocol.calls.first(), QLatin1String(r.call));
@@ -290,7 +294,7 @@ TEST_F(MoveDock, ManageStartsNewEntriesAtTheHeadAndReloadsAfterOk)
     };
     for (const auto &r : rows) {
         protocol.positionKnown = r.known;
-        protocol.zSupport = r.z;
+        protocol.zSupport = protocol.zJogSupport = r.z;
         bool opened = false, zEnabled = false;
         UserCoord added;
         QTimer::singleShot(0, [&] {

@@ -23,7 +23,7 @@ public:
         current = this;
         position = Point2(55.0f, 44.0f);
         zHeight = 3.0f;
-        zSupport = withZ;
+        zSupport = zJogSupport = withZ;
     }
     ~SavedPositionsDevice() override
     {

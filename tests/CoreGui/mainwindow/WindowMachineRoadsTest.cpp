@@ -1,6 +1,6 @@
 // Roads from the real window to the machine that the window's own steps owe: the chosen
 // device's display units, the rotary switch's report, the focus key and the position-laser
-// tool, which stays while the user moves the laser with it.
+// tool, which stays while the user moves the laser with it; a web-served machine's connect.
 #include "DeviceWindowFixture.h"
 
 #include "ConnectionKinds.h"
@@ -11,13 +11,16 @@
 #include "LaserEvent.h"
 #include "Prefs.h"
 #include "ProtocolDescriptor.h"
+#include "Protocol_Cubiio.h"
 #include "QNumEntry.h"
 #include "QXYControl.h"
 #include "ToolReturnTimer.h"
 #include "UITool.h"
 #include "UndoImportShape.h"
 #include "DeviceInWindow.h"
+#include "WaitFor.h"
 #include "WorkArea.h"
+#include "laser/connection/HttpPeer.h"
 
 #include <QAction>
 #include <QApplication>
@@ -27,6 +30,7 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QTest>
+#include <QThread>
 
 namespace {
 
@@ -227,4 +231,23 @@ TEST_F(WindowMachineRoads, MovingTheLaserKeepsThePositionLaserTool)
     EXPECT_EQ(toolName(), QStringLiteral("PositionLaser"));
     now += 1001;
     EXPECT_TRUE(QTest::qWaitFor([this] { return toolName() == QLatin1String("Selection"); }, 5000)) << toolName().toStdString();
+}
+
+// A Cubiio chosen in the window connects to its web server. The window starts a device off its
+// own thread; the protocol's threads are still made as the protocol's (Qt's warning that an
+// object got a parent in another thread fails the test).
+TEST_F(WindowMachineRoads, ACubiioChosenInTheWindowConnectsToItsWebServer)
+{
+    HttpPeer peer;
+    ASSERT_TRUE(peer.ok);
+    peer.setReply("status", R"({"success":true,"value":{"isReady":true,"isBusy":false,"isPause":false}})");
+    peer.setReply("progress", R"({"success":true,"value":{"isWorking":false}})");
+    auto *cubiio = chooseDeviceInWindow<Protocol_Cubiio>(*window, QStringLiteral("Cubiio 2"), QStringLiteral("Cubiio"), 7,
+                                                         [&](DeviceProfile *p) { p->Info = peer.host(); });
+    ASSERT_NE(cubiio, nullptr);
+    ASSERT_TRUE(waitUntil([&] { return cubiio->IsConnected(); }));
+    EXPECT_FALSE(peer.receivedFor("status").isEmpty());
+    ASSERT_NE(cubiio->workerThread, nullptr);
+    EXPECT_EQ(cubiio->workerThread->parent(), cubiio) << "the protocol owns its thread and ends it";
+    EXPECT_EQ(cubiio->workerThread->thread(), cubiio->thread());
 }

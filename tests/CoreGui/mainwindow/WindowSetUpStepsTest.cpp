@@ -122,12 +122,12 @@ TEST_F(WindowSetUpSteps, LanguageChangeKeepsTheEmptyAndTheFixedTexts)
     const QString saveText = child<QPushButton>("pbSaveToUFile")->text();
     const QString runText = child<QPushButton>("pbRunFile")->text();
 
+    // Checked while Esperanto is in force; its file translates the two fixed texts too, so a
+    // lookup of either would show.
     esperanto->trigger();
     QCoreApplication::processEvents();
-    const bool translated = child<QAction>("actionSelect_All")->text() == QStringLiteral("Elekti &ĉion");
-    window->slotLanguageChanged(&english);
-    QCoreApplication::processEvents();
-    EXPECT_TRUE(translated) << "texts are looked up in the MainWindow context";
+    EXPECT_EQ(child<QAction>("actionSelect_All")->text(), QStringLiteral("Elekti &ĉion"))
+        << "texts are looked up in the MainWindow context";
     for (const char *button : {"pbDecPriority", "pbIncPriority", "pbDeleteLayer", "pbCopyCut", "pbPasteCut"})
         EXPECT_TRUE(child<QAbstractButton>(button)->text().isEmpty()) << button;
     EXPECT_TRUE(child<QLabel>("lblCutColor")->text().isEmpty());
@@ -135,6 +135,9 @@ TEST_F(WindowSetUpSteps, LanguageChangeKeepsTheEmptyAndTheFixedTexts)
     EXPECT_TRUE(child<QGroupBox>("gbCutInfoBox")->title().isEmpty());
     EXPECT_EQ(child<QPushButton>("pbSaveToUFile")->text(), saveText);
     EXPECT_EQ(child<QPushButton>("pbRunFile")->text(), runText);
+
+    window->slotLanguageChanged(&english);
+    QCoreApplication::processEvents();
     EXPECT_EQ(child<QAction>("actionSelect_All")->text(), QStringLiteral("Select &All")) << "English again";
 }
 
