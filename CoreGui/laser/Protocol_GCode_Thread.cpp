@@ -316,6 +316,7 @@ void Protocol_GCode_Thread::StepRun(const QByteArray &wakeText)
                 StreamSynchronous();
             }
             if (abortRequested) {
+                stopping = true;
                 abortRequested = false;
                 protocol->isStream = false;
                 protocol->sendRequested = false;
@@ -338,6 +339,7 @@ void Protocol_GCode_Thread::StepRun(const QByteArray &wakeText)
                     protocol->transferDone = true;
                     busy = false;
                 }
+                stopping = false;
                 state = Ready;
             }
             haltedByError = false;
@@ -1033,6 +1035,8 @@ void Protocol_GCode_Thread::StreamBuffered()
         elapsedSeconds = -1.0f;
         remainingSeconds = -1.0f;
         estimatedSeconds = 0.0f;
+        if (abortRequested)
+            stopping = true;
         busy = false;
     };
 
@@ -1265,6 +1269,8 @@ void Protocol_GCode_Thread::StreamSynchronous()
     elapsedSeconds = -1.0f;
     remainingSeconds = -1.0f;
     estimatedSeconds = 0.0f;
+    if (abortRequested)
+        stopping = true;
     busy = false;
 }
 

@@ -1279,6 +1279,7 @@ TEST(InProcessJob, ClosingWhileTheJobStreamsAsksAndNoKeepsStreaming)
     ASSERT_TRUE(rig.write(prefsWithOneGrbl(rig.pty.path), QStringLiteral("Square.ztrl2"), SquareProject));
     QVector<DialogScript::Question> asked;
     bool stillShown = false, stillBusy = false, wentOn = false;
+    QByteArray realtimeBeforeStop;
     runOnDevice(rig, QStringLiteral("Square.ztrl2"), [&](MainWindow &window, DialogScript &script) {
         grbl.lineMicros = 300000; // a slow job: every line keeps the controller busy
         grbl.resetJob();
@@ -1291,16 +1292,64 @@ TEST(InProcessJob, ClosingWhileTheJobStreamsAsksAndNoKeepsStreaming)
         stillBusy = CurrentProtocol && CurrentProtocol->IsBusy();
         const int seen = grbl.jobLines().size();
         wentOn = waitFor([&] { return grbl.jobLines().size() > seen; }, 30000);
+        realtimeBeforeStop = grbl.realtimeBytes();
         clickShown(window, "pbStop");
         waitFor([&] { return !CurrentProtocol->IsBusy(); }, 60000);
     });
     grbl.stop();
     ASSERT_EQ(asked.size(), 1);
     EXPECT_EQ(asked.first().title, QStringLiteral("Confirm Close"));
-    EXPECT_EQ(asked.first().text, QStringLiteral("You are currently streaming to your device. Are you sure you want to close?"));
+    EXPECT_EQ(asked.first().text, QStringLiteral("You are currently streaming to your device. Are you sure you want "
+                                                 "to close? The job will be stopped."));
     EXPECT_TRUE(stillShown);
     EXPECT_TRUE(stillBusy);
     EXPECT_TRUE(wentOn) << "the controller keeps getting lines";
+    EXPECT_FALSE(realtimeBeforeStop.contains('\x18')) << "No sends no stop";
+}
+
+// Closing while the job streams and answering Yes stops the machine the way Stop does before the
+// program lets the port go: a controller left with a burning move in its buffer would go on
+// with nobody at the program. The controller gets the soft reset (0x18) and the laser-off (M5)
+// after the last job line; they reach it although the port is closed once the program ends.
+TEST(InProcessJob, ClosingWhileTheJobStreamsAndYesStopsTheMachineBeforeThePortCloses)
+{
+    DeviceOnPty rig;
+    GrblResponder &grbl = rig.grbl;
+    ASSERT_TRUE(rig.write(prefsWithOneGrbl(rig.pty.path), QStringLiteral("Square.ztrl2"), SquareProject));
+    QVector<DialogScript::Question> asked;
+    bool closed = false, idleWhenClosed = false;
+    QList<QByteArray> beforeClose;
+    runOnDevice(rig, QStringLiteral("Square.ztrl2"), [&](MainWindow &window, DialogScript &script) {
+        grbl.lineMicros = 300000; // a slow job: every line keeps the controller busy
+        grbl.resetJob();
+        clickShown(window, "pbStart");
+        ASSERT_TRUE(waitFor([&] { return grbl.jobLines().size() >= 2; }, 30000));
+        beforeClose = grbl.jobLines();
+        script.answerMessage(true);
+        window.close();
+        asked = script.questions();
+        closed = !window.isVisible();
+        // The close handler came back only once the machine had taken the stop.
+        idleWhenClosed = CurrentProtocol && !CurrentProtocol->IsBusy();
+    });
+    // The program has ended and its port is closed: what was not written before is lost.
+    const bool stopSeen = waitUntil([&] { return grbl.realtimeBytes().contains('\x18') && grbl.jobLines().contains("M5"); });
+    const QList<QByteArray> lines = grbl.jobLines();
+    grbl.stop();
+    ASSERT_EQ(asked.size(), 1);
+    EXPECT_EQ(asked.first().title, QStringLiteral("Confirm Close"));
+    EXPECT_EQ(asked.first().text, QStringLiteral("You are currently streaming to your device. Are you sure you want "
+                                                 "to close? The job will be stopped."));
+    EXPECT_TRUE(closed);
+    EXPECT_TRUE(idleWhenClosed);
+    EXPECT_TRUE(stopSeen) << grbl.realtimeBytes().toHex().toStdString();
+    ASSERT_TRUE(lines.contains("M5")) << lines.join('\n').toStdString();
+    // Nothing of the job after the laser-off, and the job ended before its last line.
+    const QList<QByteArray> after = lines.mid(lines.lastIndexOf("M5") + 1);
+    EXPECT_TRUE(std::none_of(after.begin(), after.end(), [](const QByteArray &l) { return l.startsWith("G1"); }))
+        << lines.join('\n').toStdString();
+    EXPECT_FALSE(lines.contains("M2")) << lines.join('\n').toStdString();
+    EXPECT_GE(lines.size(), beforeClose.size());
 }
 
 namespace {
