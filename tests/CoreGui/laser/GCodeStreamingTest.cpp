@@ -665,7 +665,12 @@ TEST_P(GrblStreamEnd, TellsHowTheJobEnded)
     }
     ASSERT_TRUE(streamEnds());
     const bool completed = c.by == EndBy::Nothing;
-    EXPECT_EQ(bool(protocol.transferOk), completed);
+    // A stop counts as busy until its laser-off is answered: that answer is the last verdict, and
+    // the job's own end is told by its message below.
+    const bool stopped = c.by == EndBy::UserStop;
+    EXPECT_EQ(bool(protocol.transferOk), completed || stopped);
+    if (stopped)
+        EXPECT_TRUE(responder->jobLines().endsWith("M5"));
     if (completed)
         EXPECT_EQ(responder->jobLines().size(), lines);
     EXPECT_TRUE(messages.hasPrefix(c.kind, QString::fromLatin1(c.text))) << messages.all().join('|').toStdString();
