@@ -259,7 +259,7 @@ bool Protocol_GCode_Base::IsConnected()
 
 bool Protocol_GCode_Base::IsBusy()
 {
-    return streamThread != nullptr && (streamThread->busy || streamThread->resetRequired);
+    return streamThread != nullptr && (streamThread->busy || streamThread->resetRequired || streamThread->stopping);
 }
 
 float Protocol_GCode_Base::JobProgress()

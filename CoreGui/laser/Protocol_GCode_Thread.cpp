@@ -318,6 +318,7 @@ void Protocol_GCode_Thread::StepRun(const QByteArray &wakeText)
                 StreamSynchronous();
             }
             if (abortRequested) {
+                stopping = true;
                 abortRequested = false;
                 protocol->isStream = false;
                 protocol->sendRequested = false;
@@ -340,6 +341,7 @@ void Protocol_GCode_Thread::StepRun(const QByteArray &wakeText)
                     protocol->transferDone = true;
                     busy = false;
                 }
+                stopping = false;
                 state = Ready;
             }
             haltedByError = false;
@@ -1035,6 +1037,8 @@ void Protocol_GCode_Thread::StreamBuffered()
         elapsedSeconds = -1.0f;
         remainingSeconds = -1.0f;
         estimatedSeconds = 0.0f;
+        if (abortRequested)
+            stopping = true;
         busy = false;
     };
 
@@ -1267,6 +1271,8 @@ void Protocol_GCode_Thread::StreamSynchronous()
     elapsedSeconds = -1.0f;
     remainingSeconds = -1.0f;
     estimatedSeconds = 0.0f;
+    if (abortRequested)
+        stopping = true;
     busy = false;
 }
 

@@ -127,6 +127,9 @@ public:
     std::atomic<bool> busy{false};
     std::atomic<bool> connected{false};
     std::atomic<bool> abortRequested{false};
+    // Stop's soft reset and laser-off are still to be written: the machine counts as busy until
+    // they are out, though the stream that was stopped has ended.
+    std::atomic<bool> stopping{false};
     std::atomic<bool> haltedByError{false};
     std::atomic<bool> resetRequired{false};
     std::atomic<bool> pauseRequested{false};

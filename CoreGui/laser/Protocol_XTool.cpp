@@ -75,7 +75,8 @@ bool Protocol_XTool::EmitsProgramEnd() { return false; }
 bool Protocol_XTool::IsBusy()
 {
     return streamThread != nullptr
-        && (streamThread->busy || streamThread->deviceWorking || streamThread->resetRequired);
+        && (streamThread->busy || streamThread->deviceWorking || streamThread->resetRequired
+            || streamThread->stopping);
 }
 
 bool Protocol_XTool::Pause()

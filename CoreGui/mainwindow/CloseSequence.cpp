@@ -18,9 +18,10 @@ void call(const F &f)
 
 bool CloseSequence::run()
 {
-    if (m_steps.streamingBusy && m_steps.streamingBusy()
+    if (m_steps.jobRunning && m_steps.jobRunning()
         && !ShowWarningMessage(tr("Confirm Close"),
-                               tr("You are currently streaming to your device. Are you sure you want to close?"),
+                               tr("You are currently streaming to your device. Are you sure you want to close? "
+                                  "The job will be stopped."),
                                true, false))
         return false;
     call(m_steps.closeToolDialog);
@@ -37,6 +38,7 @@ bool CloseSequence::run()
         if (choice == 0 && m_steps.saveLibrary && !m_steps.saveLibrary())
             return false;
     }
+    call(m_steps.stopJob);
     call(m_steps.finish);
     return true;
 }

@@ -9,12 +9,15 @@ class CloseSequence
 public:
     struct Steps
     {
-        std::function<bool()> streamingBusy;     // a host-streamed job is running
+        std::function<bool()> jobRunning;        // the machine runs a job from this program
         std::function<void()> closeToolDialog;   // the open modeless tool dialog, if any
         std::function<void()> storeWindowState;  // side panels shown again, layout and geometry
         std::function<bool()> closeProject;      // false when the user cancelled
         std::function<bool()> libraryModified;
         std::function<bool()> saveLibrary;       // false when saving failed
+        // Once nothing keeps the window open: a running job stopped as Stop does, its stop on
+        // the wire before the device is let go.
+        std::function<void()> stopJob;
         std::function<void()> finish;            // closing set, docks stored, camera closed
     };
 

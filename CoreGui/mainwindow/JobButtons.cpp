@@ -10,11 +10,13 @@
 
 #include <QCoreApplication>
 #include <QDebug>
+#include <QElapsedTimer>
 
 namespace {
 
 // The controller needs a moment before it reports the pause or the resume.
 constexpr int ConfirmWaitMs = 100;
+constexpr int StopPollMs = 10;
 
 void noDeviceFound(QWidget *parent)
 {
@@ -138,6 +140,29 @@ void JobButtons::stop()
     if (!m_pauseShown)
         showPause(true);
     p->Stop();
+}
+
+bool JobButtons::jobRunning() const
+{
+    Protocol *p = protocol();
+    // A board that is not there reports busy without running anything.
+    return p && p->IsConnected() && p->IsBusy();
+}
+
+bool JobButtons::stopBeforeRelease(int waitMs)
+{
+    if (!jobRunning())
+        return true;
+    stop();
+    Protocol *p = protocol();
+    QElapsedTimer waited;
+    waited.start();
+    while (p->IsBusy() && p->IsConnected()) {
+        if (waited.elapsed() >= waitMs)
+            return false;
+        wait(StopPollMs);
+    }
+    return true;
 }
 
 bool JobButtons::send()

@@ -58,6 +58,12 @@ public:
     bool start();
     void pauseResume();
     void stop();
+    // Whether the machine runs a job (or a command) from this program that Stop would end.
+    bool jobRunning() const;
+    // Closing the program: a running job is stopped as Stop does, and the machine is given up
+    // to waitMs to report it done, so that the stop is on the wire before the device is let go.
+    // False when it still reports busy.
+    bool stopBeforeRelease(int waitMs);
     bool send();
     bool save();
     void run();

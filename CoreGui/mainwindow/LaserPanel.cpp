@@ -605,14 +605,23 @@ bool LaserPanel::setOptimizeChecked(bool on)
     return was;
 }
 
+JobRoad::Panel LaserPanel::panelAtStart()
+{
+    if (m_ctx.finishToolEdit)
+        m_ctx.finishToolEdit();
+    if (m_ctx.commitTypedValue)
+        m_ctx.commitTypedValue();
+    return panelState();
+}
+
 bool LaserPanel::startJobChecked()
 {
-    return m_road->startJobChecked(panelState());
+    return m_road->startJobChecked(panelAtStart());
 }
 
 bool LaserPanel::runJob(int mode)
 {
-    return m_road->runJob(mode, panelState());
+    return m_road->runJob(mode, panelAtStart());
 }
 
 void LaserPanel::frame()

@@ -47,6 +47,9 @@ public:
         std::function<ProjectDocument *()> document;
         // Lets the canvas's tool finish its edit; zooms the canvas to the bed.
         std::function<void()> finishToolEdit;
+        // A value typed into a box of the window and not yet confirmed is committed, as leaving
+        // the box would.
+        std::function<void()> commitTypedValue;
         std::function<void()> zoomToBed;
         std::function<void(bool)> setBusy;
         std::function<bool()> monitorAsleep;
@@ -121,6 +124,10 @@ public:
     Core_MachineControl *machineControl() const { return m_machineControl.get(); }
     // The laser panel as it is now.
     JobRoad::Panel panelState() const;
+    // Where every start, send, save and preview of the job enters: the tool's edit finished and
+    // the value being typed committed, then the panel as it is now. The job never moves the
+    // focus, so from a key, a menu command or the command port a typed value would be left out.
+    JobRoad::Panel panelAtStart();
     int startFromMode() const override;
     bool protocolIsGalvo() const;
     // The Laser dock's Enable Red Light: the active device keeps its pointer on, or not.

@@ -76,6 +76,7 @@
 #include <QCloseEvent>
 #include <QDockWidget>
 #include <QDateTime>
+#include <QDebug>
 #include <QLabel>
 #include <QPlainTextEdit>
 #include <QPushButton>
@@ -87,6 +88,14 @@
 
 // The window's state, preferences, title, read-outs and selection commands: each forwards to
 // the widget-free service that holds the rule.
+
+namespace {
+
+// Stop's soft reset and laser-off go out within half a second; a controller that does not
+// answer them does not hold the program open for long.
+constexpr int CloseStopWaitMs = 5000;
+
+} // namespace
 
 void MainWindow::buildStateServices()
 {
@@ -350,7 +359,9 @@ void MainWindow::storeWindowGeometry()
 void MainWindow::closeEvent(QCloseEvent *event)
 {
     CloseSequence::Steps steps;
-    steps.streamingBusy = [] { return CurrentProtocol && CurrentProtocol->IsGCodeBased() && CurrentProtocol->IsBusy(); };
+    // Any kind of machine running a job from here, not only a streamed one: the laser must not
+    // go on burning with nobody at the program.
+    steps.jobRunning = [this] { return m_laser->buttons().jobRunning(); };
     steps.closeToolDialog = [this] {
         if (QWidget *dialog = m_modeless->dialog()) {
             dialog->close();
@@ -364,6 +375,10 @@ void MainWindow::closeEvent(QCloseEvent *event)
     steps.closeProject = [this] { return m_projects->closeProject(); };
     steps.libraryModified = [] { return LoadedCutLibrary().modified; };
     steps.saveLibrary = [this] { return m_libraryDock && m_libraryDock->saveLibrary(false); };
+    steps.stopJob = [this] {
+        if (!m_laser->buttons().stopBeforeRelease(CloseStopWaitMs))
+            qWarning() << "The machine still reported busy after Stop when the program closed";
+    };
     steps.finish = [this] {
         closing = true;
         if (isVisible())

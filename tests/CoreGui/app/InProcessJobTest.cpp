@@ -1279,6 +1279,7 @@ TEST(InProcessJob, ClosingWhileTheJobStreamsAsksAndNoKeepsStreaming)
     ASSERT_TRUE(rig.write(prefsWithOneGrbl(rig.pty.path), QStringLiteral("Square.ztrl2"), SquareProject));
     QVector<DialogScript::Question> asked;
     bool stillShown = false, stillBusy = false, wentOn = false;
+    QByteArray realtimeBeforeStop;
     runOnDevice(rig, QStringLiteral("Square.ztrl2"), [&](MainWindow &window, DialogScript &script) {
         grbl.lineMicros = 300000; // a slow job: every line keeps the controller busy
         grbl.resetJob();
@@ -1291,16 +1292,64 @@ TEST(InProcessJob, ClosingWhileTheJobStreamsAsksAndNoKeepsStreaming)
         stillBusy = CurrentProtocol && CurrentProtocol->IsBusy();
         const int seen = grbl.jobLines().size();
         wentOn = waitFor([&] { return grbl.jobLines().size() > seen; }, 30000);
+        realtimeBeforeStop = grbl.realtimeBytes();
         clickShown(window, "pbStop");
         waitFor([&] { return !CurrentProtocol->IsBusy(); }, 60000);
     });
     grbl.stop();
     ASSERT_EQ(asked.size(), 1);
     EXPECT_EQ(asked.first().title, QStringLiteral("Confirm Close"));
-    EXPECT_EQ(asked.first().text, QStringLiteral("You are currently streaming to your device. Are you sure you want to close?"));
+    EXPECT_EQ(asked.first().text, QStringLiteral("You are currently streaming to your device. Are you sure you want "
+                                                 "to close? The job will be stopped."));
     EXPECT_TRUE(stillShown);
     EXPECT_TRUE(stillBusy);
     EXPECT_TRUE(wentOn) << "the controller keeps getting lines";
+    EXPECT_FALSE(realtimeBeforeStop.contains('\x18')) << "No sends no stop";
+}
+
+// Closing while the job streams and answering Yes stops the machine the way Stop does before the
+// program lets the port go: a controller left with a burning move in its buffer would go on
+// with nobody at the program. The controller gets the soft reset (0x18) and the laser-off (M5)
+// after the last job line; they reach it although the port is closed once the program ends.
+TEST(InProcessJob, ClosingWhileTheJobStreamsAndYesStopsTheMachineBeforeThePortCloses)
+{
+    DeviceOnPty rig;
+    GrblResponder &grbl = rig.grbl;
+    ASSERT_TRUE(rig.write(prefsWithOneGrbl(rig.pty.path), QStringLiteral("Square.ztrl2"), SquareProject));
+    QVector<DialogScript::Question> asked;
+    bool closed = false, idleWhenClosed = false;
+    QList<QByteArray> beforeClose;
+    runOnDevice(rig, QStringLiteral("Square.ztrl2"), [&](MainWindow &window, DialogScript &script) {
+        grbl.lineMicros = 300000; // a slow job: every line keeps the controller busy
+        grbl.resetJob();
+        clickShown(window, "pbStart");
+        ASSERT_TRUE(waitFor([&] { return grbl.jobLines().size() >= 2; }, 30000));
+        beforeClose = grbl.jobLines();
+        script.answerMessage(true);
+        window.close();
+        asked = script.questions();
+        closed = !window.isVisible();
+        // The close handler came back only once the machine had taken the stop.
+        idleWhenClosed = CurrentProtocol && !CurrentProtocol->IsBusy();
+    });
+    // The program has ended and its port is closed: what was not written before is lost.
+    const bool stopSeen = waitUntil([&] { return grbl.realtimeBytes().contains('\x18') && grbl.jobLines().contains("M5"); });
+    const QList<QByteArray> lines = grbl.jobLines();
+    grbl.stop();
+    ASSERT_EQ(asked.size(), 1);
+    EXPECT_EQ(asked.first().title, QStringLiteral("Confirm Close"));
+    EXPECT_EQ(asked.first().text, QStringLiteral("You are currently streaming to your device. Are you sure you want "
+                                                 "to close? The job will be stopped."));
+    EXPECT_TRUE(closed);
+    EXPECT_TRUE(idleWhenClosed);
+    EXPECT_TRUE(stopSeen) << grbl.realtimeBytes().toHex().toStdString();
+    ASSERT_TRUE(lines.contains("M5")) << lines.join('\n').toStdString();
+    // Nothing of the job after the laser-off, and the job ended before its last line.
+    const QList<QByteArray> after = lines.mid(lines.lastIndexOf("M5") + 1);
+    EXPECT_TRUE(std::none_of(after.begin(), after.end(), [](const QByteArray &l) { return l.startsWith("G1"); }))
+        << lines.join('\n').toStdString();
+    EXPECT_FALSE(lines.contains("M2")) << lines.join('\n').toStdString();
+    EXPECT_GE(lines.size(), beforeClose.size());
 }
 
 namespace {
@@ -1721,4 +1770,105 @@ TEST(InProcessJob, CornerRoundedWithTheToolIsWhatTheJobBurns)
     BurnMeter meter;
     meter.play(job);
     EXPECT_NEAR(meter.burntMm, 190.0 + 2.5 * M_PI, 0.05) << job.toStdString();
+}
+
+namespace {
+
+// A 20 x 20 mm square from (25, 25) to (45, 45) on a fill layer scanned every 0.5 mm at 20 %.
+const QByteArray FillSquareProject =
+    "<?xml version=\"1.0\"?>\n<ZentrelProject FormatVersion=\"1\">"
+    "<CutSetting type=\"Scan\"><index Value=\"0\"/><name Value=\"C00\"/><interval Value=\"0.5\"/>"
+    "<maxPower Value=\"20\"/></CutSetting>"
+    "<Shape Type=\"Rect\" CutIndex=\"0\" W=\"20\" H=\"20\" Cr=\"0\"><XForm>1 0 0 1 35 35</XForm></Shape>"
+    "</ZentrelProject>\n";
+
+} // namespace
+
+// A value typed into a layer box and not confirmed is the one the job burns, however the job is
+// started: the job road never moves the focus, so from a key or a menu command the box would
+// otherwise still hold it uncommitted. The 20 mm square is scanned on lines half an interval inside
+// its edges: at 0.5 mm 20 / 0.5 = 40 lines from Y25.25, at "2" typed over it 20 / 2 = 10 lines
+// from Y26; 20 % power is S200 of the 1000 scale, "35" typed over it S350.
+TEST(InProcessJob, AValueBeingTypedReachesTheJobFromEveryStart)
+{
+    enum Road { AltS, StartMenu, SaveKey };
+    const struct {
+        const char *what;
+        Road road;
+        const char *box;
+        const char *typed;
+        int scans;
+        const char *firstTravel, *step, *burn;
+    } rows[] = {
+        {"interval, Alt+S", AltS, "sbInterval", "2", 10, "G0 X22.5Y26", "G1 Y2", "S350"},
+        {"interval, Start Laser menu command", StartMenu, "sbInterval", "2", 10, "G0 X22.5Y26", "G1 Y2", "S350"},
+        {"power, Alt+S", AltS, "sbMaxPower", "35", 40, "G0 X22.5Y25.25", "G1 Y0.5", "S350"},
+        {"interval, Save cut file key", SaveKey, "sbInterval", "2", 10, "G0 X22.5Y26", "G1 Y2", "S350"},
+    };
+    for (const auto &r : rows) {
+        SCOPED_TRACE(r.what);
+        DeviceOnPty rig;
+        GrblResponder &grbl = rig.grbl;
+        ASSERT_TRUE(rig.write(prefsWithOneGrbl(rig.pty.path), QStringLiteral("Fill.ztrl2"), FillSquareProject));
+        const QString saved = rig.box.path(QStringLiteral("Fill.nc"));
+        QList<QByteArray> job;
+        bool done = false, focusKept = false;
+        runOnDevice(rig, QStringLiteral("Fill.ztrl2"), [&](MainWindow &window, DialogScript &script) {
+            chooseStartFrom(window, "Absolute Coords", nullptr);
+            window.activateWindow();
+            ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+            auto *layers = window.findChild<QTreeWidget *>(QStringLiteral("tvCutSettings"));
+            ASSERT_TRUE(layers && layers->topLevelItemCount() == 1);
+            QTest::mouseClick(layers->viewport(), Qt::LeftButton, Qt::NoModifier,
+                              layers->visualItemRect(layers->topLevelItem(0)).center());
+            // The power goes up in every row, confirmed with Return where it is not the box
+            // under test; the box under test is typed into as the user types, and left as it is.
+            auto type = [&](const char *name, const char *text, bool confirm) {
+                auto *box = window.findChild<QAbstractSpinBox *>(QLatin1String(name));
+                ASSERT_TRUE(box && box->isVisible() && box->isEnabled()) << name;
+                box->setFocus();
+                ASSERT_TRUE(box->hasFocus()) << name;
+                box->selectAll();
+                QTest::keyClicks(box, QLatin1String(text));
+                if (confirm)
+                    QTest::keyClick(box, Qt::Key_Return);
+            };
+            if (QLatin1String(r.box) != QLatin1String("sbMaxPower"))
+                type("sbMaxPower", "35", true);
+            type(r.box, r.typed, false);
+            auto *box = window.findChild<QAbstractSpinBox *>(QLatin1String(r.box));
+            grbl.resetJob();
+            if (r.road == SaveKey) {
+                QFile::remove(saved);
+                script.answerFiles({saved});
+                QTest::keyClick(box, Qt::Key_L, Qt::AltModifier | Qt::ShiftModifier);
+                QFile f(saved);
+                done = f.open(QIODevice::ReadOnly);
+                job = jobLinesOf(f.readAll());
+            } else {
+                if (r.road == AltS)
+                    QTest::keyClick(box, Qt::Key_S, Qt::AltModifier);
+                else
+                    window.findChild<QAction *>(QStringLiteral("actionStartLaser"))->trigger();
+                auto *gcode = qobject_cast<Protocol_GCode_Base *>(CurrentProtocol);
+                done = waitFor([&] { return grbl.jobLines().contains("M2"); }, 60000)
+                       && waitFor([&] { return gcode->transferDone && !CurrentProtocol->IsBusy(); }, 60000);
+                job = grbl.jobLines();
+            }
+            focusKept = box->hasFocus();
+        });
+        grbl.stop();
+        ASSERT_TRUE(done);
+        const QByteArray text = job.join('\n');
+        int burns = 0;
+        for (const QByteArray &line : job)
+            if (line.startsWith("G1 ") && line.contains('S') && !line.endsWith("S0")) {
+                ++burns;
+                EXPECT_TRUE(line.endsWith(r.burn)) << line.toStdString();
+            }
+        EXPECT_EQ(burns, r.scans) << text.toStdString();
+        EXPECT_TRUE(job.contains(r.firstTravel)) << text.toStdString();
+        EXPECT_EQ(job.count(r.step), r.scans - 1) << text.toStdString();
+        EXPECT_TRUE(focusKept) << "the box being typed in keeps the focus";
+    }
 }

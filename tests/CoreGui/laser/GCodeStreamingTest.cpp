@@ -295,13 +295,15 @@ TEST_F(GrblStream, StopDuringAJobAbortsAndSwitchesTheLaserOff)
     ASSERT_EQ(protocol.SendJob(numberedJob(3000), 0, false), 0);
     ASSERT_TRUE(waitUntil([&] { return responder->jobLines().size() > 100; }));
     EXPECT_TRUE(protocol.Stop());
-    ASSERT_TRUE(waitUntil([&] { return responder->jobLines().endsWith("M5"); }));
+    // Busy until the reset and the laser-off are out and answered, so that whoever waits for the
+    // stop (the program closing before it lets the port go) finds both at the controller.
+    ASSERT_TRUE(waitUntil([&] { return !protocol.IsBusy(); }));
+    EXPECT_TRUE(responder->jobLines().endsWith("M5"));
     EXPECT_TRUE(responder->realtimeBytes().contains('\x18'));
     EXPECT_LT(responder->jobLines().size(), 3000);
     EXPECT_TRUE(messages.has(ProtocolMsgCallback::MsgStatus, "Job stopped"));
     EXPECT_FALSE(messages.has(ProtocolMsgCallback::MsgError, "Job halted"));
     EXPECT_FALSE(messages.hasPrefix(ProtocolMsgCallback::MsgStatus, "Stream completed in "));
-    EXPECT_TRUE(waitUntil([&] { return !protocol.IsBusy(); }));
 }
 
 TEST_F(GrblStream, StopWhileIdleWritesTheSoftResetByteOnly)
@@ -669,7 +671,12 @@ TEST_P(GrblStreamEnd, TellsHowTheJobEnded)
     }
     ASSERT_TRUE(streamEnds());
     const bool completed = c.by == EndBy::Nothing;
-    EXPECT_EQ(bool(protocol.transferOk), completed);
+    // A stop counts as busy until its laser-off is answered: that answer is the last verdict, and
+    // the job's own end is told by its message below.
+    const bool stopped = c.by == EndBy::UserStop;
+    EXPECT_EQ(bool(protocol.transferOk), completed || stopped);
+    if (stopped)
+        EXPECT_TRUE(responder->jobLines().endsWith("M5"));
     if (completed)
         EXPECT_EQ(responder->jobLines().size(), lines);
     EXPECT_TRUE(messages.hasPrefix(c.kind, QString::fromLatin1(c.text))) << messages.all().join('|').toStdString();

@@ -6,6 +6,8 @@
 #include "JobRoad.h"
 #include "Prefs.h"
 
+#include <QThread>
+
 #include <gtest/gtest.h>
 
 namespace {
@@ -53,7 +55,11 @@ protected:
         c.device = [this] { return withProfile ? &protocol.device : nullptr; };
         c.monitorAsleep = [this] { return asleep; };
         c.serialPortText = [this] { return portText; };
-        c.sleep = [this](int ms) { slept << ms; };
+        c.sleep = [this](int ms) {
+            slept << ms;
+            if (onSleep)
+                onSleep();
+        };
         c.prefs = &prefs;
         c.host = &host;
         buttons = std::make_unique<JobButtons>(std::move(c));
@@ -76,6 +82,7 @@ protected:
     bool withDevice = true;
     bool withProfile = true;
     bool asleep = false;
+    std::function<void()> onSleep;
 };
 
 } // namespace
@@ -254,6 +261,44 @@ TEST_F(JobButtonsTest, StopWhilePausedShowsPauseFirst)
     EXPECT_TRUE(buttons->pauseShown());
     EXPECT_EQ(host.pauseText, QStringLiteral("Pause"));
     EXPECT_EQ(protocol.calls, QStringList{QStringLiteral("Stop")});
+}
+
+// Closing the program: a job that runs is stopped and waited for, of any kind of machine; a board
+// that is not there reports busy without running anything, and a machine that never reports
+// done holds the close only for the time given.
+TEST_F(JobButtonsTest, StopBeforeReleaseStopsARunningJobAndWaitsForIt)
+{
+    const struct {
+        const char *what;
+        bool galvo, busy, connected;
+        int idleAfterSleeps; // -1: stays busy
+        bool stopped, done;
+    } rows[] = {
+        {"idle", false, false, true, 0, false, true},
+        {"a streamed job", false, true, true, 3, true, true},
+        {"a galvo job", true, true, true, 1, true, true},
+        {"no board there", true, true, false, 0, false, true},
+        {"never done", false, true, true, -1, true, false},
+    };
+    for (const auto &r : rows) {
+        SCOPED_TRACE(r.what);
+        protocol.calls.clear();
+        protocol.galvo = r.galvo;
+        protocol.busy = r.busy;
+        protocol.connected = r.connected;
+        int sleeps = 0;
+        onSleep = [&] {
+            if (++sleeps == r.idleAfterSleeps)
+                protocol.busy = false;
+            if (r.idleAfterSleeps < 0)
+                QThread::msleep(1);
+        };
+        EXPECT_EQ(buttons->jobRunning(), r.busy && r.connected);
+        EXPECT_EQ(buttons->stopBeforeRelease(50), r.done);
+        EXPECT_EQ(protocol.calls.contains(QStringLiteral("Stop")), r.stopped);
+        if (r.idleAfterSleeps > 0)
+            EXPECT_EQ(sleeps, r.idleAfterSleeps) << "waited until it was done, not longer";
+    }
 }
 
 TEST_F(JobButtonsTest, SendAsksTheChecklistWithNoAsDefault)

@@ -23,6 +23,7 @@
 #include "MachineSettings.h"
 #include "NextModal.h"
 #include "Prefs.h"
+#include "PreviewDialog.h"
 #include "ProjectionSetupDialog.h"
 #include "ProtocolDescriptor.h"
 #include "RotarySetupDialog.h"
@@ -439,6 +440,33 @@ TEST_F(ServiceRoadTest, FocusTestRunsItsPatternOnTheMachine)
     depths.erase(std::unique(depths.begin(), depths.end()), depths.end());
     EXPECT_EQ(depths, (QList<double>{0.0, 0.5, 1.0, 1.5, 2.0}));
     EXPECT_TRUE(cutSelected->isChecked()) << "the user's choice comes back";
+}
+
+// The interval and focus tests' Preview opens over the main window, as the job's own preview does,
+// and not over the test dialog; the test dialog closed, the preview dialog would go with it.
+TEST_F(ServiceRoadTest, TestPatternPreviewsOpenOverTheMainWindow)
+{
+    ASSERT_NE(connectMachine([](DeviceProfile *p) { p->SetBool("EnableZ", true); }), nullptr);
+    for (const char *action : {"actionInterval_Test", "actionFocus_Test"}) {
+        SCOPED_TRACE(action);
+        QString testDialog;
+        QWidget *previewParent = nullptr;
+        bool ownWindow = false;
+        onNextModal<QDialog>([&](QDialog *d) {
+            testDialog = QLatin1String(d->metaObject()->className());
+            onNextModal<PreviewDialog>([&](PreviewDialog *preview) {
+                previewParent = preview->parentWidget();
+                ownWindow = preview->isWindow();
+                preview->reject();
+            });
+            d->findChild<QPushButton *>(QStringLiteral("pbPreview"))->click();
+            d->reject();
+        });
+        window->findChild<QAction *>(QLatin1String(action))->trigger();
+        ASSERT_FALSE(testDialog.isEmpty());
+        EXPECT_EQ(previewParent, window.get()) << "not over the " << testDialog.toStdString();
+        EXPECT_TRUE(ownWindow);
+    }
 }
 
 // Print and Cut: with both targets set, each alignment shows in the status strip, turns the

@@ -261,7 +261,7 @@ struct CloseRecorder
     CloseSequence::Steps steps()
     {
         CloseSequence::Steps s;
-        s.streamingBusy = [this] { return streaming; };
+        s.jobRunning = [this] { return running; };
         s.closeToolDialog = [this] { log << "tool dialog"; };
         s.storeWindowState = [this] { log << "window state"; };
         s.closeProject = [this] {
@@ -273,10 +273,11 @@ struct CloseRecorder
             log << "save library";
             return librarySaves;
         };
+        s.stopJob = [this] { log << "stop job"; };
         s.finish = [this] { log << "finish"; };
         return s;
     }
-    bool streaming = false, projectCloses = true, libraryModified = false, librarySaves = true;
+    bool running = false, projectCloses = true, libraryModified = false, librarySaves = true;
     QStringList log;
 };
 
@@ -284,10 +285,10 @@ struct CloseRecorder
 
 TEST(CloseSequence, QuestionsAndOutcomes)
 {
-    const QStringList all = {"tool dialog", "window state", "project", "finish"};
+    const QStringList all = {"tool dialog", "window state", "project", "stop job", "finish"};
     const struct {
         const char *what;
-        bool streaming, projectCloses, libraryModified, librarySaves;
+        bool running, projectCloses, libraryModified, librarySaves;
         QVector<int> answers; // message answers in order
         bool closes;
         QStringList log;
@@ -296,10 +297,15 @@ TEST(CloseSequence, QuestionsAndOutcomes)
         {"nothing to ask", false, true, false, true, {}, true, all, {}},
         {"streaming, No leaves the job and the window", true, true, false, true, {0}, false, {}, {"Confirm Close"}},
         {"streaming, Yes closes", true, true, false, true, {1}, true, all, {"Confirm Close"}},
+        // The job is stopped only once the close is sure: a cancelled question leaves it running.
+        {"streaming, Yes, then the project close cancelled", true, false, false, true, {1}, false,
+         {"tool dialog", "window state", "project"}, {"Confirm Close"}},
+        {"streaming, Yes, then the library cancelled", true, true, true, true, {1, 2}, false,
+         {"tool dialog", "window state", "project"}, {"Confirm Close", "Save Library?"}},
         {"project close cancelled", false, false, true, true, {}, false,
          {"tool dialog", "window state", "project"}, {}},
         {"library saved", false, true, true, true, {0}, true,
-         {"tool dialog", "window state", "project", "save library", "finish"}, {"Save Library?"}},
+         {"tool dialog", "window state", "project", "save library", "stop job", "finish"}, {"Save Library?"}},
         {"library discarded", false, true, true, true, {1}, true, all, {"Save Library?"}},
         {"library cancelled", false, true, true, true, {2}, false,
          {"tool dialog", "window state", "project"}, {"Save Library?"}},
@@ -314,7 +320,7 @@ TEST(CloseSequence, QuestionsAndOutcomes)
         for (int a : r.answers)
             script.answerChoice(a);
         CloseRecorder rec;
-        rec.streaming = r.streaming;
+        rec.running = r.running;
         rec.projectCloses = r.projectCloses;
         rec.libraryModified = r.libraryModified;
         rec.librarySaves = r.librarySaves;
