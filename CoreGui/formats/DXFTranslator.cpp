@@ -643,6 +643,8 @@ void DXFTranslator::autoCloseShapes(GroupShape *top)
             ShapeJoiner joiner;
             joiner.tolerance = tolerance;
             joiner.undoable = false;
+            // The import runs off the GUI thread and reports its own progress.
+            joiner.showProgress = false;
             joiner.setShapes(joinList);
             if (joiner.join()) {
                 QVector<Shape *> joined;

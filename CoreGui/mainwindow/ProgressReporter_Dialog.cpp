@@ -2,7 +2,9 @@
 
 #include "ProgramPointers.h"
 
+#include <QCoreApplication>
 #include <QProgressDialog>
+#include <QThread>
 
 ProgressReporter_Dialog::ProgressReporter_Dialog(const Options &options)
     : progress(std::make_unique<QProgressDialog>(
@@ -54,5 +56,11 @@ void ProgressReporter_Dialog::show()
 
 std::unique_ptr<ProgressReporter> ProgressReporter_Dialog::make(const Options &options)
 {
+    // A dialog is a widget: one made on a worker thread (an import's join, a job's planning)
+    // would be half set up and touched unguarded. Work off the GUI thread runs without one; the
+    // GUI thread that waits for it shows its own.
+    const QCoreApplication *app = QCoreApplication::instance();
+    if (!app || QThread::currentThread() != app->thread())
+        return nullptr;
     return std::make_unique<ProgressReporter_Dialog>(options);
 }

@@ -22,7 +22,7 @@ public:
 
     QProgressDialog *dialog() const { return progress.get(); }
 
-    // The factory the program installs with ProgressReporter::setFactory.
+    // The factory the program installs with ProgressReporter::setFactory; null off the GUI thread.
     static std::unique_ptr<ProgressReporter> make(const Options &options);
 
 private:

@@ -10,6 +10,9 @@
 
 #ifdef ZT_TEST_GUI
 #include <QApplication>
+#include <QKeyEvent>
+#include <QMouseEvent>
+#include <QtTest/qtestspontaneevent.h>
 using TestApplication = QApplication;
 #elif !defined(ZT_TEST_BARE)
 #include <QCoreApplication>
@@ -53,6 +56,36 @@ void failOnThreadWarnings(QtMsgType type, const QMessageLogContext &context, con
         std::fprintf(stderr, "%s\n", text.toLocal8Bit().constData());
 }
 
+#ifdef ZT_TEST_GUI
+// Without a window system the application's "held" keys and buttons are those of the last
+// input event a test sent; a test that ends on a press (or a click with Ctrl) would leave them
+// held for the next test, whose commands then read Ctrl or Shift that nobody holds. Every test
+// starts with the keyboard and the mouse let go.
+class ReleaseHeldInput : public testing::EmptyTestEventListener
+{
+    void OnTestEnd(const testing::TestInfo &info) override
+    {
+        const Qt::KeyboardModifiers keys = QGuiApplication::keyboardModifiers();
+        const Qt::MouseButtons buttons = QGuiApplication::mouseButtons();
+        if (keys == Qt::NoModifier && buttons == Qt::NoButton)
+            return;
+        std::fprintf(stderr, "%s.%s left keys 0x%x and buttons 0x%x held; released\n", info.test_suite_name(),
+                     info.name(), unsigned(keys), unsigned(buttons));
+        for (unsigned bit = 1; bit != 0 && bit <= unsigned(Qt::MaxMouseButton); bit <<= 1) {
+            if (!(unsigned(buttons) & bit))
+                continue;
+            QMouseEvent release(QEvent::MouseButtonRelease, QPointF(), QPointF(), QPointF(), Qt::MouseButton(bit),
+                                Qt::NoButton, Qt::NoModifier);
+            QSpontaneKeyEvent::setSpontaneous(&release);
+            QCoreApplication::sendEvent(qApp, &release);
+        }
+        QKeyEvent release(QEvent::KeyRelease, 0, Qt::NoModifier);
+        QSpontaneKeyEvent::setSpontaneous(&release);
+        QCoreApplication::sendEvent(qApp, &release);
+    }
+};
+#endif
+
 } // namespace
 
 int main(int argc, char **argv)
@@ -65,6 +98,9 @@ int main(int argc, char **argv)
     {
 #ifndef ZT_TEST_BARE
         TestApplication app(argc, argv);
+#endif
+#ifdef ZT_TEST_GUI
+        testing::UnitTest::GetInstance()->listeners().Append(new ReleaseHeldInput);
 #endif
         result = RUN_ALL_TESTS();
     }

@@ -15,6 +15,8 @@
 #include "KeyboardModifiers.h"
 #include "MessageBoxes.h"
 #include "NextModal.h"
+#include "PathShape.h"
+#include "ProgressReporter_Dialog.h"
 #include "ProtocolDescriptor.h"
 #include "QTextOptions.h"
 #include "TextShape.h"
@@ -429,6 +431,34 @@ TEST_F(FileWindowSteps, ImportWithShiftHeldKeepsTheFilesCoordinates)
         EXPECT_NEAR(centreOf(b).x, r.centre.x, 0.01f);
         EXPECT_NEAR(centreOf(b).y, r.centre.y, 0.01f);
     }
+}
+
+// A DXF read off the GUI thread with the program's progress dialogs in force: the two lines that
+// meet at (10, 0) are joined into one path, the circle stays, and no dialog is made on the
+// reader's thread (a Qt thread warning fails the test).
+TEST_F(FileWindowSteps, ADxfImportJoinsItsLinesWithoutAWidgetOnTheReadersThread)
+{
+    GlobalPrefs->groupImportedShapes = false;
+    ProgressReporter::setFactory(&ProgressReporter_Dialog::make); // as the program's start does
+    const QString dxf = writeFile(QStringLiteral("corner.dxf"), "0\nSECTION\n2\nTABLES\n"
+                                                                 "0\nTABLE\n2\nLAYER\n0\nLAYER\n2\nCut\n62\n1\n70\n0\n0\nENDTAB\n"
+                                                                 "0\nENDSEC\n0\nSECTION\n2\nENTITIES\n"
+                                                                 "0\nLINE\n8\nCut\n10\n0\n20\n0\n11\n10\n21\n0\n"
+                                                                 "0\nLINE\n8\nCut\n10\n10\n20\n0\n11\n10\n21\n10\n"
+                                                                 "0\nCIRCLE\n8\nCut\n10\n30\n20\n0\n40\n5\n"
+                                                                 "0\nENDSEC\n0\nEOF\n");
+    script.answerFiles({dxf});
+    trigger("actionImport");
+    ProgressReporter::setFactory(nullptr);
+    ASSERT_EQ(CurrentDocument->shapeCount(), 2);
+    int paths = 0;
+    for (Shape *s = CurrentDocument->firstShape(); s; s = static_cast<Shape *>(s->next)) {
+        if (s->type() != Shape::Kind_Path)
+            continue;
+        ++paths;
+        EXPECT_EQ(static_cast<PathShape *>(s)->verts.size(), 3) << "one path through the corner";
+    }
+    EXPECT_EQ(paths, 1);
 }
 
 // Open of a design file: the shapes arrive ungrouped and unselected in a new project centred on
@@ -1472,3 +1502,4 @@ TEST_F(FileWindowSteps, ACommandPortImportPlacesAPictureOnTheWorkAreaCentre)
     }
     CurrentSelection->clear();
 }
+

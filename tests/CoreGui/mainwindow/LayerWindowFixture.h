@@ -47,8 +47,7 @@ protected:
         // Every case starts from the compiled layers, not from what the last window saved.
         // The kept previous copy too: a missing file beside it reads as a save cut short, and the
         // copy (another case's units or snapping) would come back.
-        QFile::remove(CachedPrefsDir() + QStringLiteral("/prefs.ini"));
-        QFile::remove(CachedPrefsDir() + QStringLiteral("/prefs.ini.old"));
+        removeStoredPrefs();
         if (!CurrentSelection) {
             CurrentSelection = &selection;
             ownSelection = true;
@@ -64,10 +63,18 @@ protected:
         if (CurrentSelection)
             CurrentSelection->clear();
         window.reset();
+        // What the closed window saved (the case's devices, units, snapping) is no start for the
+        // next program's window, whichever fixture it has.
+        removeStoredPrefs();
         if (ownSelection) {
             CurrentSelection = nullptr;
             ownSelection = false;
         }
+    }
+    static void removeStoredPrefs()
+    {
+        QFile::remove(CachedPrefsDir() + QStringLiteral("/prefs.ini"));
+        QFile::remove(CachedPrefsDir() + QStringLiteral("/prefs.ini.old"));
     }
 
     template <typename T>

@@ -1,6 +1,9 @@
 #include "ProgressReporter_Dialog.h"
 
 #include <QProgressDialog>
+#include <QThread>
+
+#include <memory>
 
 #include <gtest/gtest.h>
 
@@ -30,6 +33,22 @@ TEST(ProgressReporterDialog, InstalledFactoryMakesModalDialogsWithTheOptions)
     EXPECT_FALSE(reporter->wasCanceled());
     dialog->cancel();
     EXPECT_TRUE(reporter->wasCanceled());
+    ProgressReporter::setFactory(nullptr);
+}
+
+// Work on a worker thread (an import's line joining) gets no dialog: a widget made there is
+// parented across threads. It runs without progress, as with no factory installed.
+TEST(ProgressReporterDialog, NoDialogIsMadeOffTheGuiThread)
+{
+    ProgressReporter::setFactory(&ProgressReporter_Dialog::make);
+    ProgressReporter::Options options;
+    options.maximum = 10;
+    bool made = true;
+    std::unique_ptr<QThread> worker(QThread::create([&] { made = ProgressReporter::create(options) != nullptr; }));
+    worker->start();
+    worker->wait();
+    EXPECT_FALSE(made);
+    EXPECT_NE(ProgressReporter::create(options), nullptr) << "the GUI thread still gets its dialog";
     ProgressReporter::setFactory(nullptr);
 }
 
