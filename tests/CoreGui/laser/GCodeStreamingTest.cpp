@@ -295,11 +295,15 @@ TEST_F(GrblStream, StopDuringAJobAbortsAndSwitchesTheLaserOff)
     ASSERT_EQ(protocol.SendJob(numberedJob(3000), 0, false), 0);
     ASSERT_TRUE(waitUntil([&] { return responder->jobLines().size() > 100; }));
     EXPECT_TRUE(protocol.Stop());
-    // Busy until the reset and the laser-off are out and answered, so that whoever waits for the
-    // stop (the program closing before it lets the port go) finds both at the controller.
+    // Busy until the reset and the laser-off are out, so that whoever waits for the stop (the
+    // program closing before it lets the port go) finds both at the controller: the reset was
+    // answered before the laser-off was written, and the laser-off is the last line. (A late
+    // "ok" of a job line may be read as the laser-off's answer, so the controller may still be
+    // taking the written laser-off in when the machine reads idle.)
     ASSERT_TRUE(waitUntil([&] { return !protocol.IsBusy(); }));
-    EXPECT_TRUE(responder->jobLines().endsWith("M5"));
     EXPECT_TRUE(responder->realtimeBytes().contains('\x18'));
+    EXPECT_TRUE(waitUntil([&] { return responder->jobLines().endsWith("M5"); }))
+        << responder->jobLines().mid(responder->jobLines().size() - 4).join(' ').constData();
     EXPECT_LT(responder->jobLines().size(), 3000);
     EXPECT_TRUE(messages.has(ProtocolMsgCallback::MsgStatus, "Job stopped"));
     EXPECT_FALSE(messages.has(ProtocolMsgCallback::MsgError, "Job halted"));
