@@ -284,8 +284,8 @@ TEST(HoverPushButton, FiresOnceAfterTheMouseRestsAndNotWhenItLeavesEarly)
     rest.start();
     QCoreApplication::sendEvent(&button, &enter);
     ASSERT_TRUE(fired.wait(10000));
-    // A coarse timer may come up to 5 % early.
-    EXPECT_GE(rest.elapsed(), 190) << "fired before the mouse rested";
+    // A coarse timer may come up to 5 % early, and it counts whole milliseconds: 189 ms was seen.
+    EXPECT_GE(rest.elapsed(), HoverPushButton::RestMs * 95 / 100 - 1) << "fired before the mouse rested";
     ASSERT_TRUE(runEventsPast(400)); // a second rest would have ended by then
     EXPECT_EQ(fired.count(), 1) << "once per visit";
     QCoreApplication::sendEvent(&button, &leave);
