@@ -58,15 +58,28 @@ void failOnThreadWarnings(QtMsgType type, const QMessageLogContext &context, con
 
 #ifdef ZT_TEST_GUI
 // Without a window system the application's "held" keys and buttons are those of the last
-// input event a test sent; a test that ends on a press (or a click with Ctrl) would leave them
-// held for the next test, whose commands then read Ctrl or Shift that nobody holds. Every test
+// input event a test sent; a test that ends on a press (or a key with Ctrl) would leave them
+// held for the next test, whose commands then read Ctrl or Alt that nobody holds. Every test
 // starts with the keyboard and the mouse let go.
+std::atomic<bool> inputStuck{false};
+
+Qt::KeyboardModifiers heldKeys() { return QGuiApplication::keyboardModifiers(); }
+Qt::MouseButtons heldButtons() { return QGuiApplication::mouseButtons(); }
+
+// The application takes the held state only from a spontaneous event, and sendEvent() clears
+// that mark: the release goes to notify() itself, as a window system's event would.
+void deliverSpontaneous(QEvent &event)
+{
+    QSpontaneKeyEvent::setSpontaneous(&event);
+    qApp->notify(qApp, &event);
+}
+
 class ReleaseHeldInput : public testing::EmptyTestEventListener
 {
     void OnTestEnd(const testing::TestInfo &info) override
     {
-        const Qt::KeyboardModifiers keys = QGuiApplication::keyboardModifiers();
-        const Qt::MouseButtons buttons = QGuiApplication::mouseButtons();
+        const Qt::KeyboardModifiers keys = heldKeys();
+        const Qt::MouseButtons buttons = heldButtons();
         if (keys == Qt::NoModifier && buttons == Qt::NoButton)
             return;
         std::fprintf(stderr, "%s.%s left keys 0x%x and buttons 0x%x held; released\n", info.test_suite_name(),
@@ -76,12 +89,15 @@ class ReleaseHeldInput : public testing::EmptyTestEventListener
                 continue;
             QMouseEvent release(QEvent::MouseButtonRelease, QPointF(), QPointF(), QPointF(), Qt::MouseButton(bit),
                                 Qt::NoButton, Qt::NoModifier);
-            QSpontaneKeyEvent::setSpontaneous(&release);
-            QCoreApplication::sendEvent(qApp, &release);
+            deliverSpontaneous(release);
         }
         QKeyEvent release(QEvent::KeyRelease, 0, Qt::NoModifier);
-        QSpontaneKeyEvent::setSpontaneous(&release);
-        QCoreApplication::sendEvent(qApp, &release);
+        deliverSpontaneous(release);
+        if (heldKeys() != Qt::NoModifier || heldButtons() != Qt::NoButton) {
+            std::fprintf(stderr, "%s.%s: the held keys 0x%x and buttons 0x%x could not be released\n",
+                         info.test_suite_name(), info.name(), unsigned(heldKeys()), unsigned(heldButtons()));
+            inputStuck = true;
+        }
     }
 };
 #endif
@@ -104,6 +120,11 @@ int main(int argc, char **argv)
 #endif
         result = RUN_ALL_TESTS();
     }
+#ifdef ZT_TEST_GUI
+    // The tests after a stuck key ran with it held: their results say nothing.
+    if (inputStuck)
+        return 1;
+#endif
     if (warnedBetweenTests) {
         std::fprintf(stderr, "A Qt thread warning came while no test ran (see above)\n");
         return 1;

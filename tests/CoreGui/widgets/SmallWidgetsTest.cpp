@@ -284,9 +284,8 @@ TEST(HoverPushButton, FiresOnceAfterTheMouseRestsAndNotWhenItLeavesEarly)
     rest.start();
     QCoreApplication::sendEvent(&button, &enter);
     ASSERT_TRUE(fired.wait(10000));
-    // A coarse timer may come up to 5 % early (190 ms), and the clock counts whole milliseconds;
-    // a rest cut short (50 ms, say) stays far below.
-    EXPECT_GE(rest.elapsed(), 180) << "fired before the mouse rested";
+    // A coarse timer may come up to 5 % early, and it counts whole milliseconds: 189 ms was seen.
+    EXPECT_GE(rest.elapsed(), HoverPushButton::RestMs * 95 / 100 - 1) << "fired before the mouse rested";
     ASSERT_TRUE(runEventsPast(400)); // a second rest would have ended by then
     EXPECT_EQ(fired.count(), 1) << "once per visit";
     QCoreApplication::sendEvent(&button, &leave);
