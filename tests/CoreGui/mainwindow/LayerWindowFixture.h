@@ -20,6 +20,7 @@
 #include "RectShape.h"
 #include "ShapeList.h"
 #include "UndoManager.h"
+#include "WorkArea.h"
 
 #include <QAbstractSpinBox>
 #include <QAction>
@@ -48,6 +49,9 @@ protected:
         // The kept previous copy too: a missing file beside it reads as a save cut short, and the
         // copy (another case's units or snapping) would come back.
         removeStoredPrefs();
+        // No bed, as a program starts: the canvas zooms against the bed, and a device an earlier
+        // case chose would leave every pixel another size.
+        WorkArea::instance() = WorkArea();
         if (!CurrentSelection) {
             CurrentSelection = &selection;
             ownSelection = true;
