@@ -63,6 +63,10 @@ void failOnThreadWarnings(QtMsgType type, const QMessageLogContext &context, con
 // starts with the keyboard and the mouse let go.
 class ReleaseHeldInput : public testing::EmptyTestEventListener
 {
+public:
+    static inline bool stillHeld = false;
+
+private:
     void OnTestEnd(const testing::TestInfo &info) override
     {
         const Qt::KeyboardModifiers keys = QGuiApplication::keyboardModifiers();
@@ -76,12 +80,22 @@ class ReleaseHeldInput : public testing::EmptyTestEventListener
                 continue;
             QMouseEvent release(QEvent::MouseButtonRelease, QPointF(), QPointF(), QPointF(), Qt::MouseButton(bit),
                                 Qt::NoButton, Qt::NoModifier);
-            QSpontaneKeyEvent::setSpontaneous(&release);
-            QCoreApplication::sendEvent(qApp, &release);
+            deliverSpontaneous(&release);
         }
         QKeyEvent release(QEvent::KeyRelease, 0, Qt::NoModifier);
-        QSpontaneKeyEvent::setSpontaneous(&release);
-        QCoreApplication::sendEvent(qApp, &release);
+        deliverSpontaneous(&release);
+        if (QGuiApplication::keyboardModifiers() != Qt::NoModifier || QGuiApplication::mouseButtons() != Qt::NoButton) {
+            std::fprintf(stderr, "keys 0x%x and buttons 0x%x stay held after the release\n",
+                         unsigned(QGuiApplication::keyboardModifiers()), unsigned(QGuiApplication::mouseButtons()));
+            stillHeld = true;
+        }
+    }
+    // The application takes held keys and buttons only from spontaneous events; sendEvent()
+    // clears that mark, so the release goes to notify() as a test-input event does.
+    static void deliverSpontaneous(QEvent *event)
+    {
+        QSpontaneKeyEvent::setSpontaneous(event);
+        qApp->notify(qApp, event);
     }
 };
 #endif
@@ -104,6 +118,10 @@ int main(int argc, char **argv)
 #endif
         result = RUN_ALL_TESTS();
     }
+#ifdef ZT_TEST_GUI
+    if (ReleaseHeldInput::stillHeld)
+        return 1;
+#endif
     if (warnedBetweenTests) {
         std::fprintf(stderr, "A Qt thread warning came while no test ran (see above)\n");
         return 1;
