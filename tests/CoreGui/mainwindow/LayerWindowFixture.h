@@ -20,6 +20,7 @@
 #include "RectShape.h"
 #include "ShapeList.h"
 #include "UndoManager.h"
+#include "WorkArea.h"
 
 #include <QAbstractSpinBox>
 #include <QAction>
@@ -48,6 +49,11 @@ protected:
         // The kept previous copy too: a missing file beside it reads as a save cut short, and the
         // copy (another case's units or snapping) would come back.
         removeStoredPrefs();
+        // No bed and millimetres, as a program starts: the canvas zooms against the bed, and a
+        // device an earlier case chose (or its quick set-up's mm/min) would leave every pixel
+        // another size and every speed field in other units; no stored file sets them back.
+        WorkArea::instance() = WorkArea();
+        SetDisplayUnits(0);
         if (!CurrentSelection) {
             CurrentSelection = &selection;
             ownSelection = true;
