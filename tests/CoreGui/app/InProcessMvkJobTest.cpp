@@ -74,6 +74,14 @@ void awaitConnected(MainWindow &window)
     ASSERT_TRUE(waitFor([] { return CurrentProtocol && CurrentProtocol->IsConnected(); }));
 }
 
+// Start from its button, then until the job thread's report is in the status line.
+void startAndAwaitCompletion(MainWindow &window)
+{
+    clickShown(window, "pbStart");
+    ASSERT_TRUE(waitFor([&] { return statusOf(window).startsWith(QLatin1String("Job completed in 0:0")); }))
+        << statusOf(window).toStdString();
+}
+
 } // namespace
 
 TEST(InProcessMvkJob, StartMarksTheSquareAndTheWindowReportsTheJob)
@@ -85,9 +93,7 @@ TEST(InProcessMvkJob, StartMarksTheSquareAndTheWindowReportsTheJob)
     rig.run([&](MainWindow &window) {
         ASSERT_NO_FATAL_FAILURE(awaitConnected(window));
         rig.board.clearRecords();
-        clickShown(window, "pbStart");
-        ASSERT_TRUE(waitFor([&] { return statusOf(window).startsWith(QLatin1String("Job completed in 0:0")); }))
-            << statusOf(window).toStdString();
+        ASSERT_NO_FATAL_FAILURE(startAndAwaitCompletion(window));
         status = statusOf(window);
         idle = !CurrentProtocol->IsBusy();
         listed = int(rig.board.listCommands().size());
@@ -211,9 +217,7 @@ TEST(InProcessMvkJob, ADotModePictureBurnsEachDotByItsShade)
         rig.run([&](MainWindow &window) {
             ASSERT_NO_FATAL_FAILURE(awaitConnected(window));
             rig.board.clearRecords();
-            clickShown(window, "pbStart");
-            ASSERT_TRUE(waitFor([&] { return statusOf(window).startsWith(QLatin1String("Job completed in 0:0")); }))
-                << statusOf(window).toStdString();
+            ASSERT_NO_FATAL_FAILURE(startAndAwaitCompletion(window));
             int power = -1;
             for (const SimGalvoBoard::Command &cmd : rig.board.listCommands()) {
                 if (cmd.code == 0x0210 && cmd.bytes.size() > 9)
