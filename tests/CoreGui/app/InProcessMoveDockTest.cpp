@@ -295,6 +295,9 @@ TEST(InProcessMoveDock, ChosenSavedPositionMovesTheHeadHeldToTheBed)
         waitFor([&] { return !jogLines(grbl).isEmpty(); });
         far = jogLines(grbl);
         farShown = xLabel->text();
+        // The next choice comes once the controller has answered the jog, as a user's would: a
+        // fast build reached the second key while the first line still waited for its "ok".
+        waitFor([] { return CurrentProtocol && !CurrentProtocol->IsBusy(); });
         grbl.resetJob();
         QTest::keyClick(saved, Qt::Key_Up); // and "Corner"
         waitFor([&] { return !jogLines(grbl).isEmpty(); });
