@@ -679,8 +679,10 @@ TEST_P(GrblStreamEnd, TellsHowTheJobEnded)
     // the job's own end is told by its message below.
     const bool stopped = c.by == EndBy::UserStop;
     EXPECT_EQ(bool(protocol.transferOk), completed || stopped);
+    // The laser-off is written before the machine reads idle; a late job-line answer may be
+    // taken as its answer, so the controller may still be taking it in.
     if (stopped)
-        EXPECT_TRUE(responder->jobLines().endsWith("M5"));
+        EXPECT_TRUE(waitUntil([&] { return responder->jobLines().endsWith("M5"); }));
     if (completed)
         EXPECT_EQ(responder->jobLines().size(), lines);
     EXPECT_TRUE(messages.hasPrefix(c.kind, QString::fromLatin1(c.text))) << messages.all().join('|').toStdString();

@@ -13,6 +13,7 @@
 
 #include <QAction>
 #include <QPushButton>
+#include <QtTest/QTest>
 
 namespace {
 
@@ -83,6 +84,8 @@ TEST_F(ScanOffsetsWindow, AWriteTheControllerRefusesIsSaid)
     addDevice(QStringLiteral("Ruida Offsets Window"), QStringLiteral("Shop Ruida"), 2);
     ASSERT_TRUE(chooseDevice(QStringLiteral("Shop Ruida")));
     ASSERT_NE(CurrentDevice, nullptr);
+    // The protocol learns that the controller keeps a table as it starts, after the choice.
+    QTRY_VERIFY_WITH_TIMEOUT(CurrentProtocol && CurrentProtocol->HasScanOffsetTable(), 10000);
     // 100 mm/s: -0.05 mm line shift and 0.124 mm start, -50 and 124 µm in one word.
     CurrentDevice->ReverseIntervals = {{100.0f, -0.05f, 0.124f}};
     const qint32 shifts = qint32(0xFFCE007C);
