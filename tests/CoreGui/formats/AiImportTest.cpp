@@ -1101,6 +1101,49 @@ TEST_F(AiImport, ForeignFilesDrawWhatPopplerDraws)
     }
 }
 
+// A picture whose filter cannot be undone is left out with a note that names the filters, and
+// its bytes are never read as pixels (an unknown filter's data was once taken for grey levels);
+// a page that held nothing else is refused with that note as its reason.
+TEST_F(AiImport, PicturesThatCannotBeReadAreSaid)
+{
+    const QByteArray line = "0 0 m 72 0 l S ";
+    const struct { const char *name; QByteArray content; QByteArray image; int pictures; QString note; } cases[] = {
+        {"JPEG 2000", line + "/Im0 Do", "/Filter /JPXDecode", 0, "JPXDecode"},
+        {"an unknown filter on two bytes that would make a picture", line + "/Im0 Do", "/Filter /Zip", 0, "Zip"},
+        {"JPEG data that does not read", line + "/Im0 Do", "/Filter [/ASCIIHexDecode /DCTDecode]", 0,
+         "ASCIIHexDecode, DCTDecode"},
+        {"a picture that reads", line + "/Im0 Do", "", 1, ""},
+        {"an inline picture", line + "BI /W 2 /H 1 /CS /G /BPC 8 /F [/AHx /Zip] ID 7879> EI", "", 0,
+         "ASCIIHexDecode, Zip"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        const QByteArray image = c.image.contains("Hex") ? QByteArray("ffd87879>") : QByteArray("xy");
+        const QByteArray file = pdf({"<< /Type /Catalog /Pages 2 0 R >>", "<< /Type /Pages /Count 1 /Kids [3 0 R] >>",
+                                     "<< /Type /Page /Resources << /XObject << /Im0 5 0 R >> >> /Contents 4 0 R >>",
+                                     stream(c.content),
+                                     stream(image, " /Subtype /Image /Width 2 /Height 1 /ColorSpace /DeviceGray "
+                                                   "/BitsPerComponent 8 " + c.image)});
+        ASSERT_TRUE(import(file)) << translator->nullMessage.toStdString();
+        int pictures = 0;
+        for (Shape *s : static_cast<GroupShape *>(result.get())->leafShapes())
+            pictures += s->type() == Shape::Kind_Bitmap ? 1 : 0;
+        EXPECT_EQ(pictures, c.pictures);
+        const QStringList expected = c.note.isEmpty() ? QStringList()
+            : QStringList{QStringLiteral("A picture encoded with %1 could not be read and was left out.").arg(c.note)};
+        EXPECT_EQ(translator->importNotes, expected);
+    }
+    // Alone on its page.
+    const QByteArray alone = pdf({"<< /Type /Catalog /Pages 2 0 R >>", "<< /Type /Pages /Count 1 /Kids [3 0 R] >>",
+                                  "<< /Type /Page /Resources << /XObject << /Im0 5 0 R >> >> /Contents 4 0 R >>",
+                                  stream("/Im0 Do"),
+                                  stream("xy", " /Subtype /Image /Width 2 /Height 1 /ColorSpace /DeviceGray "
+                                               "/BitsPerComponent 8 /Filter /JPXDecode")});
+    EXPECT_FALSE(import(alone));
+    EXPECT_EQ(translator->nullReason, AITranslator::Null_NoContent);
+    EXPECT_EQ(translator->nullMessage, QStringLiteral("A picture encoded with JPXDecode could not be read and was left out."));
+}
+
 // A comment in content runs from its '%' to the line's end, glued to an operator or not; a
 // hexadecimal string is one operand, its blanks and letters included (the "ff" of <00 ff> is no
 // fill operator).
