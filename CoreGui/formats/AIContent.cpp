@@ -322,7 +322,8 @@ struct AIContentOperators
 
     static ContentStep restoreState(ContentCall &c)
     {
-        c.ai.ctm = c.ai.stateStack.isEmpty() ? Transform2() : c.ai.stateStack.takeLast();
+        // An unbalanced "Q" keeps the page's own turn.
+        c.ai.ctm = c.ai.stateStack.isEmpty() ? c.ai.pageCtm : c.ai.stateStack.takeLast();
         return ContentStep::Clear;
     }
 
@@ -773,8 +774,14 @@ void AITranslator::paintXObject(const QByteArray &name, const PDFObject_Dictiona
         }
         currentGroup = parent ? parent : rootGroup;
     } else if (stream->dictionary->hasName("Subtype", "Image")) {
-        if (Shape *shape = importImageXObject(stream->dictionary, stream->data))
+        // Data a filter could not undo is no picture; that, and JPEG or fax data the image
+        // readers refused, are said.
+        const QList<QByteArray> filters = stream->filterNames();
+        Shape *shape = stream->decoded ? importImageXObject(stream->dictionary, stream->data) : nullptr;
+        if (shape)
             currentGroup->addChild(shape, false);
+        else if (!stream->decoded || filters.contains("DCTDecode") || filters.contains("CCITTFaxDecode"))
+            notePictureLeftOut(filters);
     }
 }
 

@@ -42,6 +42,12 @@ float number(const PDFObject *o, bool *ok)
     return 0.0f;
 }
 
+// A page tree node that is a page itself, or has no kids to hold pages.
+bool isPageTreeRootPage(const PDFObject_Dictionary *pages)
+{
+    return pages->hasName("Type", "Page") || !pages->value("Kids");
+}
+
 quint32 littleEndian32(const char *p)
 {
     return quint32(quint8(p[0])) | quint32(quint8(p[1])) << 8 | quint32(quint8(p[2])) << 16
@@ -148,7 +154,7 @@ void AITranslator::resetImport(const char *bytes, qint64 length)
     pageBox = Rect2();
     origin = Point2(0, 0);
     scale = 1.0f;
-    ctm = Transform2();
+    ctm = pageCtm = Transform2();
     stateStack.clear();
     strokeColor = fillColor = QColor(0, 0, 0);
     colorSpaceName = "DeviceRGB";
@@ -164,6 +170,7 @@ void AITranslator::resetImport(const char *bytes, qint64 length)
     nullReason = Null_None;
     nullMessage.clear();
     nullTitle.clear();
+    importNotes.clear();
     if (budget == &ownBudget)
         ownBudget = DecodeBudget();
 }
@@ -271,7 +278,9 @@ Shape *AITranslator::importPdf()
     if (!catalog)
         return fail(Null_NoContent);
     int page = 1;
-    if (PDFObject_Dictionary *pages = pdfDictionary(dictEntry(catalog, "Pages", PDFKind_Dictionary))) {
+    PDFObject_Dictionary *pages = pdfDictionary(dictEntry(catalog, "Pages", PDFKind_Dictionary));
+    // A page tree that is the page itself holds that one page, without a count.
+    if (pages && !isPageTreeRootPage(pages)) {
         const PDFObject_Int *count = pdfInt(pages->value("Count"));
         if (!count || count->value <= 0)
             return fail(Null_NoContent);
@@ -289,12 +298,15 @@ Shape *AITranslator::importPdf()
             }
             lastImportedPage = page;
         }
-    } else if (!findDictionary("Type", "Page")) {
+    } else if (!pages && !findDictionary("Type", "Page")) {
         return fail(Null_NoContent);
     }
     Shape *result = importPage(page - 1, false);
-    if (!result && nullReason == Null_None)
+    if (!result && nullReason == Null_None) {
+        // A page of nothing but pictures that could not be read says which.
+        nullMessage = importNotes.join(QLatin1Char('\n'));
         return fail(Null_NoContent);
+    }
     if (!result)
         setPdfNullMessage();
     return result;
@@ -320,6 +332,8 @@ PDFObject_Dictionary *AITranslator::firstPageNode()
     PDFObject_Dictionary *pages = pdfDictionary(dictEntry(catalog, "Pages", PDFKind_Dictionary));
     if (!pages)
         return findDictionary("Type", "Page");
+    if (isPageTreeRootPage(pages))
+        return pages;
     PDFObject_Array *kids = pdfArray(dictEntry(pages, "Kids", PDFKind_Array));
     if (!kids || kids->items.isEmpty())
         return nullptr;
@@ -421,13 +435,71 @@ Point2 AITranslator::mirrorSign() const
     return Point2(prefs() && prefs()->mirrorX ? -1.0f : 1.0f, prefs() && prefs()->mirrorY ? -1.0f : 1.0f);
 }
 
+PDFObject *AITranslator::inheritedAttribute(PDFObject_Dictionary *page, const QByteArray &key, int kind)
+{
+    QSet<const PDFObject *> visited;
+    for (PDFObject_Dictionary *node = page; node && !visited.contains(node) && visited.size() < MaxPageTreeDepth;) {
+        if (PDFObject *value = dictEntry(node, key, kind))
+            return value;
+        visited.insert(node);
+        node = pdfDictionary(dictEntry(node, "Parent", PDFKind_Dictionary));
+    }
+    return nullptr;
+}
+
+Transform2 AITranslator::pageRotation(PDFObject_Dictionary *page)
+{
+    PDFObject *rotate = inheritedAttribute(page, "Rotate", PDFKind_Int);
+    if (!rotate)
+        rotate = inheritedAttribute(page, "Rotate", PDFKind_Real);
+    bool ok = false;
+    const float value = number(rotate, &ok);
+    if (!ok || !std::isfinite(value) || std::fabs(value) > 1e6f)
+        return Transform2();
+    // Turned clockwise in steps of 90 degrees; other readers show other angles unturned.
+    int degrees = int(std::lround(value)) % 360;
+    if (degrees < 0)
+        degrees += 360;
+    if (degrees == 0 || degrees % 90 != 0)
+        return Transform2();
+    // The shown box: the crop box, else the media box, else the letter page a reader takes.
+    float box[4] = {0, 0, 612, 792};
+    PDFObject_Array *shown = pdfArray(inheritedAttribute(page, "CropBox", PDFKind_Array));
+    if (!shown)
+        shown = pdfArray(inheritedAttribute(page, "MediaBox", PDFKind_Array));
+    if (shown && shown->items.size() >= 4) {
+        float v[4];
+        bool all = true;
+        for (int i = 0; all && i < 4; ++i)
+            v[i] = number(shown->items.at(i), &all);
+        if (all) {
+            box[0] = qMin(v[0], v[2]);
+            box[1] = qMin(v[1], v[3]);
+            box[2] = qMax(v[0], v[2]);
+            box[3] = qMax(v[1], v[3]);
+        }
+    }
+    const float x0 = box[0], y0 = box[1], x1 = box[2], y1 = box[3];
+    // The turned box keeps the lower left corner of the box as it stands.
+    if (degrees == 90)
+        return Transform2(0, -1, 1, 0, x0 - y0, x1 + y0);
+    if (degrees == 180)
+        return Transform2(-1, 0, 0, -1, x0 + x1, y0 + y1);
+    return Transform2(0, 1, -1, 0, x0 + y1, y0 - x0);
+}
+
 GroupShape *AITranslator::importPage(int index, bool aiOnly)
 {
     PDFObject_Dictionary *catalog = findCatalog();
     if (!catalog)
         return nullptr;
     PDFObject *pageObject = nullptr;
-    if (PDFObject_Dictionary *pages = pdfDictionary(dictEntry(catalog, "Pages", PDFKind_Dictionary))) {
+    PDFObject_Dictionary *pages = pdfDictionary(dictEntry(catalog, "Pages", PDFKind_Dictionary));
+    if (pages && isPageTreeRootPage(pages)) {
+        if (index != 0)
+            return nullptr;
+        pageObject = pages;
+    } else if (pages) {
         PDFObject_Dictionary *found = nullptr;
         findPage(pages, index, &found);
         pageObject = found;
@@ -449,12 +521,19 @@ GroupShape *AITranslator::importPage(int index, bool aiOnly)
 
     const Point2 sign = mirrorSign();
     const Point2 offset(sign.x < 0 ? WorkArea::instance().width : 0.0f, sign.y < 0 ? WorkArea::instance().height : 0.0f);
+    const Transform2 rotation = pageRotation(page);
     if (PDFObject_Array *box = pdfArray(dictEntry(page, "ArtBox", PDFKind_Array))) {
         float v[4];
         bool ok = box->items.size() >= 4;
         for (int i = 0; ok && i < 4; ++i)
             v[i] = number(box->items.at(i), &ok);
         if (ok) {
+            // The art box turns with the page.
+            const Point2 a = rotation.map(Point2(v[0], v[1])), b = rotation.map(Point2(v[2], v[3]));
+            v[0] = a.x;
+            v[1] = a.y;
+            v[2] = b.x;
+            v[3] = b.y;
             pageBox = Rect2::fromCorners(v[0] * sign.x * PointMm + offset.x, v[1] * sign.y * PointMm + offset.y,
                                          v[2] * sign.x * PointMm + offset.x, v[3] * sign.y * PointMm + offset.y);
             origin = Point2(sign.x * pageBox.x + offset.x, sign.y * pageBox.y + offset.y);
@@ -475,7 +554,7 @@ GroupShape *AITranslator::importPage(int index, bool aiOnly)
     }
     if (aiOnly)
         return nullptr;
-    ctm = Transform2();
+    ctm = pageCtm = rotation;
     stateStack.clear();
 
     QByteArray content;

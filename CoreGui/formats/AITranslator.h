@@ -130,11 +130,15 @@ public:
     void readInlineImage(const PDFObject_Dictionary *page, const QByteArray &content, qint64 &offset);
     // The image as a bitmap shape through the current transformation, or null.
     BitmapShape *placeImage(const QImage &image, Point2 offset);
+    // Says that a picture under these filters was left out, once for each set of filters.
+    void notePictureLeftOut(const QList<QByteArray> &filters);
 
     qint64 position() const { return pos; }
     void setPosition(qint64 p) { pos = p; }
 
     Transform2 ctm;
+    // The page's own matrix (its rotation), which an unbalanced "Q" falls back to.
+    Transform2 pageCtm;
     Point2 origin;
     GroupShape *rootGroup = nullptr;
     GroupShape *currentGroup = nullptr;
@@ -189,6 +193,10 @@ private:
     Shape *importPdf();
     Shape *importNested(const char *bytes, qint64 length);
     PDFObject_Dictionary *firstPageNode();
+    // A page attribute found on the page or, inherited, on the nearest node above it.
+    PDFObject *inheritedAttribute(PDFObject_Dictionary *page, const QByteArray &key, int kind);
+    // The matrix that turns the page as its /Rotate shows it, in points.
+    Transform2 pageRotation(PDFObject_Dictionary *page);
     int findPageIn(PDFObject_Dictionary *node, int index, PDFObject_Dictionary **out, int depth,
                    QSet<const PDFObject *> &visited);
     bool nextBodyLine(QByteArray &line, qint64 &lineStart);
@@ -216,6 +224,8 @@ private:
     bool readLineAt(QByteArray &text, qint64 &textStart);
     PDFObject *numberLookahead();
     QImage decodeRawImage(const ImageInfo &info, const QByteArray &data) const;
+    // An inline picture's dictionary with its abbreviations written out, or null.
+    PDFObject_Dictionary *inlineImageDictionary(const QByteArray &text) const;
 
     const char *data = nullptr;
     qint64 size = 0;

@@ -12,12 +12,16 @@
 #include "Prefs.h"
 
 #include <QBuffer>
+#include <QCoreApplication>
+#include <QHash>
 #include <QDebug>
 #include <QImageReader>
 
 #include <cctype>
+#include <climits>
 #include <cmath>
 #include <cstring>
+#include <memory>
 #include <string_view>
 
 namespace {
@@ -409,6 +413,94 @@ qint64 inlineValueEnd(const char *c, qint64 n, qint64 at)
 
 } // namespace
 
+namespace {
+
+// The full names of an inline picture's abbreviated keys, filters and colour spaces.
+QByteArray fullInlineKey(const QByteArray &key)
+{
+    static const QHash<QByteArray, QByteArray> names{
+        {"W", "Width"},   {"H", "Height"},      {"BPC", "BitsPerComponent"}, {"CS", "ColorSpace"},
+        {"F", "Filter"},  {"DP", "DecodeParms"}, {"IM", "ImageMask"},        {"D", "Decode"},
+        {"I", "Interpolate"}, {"L", "Length"}};
+    return names.value(key, key);
+}
+
+QByteArray fullFilterName(const QByteArray &name)
+{
+    static const QHash<QByteArray, QByteArray> names{
+        {"AHx", "ASCIIHexDecode"}, {"A85", "ASCII85Decode"}, {"LZW", "LZWDecode"}, {"Fl", "FlateDecode"},
+        {"RL", "RunLengthDecode"}, {"CCF", "CCITTFaxDecode"}, {"DCT", "DCTDecode"}};
+    return names.value(name, name);
+}
+
+QByteArray fullSpaceName(const QByteArray &name)
+{
+    static const QHash<QByteArray, QByteArray> names{
+        {"G", "DeviceGray"}, {"RGB", "DeviceRGB"}, {"CMYK", "DeviceCMYK"}, {"I", "Indexed"}};
+    return names.value(name, name);
+}
+
+// Writes out the names of a value: a name, or the names of an array (the first count of them).
+void expandNames(PDFObject *value, QByteArray (*full)(const QByteArray &), int count = INT_MAX)
+{
+    if (PDFObject_Name *n = pdfName(value)) {
+        n->bytes = full(n->bytes);
+    } else if (PDFObject_Array *a = pdfArray(value)) {
+        for (int i = 0; i < a->items.size() && i < count; ++i)
+            if (PDFObject_Name *n = pdfName(a->items.at(i)))
+                n->bytes = full(n->bytes);
+    }
+}
+
+int inlineComponents(const PDFObject_Dictionary *d)
+{
+    const PDFObject_Name *space = pdfName(d->value("ColorSpace"));
+    if (space && space->bytes == "DeviceRGB")
+        return 3;
+    if (space && space->bytes == "DeviceCMYK")
+        return 4;
+    return 1;
+}
+
+} // namespace
+
+PDFObject_Dictionary *AITranslator::inlineImageDictionary(const QByteArray &text) const
+{
+    const QByteArray wrapped = "<<" + text + "\n>>";
+    AITranslator reader;
+    reader.setData(wrapped.constData(), wrapped.size());
+    std::unique_ptr<PDFObject> parsed(reader.parseToken());
+    PDFObject_Dictionary *abbreviated = pdfDictionary(parsed.get());
+    if (!abbreviated)
+        return nullptr;
+    auto *d = new PDFObject_Dictionary;
+    QMap<QByteArray, PDFObject *> entries;
+    std::swap(entries, abbreviated->entries);
+    for (auto it = entries.cbegin(); it != entries.cend(); ++it)
+        d->insert(fullInlineKey(it.key()), it.value());
+    expandNames(d->value("Filter"), fullFilterName);
+    // [/I base hival lookup]: the family and its base.
+    expandNames(d->value("ColorSpace"), fullSpaceName, 2);
+    // A stencil mask is one bit a pixel unless it says otherwise.
+    const PDFObject *mask = d->value("ImageMask");
+    if (mask && mask->kind == PDFKind_Bool && static_cast<const PDFObject_Bool *>(mask)->value
+        && !d->value("BitsPerComponent"))
+        d->insert("BitsPerComponent", new PDFObject_Int(1));
+    return d;
+}
+
+void AITranslator::notePictureLeftOut(const QList<QByteArray> &filters)
+{
+    QStringList names;
+    for (const QByteArray &f : filters)
+        names << QString::fromLatin1(f);
+    const QString note = QCoreApplication::translate("File_Import", "A picture encoded with %1 could not be read "
+                                                                     "and was left out.")
+                             .arg(names.isEmpty() ? QStringLiteral("no filter") : names.join(QLatin1String(", ")));
+    if (!importNotes.contains(note))
+        importNotes << note;
+}
+
 void AITranslator::readInlineImage(const PDFObject_Dictionary *page, const QByteArray &content, qint64 &offset)
 {
     Q_UNUSED(page)
@@ -417,8 +509,7 @@ void AITranslator::readInlineImage(const PDFObject_Dictionary *page, const QByte
     if (offset < 0)
         offset = 0;
     // The picture's dictionary, token by token, up to the "ID" that begins its data.
-    QList<QByteArray> entries;
-    qint64 dataStart = -1;
+    qint64 idStart = -1, dataStart = -1;
     for (qint64 p = offset; p < n;) {
         const char ch = c[p];
         if (inlineWhite(ch)) {
@@ -437,73 +528,56 @@ void AITranslator::readInlineImage(const PDFObject_Dictionary *page, const QByte
             for (++p; p < n && !inlineDelimiter(c[p]);)
                 ++p;
         }
-        const QByteArray token(c + start, int(p - start));
-        if (token == "ID") {
+        if (p - start == 2 && c[start] == 'I' && c[start + 1] == 'D') {
+            idStart = start;
             // One white-space byte separates the keyword from the data.
             dataStart = qMin(n, p + 1);
             break;
         }
-        entries.append(token);
     }
     if (dataStart < 0) {
         offset = n;
         return;
     }
+    // The stream reader's own filters decode the data, under the names written out.
+    PDFObject_Stream stream;
+    stream.setDictionary(inlineImageDictionary(content.mid(int(offset), int(idStart - offset))));
+    if (!stream.dictionary)
+        stream.setDictionary(new PDFObject_Dictionary);
+    const PDFObject_Dictionary *d = stream.dictionary;
+    const QList<QByteArray> filters = stream.filterNames();
+    const QByteArray first = filters.value(0);
 
-    ImageInfo info;
-    int components = 1;
-    bool unreadFilter = false;
-    for (int k = 0; k + 1 < entries.size();) {
-        if (!entries.at(k).startsWith('/')) {
-            ++k;
-            continue;
-        }
-        const QByteArray key = entries.at(k).mid(1);
-        const QByteArray value = entries.at(k + 1);
-        k += 2;
-        if (key == "W" || key == "Width") {
-            info.width = value.toInt();
-        } else if (key == "H" || key == "Height") {
-            info.height = value.toInt();
-        } else if (key == "BPC" || key == "BitsPerComponent") {
-            info.bitsPerComponent = value.toInt();
-        } else if (key == "CS" || key == "ColorSpace") {
-            if (value == "/G" || value == "/DeviceGray") {
-                info.colorSpace = "DeviceGray";
-                components = 1;
-            } else if (value == "/RGB" || value == "/DeviceRGB") {
-                info.colorSpace = "DeviceRGB";
-                components = 3;
-            } else if (value == "/CMYK" || value == "/DeviceCMYK") {
-                info.colorSpace = "DeviceCMYK";
-                components = 4;
-            }
-        } else if (key == "F" || key == "Filter") {
-            QByteArray names = value;
-            if (names.startsWith('['))
-                names = names.mid(1, names.size() - 2);
-            names = names.simplified();
-            if (names == "/DCT" || names == "/DCTDecode")
-                info.filter = "DCTDecode";
-            else if (!names.isEmpty())
-                // Encoded bytes read as pixels would make a picture of noise.
-                unreadFilter = true;
-        }
-    }
-
-    // Raw data has a known length; the "EI" after it ends the picture even when the bytes hold
-    // "EI" themselves.
-    qint64 expected = -1;
+    const std::string_view view(c, size_t(n));
     qint64 searchFrom = dataStart;
-    if (info.filter.isEmpty() && !unreadFilter && imageSizeOk(info.width, info.height)
-        && info.bitsPerComponent > 0 && info.bitsPerComponent <= 16) {
-        const qint64 rowBytes = (qint64(info.width) * components * info.bitsPerComponent + 7) / 8;
-        expected = rowBytes * info.height;
-        if (expected <= n - dataStart)
-            searchFrom = dataStart + expected;
+    qint64 expected = -1;
+    if (first == "DCTDecode") {
+        // A JPEG begins at its start marker: a line end of two bytes after "ID" is no data.
+        qint64 at = dataStart;
+        while (at < n && at - dataStart < 2 && inlineWhite(c[at]))
+            ++at;
+        if (n - at >= 2 && quint8(c[at]) == 0xFF && quint8(c[at + 1]) == 0xD8)
+            dataStart = searchFrom = at;
+    } else if (first == "ASCIIHexDecode" || first == "ASCII85Decode") {
+        // The filter's end marker ends the data, so "EI" may follow it at once.
+        const char *marker = first == "ASCIIHexDecode" ? ">" : "~>";
+        const size_t at = view.find(marker, size_t(dataStart));
+        if (at != std::string_view::npos)
+            searchFrom = qint64(at + std::strlen(marker));
+    } else if (filters.isEmpty()) {
+        // Raw data has a known length; the "EI" after it ends the picture even when the bytes
+        // hold "EI" themselves.
+        const PDFObject_Int *w = pdfInt(d->value("Width"));
+        const PDFObject_Int *h = pdfInt(d->value("Height"));
+        const PDFObject_Int *bpc = pdfInt(d->value("BitsPerComponent"));
+        if (w && h && bpc && imageSizeOk(w->value, h->value) && bpc->value > 0 && bpc->value <= 16) {
+            const qint64 rowBytes = (qint64(w->value) * inlineComponents(d) * bpc->value + 7) / 8;
+            expected = rowBytes * h->value;
+            if (expected <= n - dataStart)
+                searchFrom = dataStart + expected;
+        }
     }
     qint64 ei = -1;
-    const std::string_view view(c, size_t(n));
     for (size_t from = size_t(searchFrom);;) {
         const size_t f = view.find("EI", from);
         if (f == std::string_view::npos)
@@ -523,15 +597,24 @@ void AITranslator::readInlineImage(const PDFObject_Dictionary *page, const QByte
         return;
     }
     offset = ei + 2;
-    if (unreadFilter)
-        return;
-    QByteArray imageData = content.mid(int(dataStart), int(ei - dataStart));
+    stream.data = content.mid(int(dataStart), int(ei - dataStart));
     // The white space before "EI" is no pixel.
-    if (expected >= 0 && imageData.size() > expected)
-        imageData.truncate(int(expected));
-    const QImage image = decodeImage(info, imageData);
-    if (image.isNull())
+    if (expected >= 0 && stream.data.size() > expected)
+        stream.data.truncate(int(expected));
+    // Data a filter could not undo is no picture.
+    if (!stream.decode(budget)) {
+        notePictureLeftOut(filters);
         return;
+    }
+    ImageInfo info;
+    QImage image;
+    if (readImageInfo(d, stream.data, info))
+        image = decodeImage(info, stream.data);
+    if (image.isNull()) {
+        if (info.isDCT() || info.isCCITT())
+            notePictureLeftOut(filters);
+        return;
+    }
     BitmapShape *shape = placeImage(image, origin);
     if (shape && currentGroup)
         currentGroup->addChild(shape, false);

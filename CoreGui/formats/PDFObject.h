@@ -104,6 +104,8 @@ public:
     // filter's output is held to the budget's stream limit and then taken from it; without a
     // budget, to one stream's limit.
     bool decode(DecodeBudget *budget = nullptr);
+    // The names of the dictionary's Filter, in the order they apply.
+    QList<QByteArray> filterNames() const;
 
     PDFObject_Dictionary *dictionary = nullptr;
     QByteArray data;

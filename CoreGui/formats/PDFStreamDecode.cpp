@@ -7,16 +7,10 @@
 
 #include <QDebug>
 
-bool PDFObject_Stream::decode(DecodeBudget *budget)
+QList<QByteArray> PDFObject_Stream::filterNames() const
 {
-    if (decoded)
-        return true;
-    PDFObject *filter = dictionary ? dictionary->value("Filter") : nullptr;
-    if (!filter) {
-        decoded = true;
-        return true;
-    }
     QList<QByteArray> filters;
+    PDFObject *filter = dictionary ? dictionary->value("Filter") : nullptr;
     if (const PDFObject_Name *n = pdfName(filter)) {
         filters.append(n->bytes);
     } else if (const PDFObject_Array *a = pdfArray(filter)) {
@@ -27,6 +21,18 @@ bool PDFObject_Stream::decode(DecodeBudget *budget)
                 filters.append(static_cast<PDFObject_String *>(item)->bytes);
         }
     }
+    return filters;
+}
+
+bool PDFObject_Stream::decode(DecodeBudget *budget)
+{
+    if (decoded)
+        return true;
+    if (!dictionary || !dictionary->value("Filter")) {
+        decoded = true;
+        return true;
+    }
+    const QList<QByteArray> filters = filterNames();
     bool ok = true;
     auto limit = [budget]() { return budget ? budget->streamLimit() : pdfLimits().maxInflatedBytes; };
     // A filter whose output the budget cannot take spends it, so the import can say why it
@@ -57,6 +63,16 @@ bool PDFObject_Stream::decode(DecodeBudget *budget)
             charge(data.size());
         } else if (name == "ASCII85Decode") {
             data = ascii85Decode(data);
+            charge(data.size());
+        } else if (name == "RunLengthDecode") {
+            QByteArray out;
+            bool tooLarge = false;
+            if (!runLengthDecode(data, out, limit(), &tooLarge)) {
+                ok = false;
+                if (tooLarge && budget)
+                    budget->refuse();
+            }
+            data = out;
             charge(data.size());
         } else if (name == "DCTDecode" || name == "CCITTFaxDecode") {
             // Image data: decoded when the image is built.

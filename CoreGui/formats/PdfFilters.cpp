@@ -174,6 +174,35 @@ QByteArray ascii85Decode(const QByteArray &in)
     return out;
 }
 
+bool runLengthDecode(const QByteArray &in, QByteArray &out, qint64 maxBytes, bool *tooLarge)
+{
+    out.clear();
+    if (tooLarge)
+        *tooLarge = false;
+    const qint64 limit = maxBytes < 0 ? pdfLimits().maxInflatedBytes : maxBytes;
+    const int n = in.size();
+    for (int i = 0; i < n;) {
+        const int length = quint8(in.at(i++));
+        if (length == 128)
+            break;
+        // A run cut short by the end of the data gives the bytes that are there.
+        const int count = length < 128 ? qMin(length + 1, n - i) : (i < n ? 257 - length : 0);
+        if (out.size() + qint64(count) > limit) {
+            if (tooLarge)
+                *tooLarge = true;
+            out.clear();
+            return false;
+        }
+        if (length < 128) {
+            out.append(in.constData() + i, count);
+            i += count;
+        } else if (count > 0) {
+            out.append(count, in.at(i++));
+        }
+    }
+    return true;
+}
+
 void appendTopBytes(quint32 value, int n, QByteArray &out)
 {
     for (int k = 0; k < n - 1 && k < 4; ++k)

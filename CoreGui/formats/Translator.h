@@ -3,6 +3,7 @@
 #include "ImportColorMap.h"
 
 #include <QString>
+#include <QStringList>
 #include <QVector>
 
 class Prefs;
@@ -51,6 +52,8 @@ public:
     // Set when that reason is a refusal of the whole file kind: the window shows nullMessage
     // alone in a critical box of this title.
     QString nullTitle;
+    // What an import that gave shapes left out, one line each, for the user.
+    QStringList importNotes;
 
     // The preferences the reader or writer follows (mirroring, units, tolerances, fonts), the
     // caller's; null reads and writes with the defaults.

@@ -282,6 +282,17 @@ Shape *ImportCommands::importFile(const QString &path, Point2 point, bool centre
     if (DebugLogging())
         qDebug() << "Import: " << ms << " msecs";
     message(tr("File imported in %1 milliseconds").arg(ms), 0);
+    // What the reader had to leave out is said, not passed over.
+    if (!translator->importNotes.isEmpty()) {
+        const QString notes = translator->importNotes.join(QLatin1Char('\n'));
+        if (quiet)
+            message(notes, 0);
+        else
+            ShowWarningMessage(tr("Imported in part"),
+                               tr("Not all of '%1' could be imported.").arg(QDir::toNativeSeparators(path))
+                                   + QStringLiteral("\n\n") + notes,
+                               false, true, m_ctx.parent);
+    }
     translator.reset();
     if (centreOnPoint && !KeyboardModifiers::shiftHeld())
         centreOn(shape, point);

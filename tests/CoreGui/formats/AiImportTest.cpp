@@ -366,6 +366,67 @@ TEST_F(AiImport, ArtBoxAndMirror)
     EXPECT_NEAR(p->verts[1].pos.x, 190.5, 1e-3);
 }
 
+// /Rotate turns the page clockwise about its shown box as readers show it (the page came in
+// unturned). The L of a 100 pt stroke along and a 40 pt one up from (20, 20) on a 200 x 100 pt
+// page, turned by hand: by 90 degrees a point (x, y) goes to (y, 200 - x), so the L stands at
+// x 20-60, y 80-180 pt; by 270 to (100 - y, x): x 40-80, y 20-120. Each box but the unbalanced
+// "Q" (after which poppler draws nothing) is what poppler_check.py of the foreign fixtures gives
+// for the same page (with pdftoppm -cropbox for the crop box), moved by the box's corner.
+TEST_F(AiImport, PageRotationTurnsThePageAsReadersShowIt)
+{
+    const QByteArray ell = "20 20 m 120 20 l S 20 20 m 20 60 l S";
+    const struct { const char *name; QByteArray page; QByteArray content; float x0, y0, x1, y1; } cases[] = {
+        {"-90 is 270", "/MediaBox [0 0 200 100] /Rotate -90", ell, 40, 20, 80, 120},
+        {"450 is 90", "/MediaBox [0 0 200 100] /Rotate 450", ell, 20, 80, 60, 180},
+        // poppler leaves such a page unturned.
+        {"45 is no quarter turn", "/MediaBox [0 0 200 100] /Rotate 45", ell, 20, 20, 120, 60},
+        {"the crop box before the media box", "/MediaBox [0 0 400 400] /CropBox [0 0 200 100] /Rotate 90", ell,
+         20, 80, 60, 180},
+        {"a box given corner last", "/MediaBox [200 100 0 0] /Rotate 90", ell, 20, 80, 60, 180},
+        // The L moved into the box; its lower left corner (50, 50) stays: (x, y) goes to
+        // (50 + y - 50, 50 + 250 - x).
+        {"a box away from the origin", "/MediaBox [50 50 250 150] /Rotate 90", "1 0 0 1 50 50 cm " + ell, 70, 130,
+         110, 230},
+        // Without a box, the letter page: (x, y) goes to (y, 612 - x).
+        {"no box", "/Rotate 90", ell, 20, 492, 60, 592},
+        {"an unbalanced Q keeps the turn", "/MediaBox [0 0 200 100] /Rotate 90", "Q " + ell, 20, 80, 60, 180},
+        // The picture at 72-108 x 32-50 pt turns to x 32-50, y 92-128.
+        {"a picture turns too", "/MediaBox [0 0 200 100] /Rotate 90",
+         "q 36 0 0 18 72 32 cm BI /W 1 /H 1 /CS /G /BPC 8 ID \x80 EI Q", 32, 92, 50, 128},
+        {"a rotation that is no number", "/MediaBox [0 0 200 100] /Rotate /R90", ell, 20, 20, 120, 60},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        if (!import(pdf({"<< /Type /Catalog /Pages 2 0 R >>", "<< /Type /Pages /Count 1 /Kids [3 0 R] >>",
+                         "<< /Type /Page /Parent 2 0 R " + c.page + " /Contents 4 0 R >>", stream(c.content)}))) {
+            ADD_FAILURE() << translator->nullMessage.toStdString();
+            continue;
+        }
+        const Rect2 box = result->boundingBox();
+        const float pt = 0.35277778f;
+        EXPECT_NEAR(box.x, c.x0 * pt, 1e-3);
+        EXPECT_NEAR(box.y, c.y0 * pt, 1e-3);
+        EXPECT_NEAR(box.x + box.width, c.x1 * pt, 1e-3);
+        EXPECT_NEAR(box.y + box.height, c.y1 * pt, 1e-3);
+    }
+}
+
+// A catalog whose page tree is the page itself gives that page, and so does a tree node with no
+// kids that holds content; a second page of it there is none.
+TEST_F(AiImport, APageTreeThatIsThePageItself)
+{
+    for (const QByteArray &node : {QByteArray("<< /Type /Page /Contents 3 0 R >>"), QByteArray("<< /Type /Pages /Contents 3 0 R >>")}) {
+        SCOPED_TRACE(node.toStdString());
+        ASSERT_TRUE(import(pdf({"<< /Type /Catalog /Pages 2 0 R >>", node, lineAt(72)})))
+            << translator->nullMessage.toStdString();
+        EXPECT_EQ(static_cast<GroupShape *>(result.get())->leafShapes().size(), 1);
+        const std::unique_ptr<GroupShape> first(translator->importPage(0, false));
+        EXPECT_TRUE(first);
+        const std::unique_ptr<GroupShape> second(translator->importPage(1, false));
+        EXPECT_FALSE(second);
+    }
+}
+
 TEST_F(AiImport, PathOperators)
 {
     ASSERT_TRUE(run({"100 200 m 300 200 l 300 400 l h f"}));
@@ -952,12 +1013,22 @@ TEST_F(AiImport, ContentReadsTheSameWithOneTokenPerLine)
 // Valid files (clean under qpdf --check) that the reader once refused or read short: comments
 // after "obj", inside dictionaries and glued to content operators; hexadecimal strings with blanks
 // and line ends between the digits of a byte; inline pictures in the middle of a content line and
-// written with the grey abbreviation; indexed pictures whose palette is a string or a stream. The
-// boxes are poppler's (pdftocairo -svg), in millimetres (72 points are 25.4 mm); the grey levels
-// are the pixels' 0.3 R + 0.59 G + 0.11 B (red 76, blue 28), each row from the picture's top.
+// written with the grey abbreviation; indexed pictures whose palette is a string or a stream;
+// inline pictures under each standard filter (which gave none), a JPEG after "ID" and CR LF, "EI"
+// right after ASCII85's end marker; pages turned by /Rotate (which came in unturned) and a page
+// tree that is the page itself (refused). The boxes are poppler's (pdftocairo -svg, pdftoppm),
+// in millimetres (72 points are 25.4 mm); the grey levels are the pixels' 0.3 R + 0.59 G +
+// 0.11 B (red 76, blue 28), each row from the picture's top.
 TEST_F(AiImport, ForeignFilesDrawWhatPopplerDraws)
 {
     using Rows = QVector<QVector<int>>;
+    const Rows grey4x2 = {{16, 64, 128, 192}, {192, 128, 64, 16}};
+    const QVector<int> jpegRow = {64, 64, 64, 64, 64, 64, 64, 64, 192, 192, 192, 192, 192, 192, 192, 192};
+    const QVector<int> white16(16, 255);
+    // The L of a 100 pt stroke along and a 40 pt one up from (20, 20) on a 200 x 100 pt page,
+    // turned clockwise: by 90 degrees it stands at x 20-60, y 80-180 pt; by 180 at x 80-180,
+    // y 40-80; by 270 at x 40-80, y 20-120.
+    const float pt = 0.35277778f;
     const struct { const char *file; int paths; float x, y, w, h; Rows picture; } cases[] = {
         {"pdf-comment-after-obj.pdf", 1, 25.4f, 25.4f, 25.4f, 25.4f, {}},
         {"pdf-hex-blanks.pdf", 1, 25.4f, 25.4f, 25.4f, 25.4f, {}},
@@ -968,6 +1039,25 @@ TEST_F(AiImport, ForeignFilesDrawWhatPopplerDraws)
         {"pdf-indexed-string.pdf", 0, 25.4f, 25.4f, 25.4f, 25.4f, {{76, 28}, {28, 76}}},
         // Four bits an index into red, blue and white.
         {"pdf-indexed-stream.pdf", 0, 25.4f, 25.4f, 25.4f, 25.4f, {{76, 28, 255}, {255, 28, 76}}},
+        // The grey 4 x 2 picture of pdf-inline-gray.pdf under each filter, abbreviated.
+        {"pdf-inline-flate.pdf", 0, 25.4f, 25.4f, 25.4f, 12.7f, grey4x2},
+        {"pdf-inline-ahx.pdf", 0, 25.4f, 25.4f, 25.4f, 12.7f, grey4x2},
+        {"pdf-inline-a85-glued-ei.pdf", 0, 25.4f, 25.4f, 25.4f, 12.7f, grey4x2},
+        {"pdf-inline-a85-flate.pdf", 0, 25.4f, 25.4f, 25.4f, 12.7f, grey4x2},
+        {"pdf-inline-lzw.pdf", 0, 25.4f, 25.4f, 25.4f, 12.7f, grey4x2},
+        // One bit a pixel, 1 white.
+        {"pdf-inline-rl.pdf", 0, 25.4f, 25.4f, 25.4f, 12.7f, {{255, 255, 0, 0, 0, 0, 255, 255}, {0, 0, 255, 255, 255, 255, 0, 0}}},
+        // The Group 4 strip of g4-16x4.bin: black at even columns of row 1, at 4-11 of row 2.
+        {"pdf-inline-ccitt.pdf", 0, 25.4f, 25.4f, 25.4f, 12.7f,
+         {white16,
+          {0, 255, 0, 255, 0, 255, 0, 255, 0, 255, 0, 255, 0, 255, 0, 255},
+          {255, 255, 255, 255, 0, 0, 0, 0, 0, 0, 0, 0, 255, 255, 255, 255},
+          white16}},
+        {"pdf-inline-dct-crlf.pdf", 0, 25.4f, 25.4f, 25.4f, 12.7f, Rows(8, jpegRow)},
+        {"pdf-rotate-90-inherited.pdf", 2, 20 * pt, 80 * pt, 40 * pt, 100 * pt, {}},
+        {"pdf-rotate-180.pdf", 2, 80 * pt, 40 * pt, 100 * pt, 40 * pt, {}},
+        {"pdf-rotate-270.pdf", 2, 40 * pt, 20 * pt, 40 * pt, 100 * pt, {}},
+        {"pdf-root-page.pdf", 1, 25.4f, 25.4f, 25.4f, 25.4f, {}},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.file);
@@ -1009,6 +1099,49 @@ TEST_F(AiImport, ForeignFilesDrawWhatPopplerDraws)
             EXPECT_EQ(row, c.picture.at(y)) << "row " << y;
         }
     }
+}
+
+// A picture whose filter cannot be undone is left out with a note that names the filters, and
+// its bytes are never read as pixels (an unknown filter's data was once taken for grey levels);
+// a page that held nothing else is refused with that note as its reason.
+TEST_F(AiImport, PicturesThatCannotBeReadAreSaid)
+{
+    const QByteArray line = "0 0 m 72 0 l S ";
+    const struct { const char *name; QByteArray content; QByteArray image; int pictures; QString note; } cases[] = {
+        {"JPEG 2000", line + "/Im0 Do", "/Filter /JPXDecode", 0, "JPXDecode"},
+        {"an unknown filter on two bytes that would make a picture", line + "/Im0 Do", "/Filter /Zip", 0, "Zip"},
+        {"JPEG data that does not read", line + "/Im0 Do", "/Filter [/ASCIIHexDecode /DCTDecode]", 0,
+         "ASCIIHexDecode, DCTDecode"},
+        {"a picture that reads", line + "/Im0 Do", "", 1, ""},
+        {"an inline picture", line + "BI /W 2 /H 1 /CS /G /BPC 8 /F [/AHx /Zip] ID 7879> EI", "", 0,
+         "ASCIIHexDecode, Zip"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        const QByteArray image = c.image.contains("Hex") ? QByteArray("ffd87879>") : QByteArray("xy");
+        const QByteArray file = pdf({"<< /Type /Catalog /Pages 2 0 R >>", "<< /Type /Pages /Count 1 /Kids [3 0 R] >>",
+                                     "<< /Type /Page /Resources << /XObject << /Im0 5 0 R >> >> /Contents 4 0 R >>",
+                                     stream(c.content),
+                                     stream(image, " /Subtype /Image /Width 2 /Height 1 /ColorSpace /DeviceGray "
+                                                   "/BitsPerComponent 8 " + c.image)});
+        ASSERT_TRUE(import(file)) << translator->nullMessage.toStdString();
+        int pictures = 0;
+        for (Shape *s : static_cast<GroupShape *>(result.get())->leafShapes())
+            pictures += s->type() == Shape::Kind_Bitmap ? 1 : 0;
+        EXPECT_EQ(pictures, c.pictures);
+        const QStringList expected = c.note.isEmpty() ? QStringList()
+            : QStringList{QStringLiteral("A picture encoded with %1 could not be read and was left out.").arg(c.note)};
+        EXPECT_EQ(translator->importNotes, expected);
+    }
+    // Alone on its page.
+    const QByteArray alone = pdf({"<< /Type /Catalog /Pages 2 0 R >>", "<< /Type /Pages /Count 1 /Kids [3 0 R] >>",
+                                  "<< /Type /Page /Resources << /XObject << /Im0 5 0 R >> >> /Contents 4 0 R >>",
+                                  stream("/Im0 Do"),
+                                  stream("xy", " /Subtype /Image /Width 2 /Height 1 /ColorSpace /DeviceGray "
+                                               "/BitsPerComponent 8 /Filter /JPXDecode")});
+    EXPECT_FALSE(import(alone));
+    EXPECT_EQ(translator->nullReason, AITranslator::Null_NoContent);
+    EXPECT_EQ(translator->nullMessage, QStringLiteral("A picture encoded with JPXDecode could not be read and was left out."));
 }
 
 // A comment in content runs from its '%' to the line's end, glued to an operator or not; a

@@ -1,4 +1,4 @@
-// Stream filters: Flate, ASCII hex, ASCII85 and LZW, alone and chained, and their limits.
+// Stream filters: Flate, ASCII hex, ASCII85, LZW and run length, alone and chained, and their limits.
 #include "DecodeBudget.h"
 #include "LzwDecoder.h"
 #include "PDFObject.h"
@@ -141,8 +141,15 @@ TEST(PdfFilters, Chains)
         EXPECT_FALSE(c.s.decoded);
     }
     {
+        // Run-length pictures are drawn by other readers: the chain decodes them too.
+        SCOPED_TRACE("ASCII hex then run length");
+        StreamCase c("02616263 FE78 80>", {"ASCIIHexDecode", "RunLengthDecode"});
+        EXPECT_TRUE(c.s.decode());
+        EXPECT_EQ(c.s.data, QByteArray("abcxxx"));
+    }
+    {
         SCOPED_TRACE("unknown filter");
-        StreamCase c("abc", {"RunLengthDecode"});
+        StreamCase c("abc", {"NoSuchDecode"});
         EXPECT_FALSE(c.s.decode());
         EXPECT_FALSE(c.s.decoded);
         EXPECT_EQ(c.s.data, QByteArray("abc"));
@@ -178,6 +185,41 @@ TEST(PdfFilters, AsciiForms)
         SCOPED_TRACE(row.name);
         EXPECT_EQ(row.fn(row.in), row.out);
     }
+}
+
+// A length byte below 128 copies that many bytes and one more, one above 128 repeats the next
+// byte 257 minus it times, 128 ends the data.
+TEST(PdfFilters, RunLength)
+{
+    struct Row { const char *name; QByteArray in; QByteArray out; bool ok; };
+    const Row rows[] = {
+        {"literal and run", QByteArray("\x02" "abc" "\xfd" "z" "\x80", 7), "abczzzz", true},
+        {"the longest run", QByteArray("\x81" "q", 2), QByteArray(128, 'q'), true},
+        {"nothing after the end code", QByteArray("\x00" "a" "\x80" "\x00" "b", 5), "a", true},
+        {"no end code", QByteArray("\x01" "ab", 3), "ab", true},
+        {"a literal cut short", QByteArray("\x05" "ab", 3), "ab", true},
+        {"a run without its byte", QByteArray("\x00" "a" "\xfe", 3), "a", true},
+        {"empty", QByteArray(), "", true},
+    };
+    for (const Row &row : rows) {
+        SCOPED_TRACE(row.name);
+        QByteArray out("left over");
+        EXPECT_EQ(runLengthDecode(row.in, out), row.ok);
+        EXPECT_EQ(out, row.out);
+    }
+    // Two bytes give 128: the output is held to the limit before it grows.
+    const QByteArray runs = QByteArray("\x81" "r", 2).repeated(8);
+    QByteArray out;
+    bool tooLarge = true;
+    EXPECT_TRUE(runLengthDecode(runs, out, 1024, &tooLarge));
+    EXPECT_FALSE(tooLarge);
+    EXPECT_EQ(out.size(), 1024);
+    EXPECT_FALSE(runLengthDecode(runs, out, 1023, &tooLarge));
+    EXPECT_TRUE(tooLarge);
+    EXPECT_TRUE(out.isEmpty());
+    SavedLimits limits;
+    pdfLimits().maxInflatedBytes = 1000;
+    EXPECT_FALSE(runLengthDecode(runs, out));
 }
 
 TEST(PdfFilters, FlateLimit)

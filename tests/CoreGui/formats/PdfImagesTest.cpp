@@ -330,7 +330,8 @@ TEST(PdfImages, InlineImages)
 TEST(PdfImages, InlineImagesWithinContentLines)
 {
     const QByteArray grey = "BI /W 1 /H 1 /CS /G /BPC 8 ID ";
-    const struct { const char *name; QByteArray content; int paths; QVector<QVector<int>> pictures; } rows[] = {
+    // notes: the pictures said to be left out.
+    const struct { const char *name; QByteArray content; int paths; QVector<QVector<int>> pictures; int notes = 0; } rows[] = {
         {"between operators", "0 0 m 72 0 l " + grey + "\x40 EI S", 1, {{64}}},
         // 'E', 'I' and a blank are grey 69, 73 and 32: the known length ends the data, not them.
         {"data holding EI", "BI /W 3 /H 1 /CS /G /BPC 8 ID EI  EI 0 0 m 72 0 l S", 1, {{69, 73, 32}}},
@@ -340,8 +341,14 @@ TEST(PdfImages, InlineImagesWithinContentLines)
         {"arrays and other keys",
          QByteArray("BI /W 1 /H 1 /CS /RGB /BPC 8 /D [0 1 0 1 0 1] /I false ID \xff\xff\xff EI", 64), 0, {{255}}},
         {"CMYK", QByteArray("BI /W 1 /H 1 /CS /CMYK /BPC 8 ID \x00\x00\x00\x00 EI", 40), 0, {{255}}},
-        // Encoded bytes read as pixels would be noise.
-        {"encoded data is not read as pixels", "BI /W 2 /H 1 /CS /G /BPC 8 /F /AHx ID 1020> EI 0 0 m 72 0 l S", 1, {}},
+        // Encoded data goes through the stream reader's filters, never read as pixels.
+        {"ASCII hex data", "BI /W 2 /H 1 /CS /G /BPC 8 /F /AHx ID 1020> EI 0 0 m 72 0 l S", 1, {{16, 32}}},
+        {"EI right after the end marker", "BI /W 2 /H 1 /CS /G /BPC 8 /F /AHx ID 10 20>EI 0 0 m 72 0 l S", 1, {{16, 32}}},
+        // "5uEIF" is the group of the bytes 65 81 137 9; white space inside it is no end.
+        {"an 'EI' inside ASCII85 text", "BI /W 4 /H 1 /CS /G /BPC 8 /F /A85 ID 5u\nEI\nF~> EI", 0, {{65, 81, 137, 9}}},
+        {"a stencil mask without its bits", "BI /W 8 /H 1 /IM true /F /AHx ID 0F> EI", 0, {{0, 0, 0, 0, 255, 255, 255, 255}}},
+        {"a filter no reader knows", "BI /W 2 /H 1 /CS /G /BPC 8 /F /Zip ID xy EI 0 0 m 72 0 l S", 1, {}, 1},
+        {"JPEG data that does not read", "BI /W 2 /H 1 /CS /G /BPC 8 /F /DCT ID \xff\xd8xy EI", 0, {}, 1},
         {"a BI in a comment is none", "0 0 m 72 0 l S % BI /W 1 /H 1 /CS /G /BPC 8 ID x EI", 1, {}},
         {"a BI in a string is none", "BT (BI) Tj ET 0 0 m 72 0 l S", 1, {}},
     };
@@ -367,6 +374,7 @@ TEST(PdfImages, InlineImagesWithinContentLines)
         }
         EXPECT_EQ(paths, row.paths);
         EXPECT_EQ(pictures, row.pictures);
+        EXPECT_EQ(t.importNotes.size(), row.notes) << t.importNotes.join(QLatin1Char('\n')).toStdString();
     }
 }
 

@@ -433,6 +433,97 @@ TEST_F(FileWindowSteps, ImportWithShiftHeldKeepsTheFilesCoordinates)
     }
 }
 
+// PDF files through the window's Import, Shift held so that the file's own coordinates stay: a
+// page that /Rotate turns 90 degrees comes in as poppler shows it (the L of the fixture at
+// x 20-60, y 80-180 pt; it came in unturned), and a page whose only content is a Flate inline
+// picture gives that picture (it was refused as holding no vector content). Both fixtures and
+// their poppler checks are described in tests/CoreGui/formats/data/foreign/README.md.
+TEST_F(FileWindowSteps, PdfPagesAndInlinePicturesImportAsPopplerDrawsThem)
+{
+    GlobalPrefs->groupImportedShapes = false;
+    const QString folder = QStringLiteral(ZT_MAINWINDOW_SOURCE_DIR "/../../tests/CoreGui/formats/data/foreign/");
+    const float pt = 0.35277778f;
+    KeyboardModifiers::hold(Qt::ShiftModifier);
+    script.answerFiles({folder + QStringLiteral("pdf-rotate-90-inherited.pdf")});
+    trigger("actionImport");
+    KeyboardModifiers::release();
+    ASSERT_EQ(CurrentDocument->shapeCount(), 2);
+    Rect2 box = CurrentDocument->firstShape()->boundingBox();
+    for (Shape *s = CurrentDocument->firstShape(); s; s = static_cast<Shape *>(s->next)) {
+        EXPECT_EQ(s->type(), int(Shape::Kind_Path));
+        box.include(s->boundingBox());
+    }
+    EXPECT_NEAR(box.x, 20 * pt, 1e-3);
+    EXPECT_NEAR(box.y, 80 * pt, 1e-3);
+    EXPECT_NEAR(box.width, 40 * pt, 1e-3);
+    EXPECT_NEAR(box.height, 100 * pt, 1e-3);
+
+    KeyboardModifiers::hold(Qt::ShiftModifier);
+    script.answerFiles({folder + QStringLiteral("pdf-inline-flate.pdf")});
+    trigger("actionImport");
+    KeyboardModifiers::release();
+    ASSERT_EQ(CurrentDocument->shapeCount(), 3);
+    Shape *last = nullptr;
+    for (Shape *s = CurrentDocument->firstShape(); s; s = static_cast<Shape *>(s->next))
+        last = s;
+    ASSERT_EQ(last->type(), int(Shape::Kind_Bitmap));
+    const Rect2 b = last->boundingBox();
+    EXPECT_NEAR(b.x, 25.4f, 1e-3);
+    EXPECT_NEAR(b.y, 25.4f, 1e-3);
+    EXPECT_NEAR(b.width, 25.4f, 1e-3);
+    EXPECT_NEAR(b.height, 12.7f, 1e-3);
+    auto *picture = static_cast<BitmapShape *>(last);
+    ASSERT_TRUE(picture->sourceImage);
+    // Kept bottom row first; poppler's rows from the top are 16 64 128 192 / 192 128 64 16.
+    const QImage img = picture->sourceImage->mirrored(false, true);
+    ASSERT_EQ(img.size(), QSize(4, 2));
+    const int rows[2][4] = {{16, 64, 128, 192}, {192, 128, 64, 16}};
+    for (int y = 0; y < 2; ++y)
+        for (int x = 0; x < 4; ++x)
+            EXPECT_EQ(qGray(img.pixel(x, y)), rows[y][x]) << x << ", " << y;
+}
+
+// A picture whose filter no reader knows is left out with a word, not in silence: the line beside
+// it is imported and the window says which filter it could not read.
+TEST_F(FileWindowSteps, APdfPictureThatCannotBeReadIsSaid)
+{
+    GlobalPrefs->groupImportedShapes = false;
+    const QByteArray content = "0 0 m 72 0 l S q 72 0 0 36 72 72 cm BI /W 2 /H 1 /CS /G /BPC 8 /F /Zip ID xy EI Q";
+    const QString file = writeFile(QStringLiteral("zip.pdf"),
+                                   "%PDF-1.4\n1 0 obj\n<< /Type /Catalog /Pages 2 0 R >>\nendobj\n"
+                                   "2 0 obj\n<< /Type /Pages /Count 1 /Kids [3 0 R] >>\nendobj\n"
+                                   "3 0 obj\n<< /Type /Page /Contents 4 0 R >>\nendobj\n"
+                                   "4 0 obj\n<< /Length " + QByteArray::number(content.size()) + " >>\nstream\n"
+                                   + content + "\nendstream\nendobj\n%%EOF\n");
+    const int asked = script.questions().size();
+    script.answerFiles({file});
+    trigger("actionImport");
+    ASSERT_EQ(CurrentDocument->shapeCount(), 1);
+    EXPECT_EQ(CurrentDocument->firstShape()->type(), int(Shape::Kind_Path));
+    ASSERT_EQ(script.questions().size(), asked + 2) << "the file dialog and the notice";
+    const DialogScript::Question &said = script.questions().last();
+    EXPECT_EQ(said.title, QStringLiteral("Imported in part"));
+    EXPECT_EQ(said.text, QStringLiteral("Not all of '%1' could be imported.\n\nA picture encoded with Zip could not "
+                                        "be read and was left out.")
+                             .arg(QDir::toNativeSeparators(file)));
+
+    // A page of nothing but that picture is refused, and the refusal names it.
+    const QByteArray alone = "q 72 0 0 36 72 72 cm BI /W 2 /H 1 /CS /G /BPC 8 /F /Zip ID xy EI Q";
+    const QString only = writeFile(QStringLiteral("zip-alone.pdf"),
+                                   "%PDF-1.4\n1 0 obj\n<< /Type /Catalog /Pages 2 0 R >>\nendobj\n"
+                                   "2 0 obj\n<< /Type /Pages /Count 1 /Kids [3 0 R] >>\nendobj\n"
+                                   "3 0 obj\n<< /Type /Page /Contents 4 0 R >>\nendobj\n"
+                                   "4 0 obj\n<< /Length " + QByteArray::number(alone.size()) + " >>\nstream\n"
+                                   + alone + "\nendstream\nendobj\n%%EOF\n");
+    script.answerFiles({only});
+    trigger("actionImport");
+    EXPECT_EQ(CurrentDocument->shapeCount(), 1);
+    EXPECT_EQ(script.questions().last().title, QStringLiteral("Nothing imported"));
+    EXPECT_TRUE(script.questions().last().text.endsWith(
+        QStringLiteral("A picture encoded with Zip could not be read and was left out.")))
+        << script.questions().last().text.toStdString();
+}
+
 // A DXF read off the GUI thread with the program's progress dialogs in force: the two lines that
 // meet at (10, 0) are joined into one path, the circle stays, and no dialog is made on the
 // reader's thread (a Qt thread warning fails the test).

@@ -12,7 +12,12 @@
 #   pdf-inline-gray.pdf     an inline grey picture whose colour space is written /G
 #   pdf-indexed-string.pdf  an indexed picture whose palette is a hexadecimal string
 #   pdf-indexed-stream.pdf  an indexed picture of four bits an index whose palette is a stream
-# Run it in this folder; `qpdf --check` must find no error in any of the files.
+#   pdf-inline-<filter>.pdf the grey picture of pdf-inline-gray.pdf inline under each standard filter
+#                           (abbreviated names, /DP for the fax picture), and a JPEG after "ID" CR LF
+#   pdf-rotate-*.pdf        an L on a landscape page turned by /Rotate, on the page or inherited
+#   pdf-root-page.pdf       a catalog whose page tree is the page itself
+# Run it in this folder; `qpdf --check` must find no error in any of the files, and poppler_check.py
+# must give what README.md lists.
 import sys
 
 
@@ -125,4 +130,118 @@ write("pdf-indexed-stream.pdf", [
     stream(5, b"/Type /XObject /Subtype /Image /Width 3 /Height 2 /BitsPerComponent 4 "
               b"/ColorSpace [/Indexed /DeviceRGB 2 6 0 R]", b"\x01\x20\x21\x00"),
     stream(6, b"", bytes.fromhex("ff0000" "0000ff" "ffffff")),
+])
+
+# --- Inline pictures under each standard filter, page rotation and a page tree that is a page ---
+import base64
+import zlib
+
+
+def ascii85(data):
+    # Adobe's form without the "<~" head: groups of five, "z" for four zeros, "~>" at the end.
+    out = bytearray()
+    for k in range(0, len(data), 4):
+        chunk = data[k:k + 4]
+        value = int.from_bytes(chunk.ljust(4, b"\0"), "big")
+        if len(chunk) == 4 and value == 0:
+            out += b"z"
+            continue
+        digits = []
+        for _ in range(5):
+            digits.append(33 + value % 85)
+            value //= 85
+        out += bytes(reversed(digits))[:len(chunk) + 1]
+    return bytes(out) + b"~>"
+
+
+def lzw(data):
+    # Nine-bit codes only: the table of so small a picture never reaches the 511 entries at which
+    # the codes widen. A clear code first, the end code last, most significant bit first.
+    table = {bytes([i]): i for i in range(256)}
+    codes, word = [256], b""
+    for b in data:
+        grown = word + bytes([b])
+        if grown in table:
+            word = grown
+            continue
+        codes.append(table[word])
+        table[grown] = len(table) + 2
+        word = bytes([b])
+    codes += [table[word], 257]
+    assert len(table) + 2 < 511
+    bits = "".join(format(c, "09b") for c in codes)
+    bits += "0" * (-len(bits) % 8)
+    return bytes(int(bits[k:k + 8], 2) for k in range(0, len(bits), 8))
+
+
+def run_length(data):
+    # Runs of two or more equal bytes as 257 - n and the byte; the rest as literals; 128 ends.
+    out, k = bytearray(), 0
+    while k < len(data):
+        n = 1
+        while k + n < len(data) and n < 128 and data[k + n] == data[k]:
+            n += 1
+        if n >= 2:
+            out += bytes([257 - n, data[k]])
+        else:
+            j = k
+            while j < len(data) and j - k < 128 and not (j + 1 < len(data) and data[j + 1] == data[j]):
+                j += 1
+            j = max(j, k + 1)
+            out += bytes([j - k - 1]) + data[k:j]
+            n = j - k
+        k += n
+    return bytes(out) + b"\x80"
+
+
+# The picture at 72-144 x 72-108 pt, as pdf-inline-gray.pdf places it.
+def inline_page(name, dictionary, data, separator=b" ", end=b"\nEI"):
+    write(name, [
+        catalog, pages, obj(3, page(4)),
+        stream(4, b"", b"q\n72 0 0 36 72 72 cm\nBI\n" + dictionary + b"\nID" + separator + data + end + b"\nQ"),
+    ])
+
+
+inline_page("pdf-inline-flate.pdf", b"/W 4 /H 2 /CS /G /BPC 8 /F /Fl", zlib.compress(gray))
+inline_page("pdf-inline-ahx.pdf", b"/W 4 /H 2 /CS /G /BPC 8 /F /AHx", gray.hex().encode() + b">")
+# "EI" right after the filter's own end marker, no white space between.
+inline_page("pdf-inline-a85-glued-ei.pdf", b"/W 4 /H 2 /CS /G /BPC 8 /F /A85", ascii85(gray), end=b"EI")
+inline_page("pdf-inline-a85-flate.pdf", b"/W 4 /H 2 /CS /G /BPC 8 /F [/A85 /Fl]", ascii85(zlib.compress(gray)))
+inline_page("pdf-inline-lzw.pdf", b"/W 4 /H 2 /CS /G /BPC 8 /F /LZW", lzw(gray))
+# One bit a pixel, 8 x 2: rows 1100 0011 and 0011 1100 (1 is white in /DeviceGray).
+bits = bytes([0b11000011, 0b00111100])
+inline_page("pdf-inline-rl.pdf", b"/W 8 /H 2 /CS /G /BPC 1 /F /RL", run_length(bits))
+# The Group 4 strip of g4-16x4.bin (see the README beside the folder above), 16 x 4.
+with open("../g4-16x4.bin", "rb") as f:
+    g4 = f.read()
+inline_page("pdf-inline-ccitt.pdf", b"/W 16 /H 4 /CS /G /BPC 1 /F /CCF /DP << /K -1 /Columns 16 /Rows 4 >>", g4)
+# A JPEG after "ID" and CR LF: pdf-dct-16x8.jpg, grey 64 on the left half and 192 on the right.
+with open("pdf-dct-16x8.jpg", "rb") as f:
+    jpeg = f.read()
+inline_page("pdf-inline-dct-crlf.pdf", b"/W 16 /H 8 /CS /G /BPC 8 /F /DCT", jpeg, separator=b"\r\n")
+
+# An L of two strokes on a 200 x 100 pt page: (20, 20)-(120, 20), and up from (20, 20) to (20, 60).
+ell = b"20 20 m 120 20 l S 20 20 m 20 60 l S"
+landscape = b"/MediaBox [0 0 200 100] "
+write("pdf-rotate-90-inherited.pdf", [
+    catalog,
+    obj(2, b"<< /Type /Pages /Count 1 /Rotate 90 /MediaBox [0 0 200 100] /Kids [5 0 R] >>"),
+    obj(3, b"<< /Type /Page /Parent 5 0 R /Contents 4 0 R >>"),
+    stream(4, b"", ell),
+    obj(5, b"<< /Type /Pages /Parent 2 0 R /Count 1 /Kids [3 0 R] >>"),
+])
+write("pdf-rotate-180.pdf", [
+    catalog, pages, obj(3, b"<< /Type /Page /Parent 2 0 R " + landscape + b"/Rotate 180 /Contents 4 0 R >>"),
+    stream(4, b"", ell),
+])
+write("pdf-rotate-270.pdf", [
+    catalog, obj(2, b"<< /Type /Pages /Count 1 /Rotate 270 /Kids [3 0 R] >>"),
+    obj(3, b"<< /Type /Page /Parent 2 0 R " + landscape + b"/Contents 4 0 R >>"),
+    stream(4, b"", ell),
+])
+# The catalog's page tree is the page itself.
+write("pdf-root-page.pdf", [
+    obj(1, b"<< /Type /Catalog /Pages 2 0 R >>"),
+    obj(2, b"<< /Type /Page /MediaBox [0 0 200 200] /Contents 3 0 R >>"),
+    stream(3, b"", corner),
 ])
