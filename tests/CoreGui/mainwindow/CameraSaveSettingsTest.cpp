@@ -107,7 +107,8 @@ protected:
     // The device of the type, with the settings, chosen in the device box; the window opens its
     // last camera as the device comes. True once the controller is connected and idle and the
     // camera is ready (Save Settings can be clicked).
-    bool chooseWithCamera(const QString &type, const QJsonObject &settings, const QString &name = QStringLiteral("Shop Laser"))
+    bool chooseWithCamera(const QString &type, const QJsonObject &settings,
+                          const QString &name = QStringLiteral("Shop Laser"))
     {
         DeviceProfile *profile = addDevice(type, name, 0);
         profile->SetString("CommPort", pty.path);
@@ -141,7 +142,9 @@ protected:
     }
     QJsonArray storedAdjustment() const
     {
-        return CurrentDevice ? CurrentDevice->Settings.value(QStringLiteral("backgroundAdjust")).toArray() : QJsonArray();
+        if (!CurrentDevice)
+            return QJsonArray();
+        return CurrentDevice->Settings.value(QStringLiteral("backgroundAdjust")).toArray();
     }
 
     PtyPair pty;
