@@ -491,8 +491,14 @@ void CameraControlWidget::on_pbSave_clicked()
     device->SetFloatList("backgroundAdjust", {double(float(sbWidth->value())), double(float(sbHeight->value())),
                                               double(float(sbXShift->value())), double(float(sbYShift->value()))});
     SendLaserEvent(LE_DeviceChanged);
-    if (CurrentProtocol)
-        CurrentProtocol->WriteLensData();
+    // Only the Kivlaser models take the adjustment with the lens data, and only a calibration the
+    // dock holds goes out: without one, the write would replace the copy the machine keeps.
+    Protocol *p = CurrentProtocol;
+    if (!p || !lens.isCalibrated)
+        return;
+    const QString type = p->DeviceTypeName();
+    if (type == QLatin1String("Kivlaser 2 / Core") || type == QLatin1String("Kivlaser Pro"))
+        p->WriteLensData();
 }
 
 void CameraControlWidget::DisplayCameraError() {}

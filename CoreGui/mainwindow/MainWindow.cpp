@@ -437,6 +437,7 @@ void MainWindow::buildDocks()
     m_moveDock = new MoveLaserWidget(m_prefs.get(), this);
     m_moveDock->setWindowTitle(tr("Move"));
     m_moveDock->markerMoved = [this](Point2 p) { ui->ewEdit->setLaserPosition(p); };
+    m_moveDock->showStatus = [this](const QString &text) { messageLabel->setText(text); };
     auto *move = m_moveDock;
     auto *console = new QDockWidget(tr("Console"), this);
     console->setObjectName(QStringLiteral("dwConsole"));

@@ -244,10 +244,19 @@ void MoveLaserWidget::on_cbSavedPositions_activated(int index)
     const WorkArea &bed = WorkArea::instance();
     const float x = qBound(0.0f, c.XPos, bed.width);
     const float y = qBound(0.0f, c.YPos, bed.height);
+    bool taken;
     if (c.IncludeZ && p->SupportsZJog() && p->SupportsZ())
-        p->MoveToXYZ(x, y, c.ZPos, speed, FromDisplaySpeed(float(ui->sbJogZSpeed->value())), power, true);
+        taken = p->MoveToXYZ(x, y, c.ZPos, speed, FromDisplaySpeed(float(ui->sbJogZSpeed->value())), power, true);
     else
-        p->MoveTo(x, y, speed, power, true);
+        taken = p->MoveTo(x, y, speed, power, true);
+    if (!taken) {
+        // The head did not move: the display and the marker stay where the machine put it.
+        if (showStatus)
+            showStatus(p->IsBusy() ? tr("The machine is busy and did not take this move: wait until it is done, "
+                                        "or press Stop")
+                                   : tr("The machine did not take this move"));
+        return;
+    }
     showXY(x, y);
     setMarkerPosition(Point2(x, y));
 }

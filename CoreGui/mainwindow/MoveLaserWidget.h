@@ -67,6 +67,8 @@ public:
 
     // The canvas's laser marker; none in tests.
     std::function<void(Point2)> markerMoved;
+    // The window's status line, for a move the machine did not take.
+    std::function<void(const QString &)> showStatus;
 
 public slots:
     void on_pbQueryPos_customContextMenuRequested(const QPoint &pos);

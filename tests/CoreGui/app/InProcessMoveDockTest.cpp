@@ -3,6 +3,7 @@
 #include "ClickShown.h"
 #include "DeviceProfile.h"
 #include "DialogScript.h"
+#include "EditWindow.h"
 #include "GrblResponder.h"
 #include "KeyboardModifiers.h"
 #include "MainWindow.h"
@@ -308,6 +309,63 @@ TEST(InProcessMoveDock, ChosenSavedPositionMovesTheHeadHeldToTheBed)
     EXPECT_EQ(far, QList<QByteArray>{"$J=G21 G90 X600 Y0 F6000"});
     EXPECT_EQ(farShown, QLatin1String("X: 600.00"));
     EXPECT_EQ(corner, QList<QByteArray>{"$J=G21 G90 X120 Y80 F6000"});
+}
+
+// A saved position chosen while the last jog still waits for its "ok" is refused by the machine:
+// the dock keeps showing the head where the taken move put it, the canvas marker stays there and
+// the status line says the move was not taken. The dock once showed the refused target and moved
+// the marker there although the head never went.
+TEST(InProcessMoveDock, ASavedPositionTheBusyMachineRefusesLeavesTheHeadShownWhereItIs)
+{
+    const QByteArray prefsFile = R"({"AutoCheckForUpdates": false, "DefaultDevice": 0, "DeviceList": [
+        {"Name": "GRBL", "Type": "Serial", "DisplayName": "Shop GRBL", "Width": 600, "Height": 400,
+         "HomeOnStartup": false, "Settings": {"CommPort": "%PORT%", "EnableGrblJCommand": true},
+         "UserCoords": [{"Name": "Corner", "XPos": 120, "YPos": 80}, {"Name": "Far", "XPos": 900, "YPos": -5}]}]})";
+    QList<QByteArray> whileBusy, afterwards;
+    QString xShown, yShown, status;
+    Point2 marker;
+    bool busyAtSecondChoice = false;
+    runWithGrbl(prefsFile, [&](MainWindow &window, GrblResponder &grbl) {
+        auto *dock = window.findChild<QDockWidget *>(QStringLiteral("dwMove"));
+        auto *canvas = window.findChild<EditWindow *>(QStringLiteral("ewEdit"));
+        auto *messages = window.findChild<QLabel *>(QStringLiteral("messageLabel"));
+        ASSERT_TRUE(dock && canvas && messages);
+        dock->show();
+        dock->raise();
+        auto *saved = dock->findChild<QComboBox *>(QStringLiteral("cbSavedPositions"));
+        auto *xLabel = dock->findChild<QLabel *>(QStringLiteral("lblXPos"));
+        auto *yLabel = dock->findChild<QLabel *>(QStringLiteral("lblYPos"));
+        ASSERT_TRUE(saved && xLabel && yLabel);
+        ASSERT_TRUE(waitFor([&] { return saved->isVisible() && saved->isEnabled(); }));
+        ASSERT_EQ(saved->currentIndex(), 0);
+        // The controller takes its time over each jog before it answers "ok".
+        grbl.okDelayMs = 1500;
+        saved->setFocus();
+        grbl.resetJob();
+        messages->clear();
+        QTest::keyClick(saved, Qt::Key_Down); // "Far": to (600, 0)
+        waitFor([&] { return !jogLines(grbl).isEmpty(); });
+        busyAtSecondChoice = CurrentProtocol && CurrentProtocol->IsBusy();
+        QTest::keyClick(saved, Qt::Key_Up); // "Corner" while the jog waits
+        whileBusy = jogLines(grbl);
+        xShown = xLabel->text();
+        yShown = yLabel->text();
+        marker = canvas->laserPosition();
+        status = messages->text();
+        waitFor([] { return CurrentProtocol && !CurrentProtocol->IsBusy(); });
+        QTest::qWait(300); // a queued move would have followed by now
+        afterwards = jogLines(grbl);
+        grbl.okDelayMs = 0;
+    });
+    ASSERT_TRUE(busyAtSecondChoice) << "the second choice came while the jog waited for its ok";
+    EXPECT_EQ(whileBusy, QList<QByteArray>{"$J=G21 G90 X600 Y0 F6000"});
+    EXPECT_EQ(afterwards, whileBusy) << "the refused move is not sent later";
+    EXPECT_EQ(xShown, QLatin1String("X: 600.00"));
+    EXPECT_EQ(yShown, QLatin1String("Y: 0.00"));
+    EXPECT_FLOAT_EQ(marker.x, 600.0f);
+    EXPECT_FLOAT_EQ(marker.y, 0.0f);
+    EXPECT_EQ(status, QLatin1String("The machine is busy and did not take this move: wait until it is done, or press "
+                                    "Stop"));
 }
 
 // The Laser window's Home button homes a GRBL controller: "$H" reaches it once.
