@@ -162,6 +162,54 @@ TEST(InProcessMvkJob, StopOnASlowedBoardEndsTheJobThroughTheSameReport)
     EXPECT_EQ(marksAfterRestart, 4000);
 }
 
+// A board that stops taking the job's list once it has the first chunk (it marks slower than the
+// list arrives, then loses every send of the next chunk) ends the job as failed, and the window
+// says so: the board did not take the job's commands. Nothing of the job after the lost chunk
+// reaches the board when it answers again, so the part it marked has no gap; the next Start
+// marks every pass and is reported as completed. The lost chunk was dropped, the rest of the
+// list sent, and the job reported as completed.
+TEST(InProcessMvkJob, ABoardThatDoesNotTakeTheListEndsTheJobAsFailed)
+{
+    MvkRig rig(LongSquareProject);
+    QString failedStatus;
+    bool idleAfterFailure = false;
+    int marksAtFailure = -1, marksLater = -1, marksAfterRestart = -1;
+    rig.run([&](MainWindow &window) {
+        ASSERT_NO_FATAL_FAILURE(awaitConnected(window));
+        rig.board.clearRecords();
+        rig.board.configure([](SimGalvoBoard::Knobs &k) { k.fullAfterCommands = 100; });
+        clickShown(window, "pbStart");
+        // The first chunk is on the board and the worker waits for room for the second.
+        ASSERT_TRUE(waitFor([&] { return rig.count(LineTo) > 0; }));
+        const int reads = rig.stateReads();
+        ASSERT_TRUE(waitFor([&] { return rig.stateReads() >= reads + 5; }));
+        // Room, but every send of the chunk is lost (the transfer sends a chunk six times).
+        rig.board.configure([](SimGalvoBoard::Knobs &k) {
+            k.fullAfterCommands = -1;
+            k.dropDataNext = 6;
+        });
+        ASSERT_TRUE(waitFor([&] { return statusOf(window) == Protocol_MvkFiber::jobFailedText(); }))
+            << statusOf(window).toStdString();
+        ASSERT_TRUE(waitFor([] { return !CurrentProtocol->IsBusy(); }));
+        failedStatus = statusOf(window);
+        idleAfterFailure = true;
+        marksAtFailure = rig.count(LineTo);
+        QTest::qWait(500);
+        marksLater = rig.count(LineTo);
+
+        rig.board.clearRecords();
+        startAndAwaitCompletion(window);
+        marksAfterRestart = rig.count(LineTo);
+    });
+    EXPECT_EQ(failedStatus, Protocol_MvkFiber::jobFailedText());
+    EXPECT_TRUE(idleAfterFailure);
+    // The first chunk: 23040 / 12 = 1920 commands, fewer marks than the 4000 of the job.
+    EXPECT_GT(marksAtFailure, 0);
+    EXPECT_LT(marksAtFailure, 1920);
+    EXPECT_EQ(marksLater, marksAtFailure) << "nothing after the lost chunk";
+    EXPECT_EQ(marksAfterRestart, 4000);
+}
+
 // A picture in Dot Mode started from the window burns each dot by its shade: the board's pen power
 // (byte 9 of 0x0210, percent x 255 / 100 of the whole percent) and the dwell (0x0244, µs) of each
 // dot follow Min + (Max - Min) x shade and 100 + 400 x shade. White pixels are left out at a Min
