@@ -791,12 +791,13 @@ void Protocol_JCZFiber::outputDots(PathShape *path, const SubLayer &s, float &fr
             t.listJumpSpeed(s.speed);
         }
         t.listJumpTo(fieldPoint(v.pos), true);
+        // Every dot asks for its shade's power: the power of 0 at a row's start is no shade's, so
+        // a white dot there would fire at 0 and one after a grey dot at the Min Power. The
+        // encoder sends only a power that differs from the one in force.
         const float f = v.cp1.x;
-        if (f != fraction) {
-            if (laserType != 2)
-                t.listPower(std::min(100.0f, std::max(0.0f, s.minPower + (s.maxPower - s.minPower) * f)));
-            fraction = f;
-        }
+        if (laserType != 2)
+            t.listPower(std::min(100.0f, std::max(0.0f, s.minPower + (s.maxPower - s.minPower) * f)));
+        fraction = f;
         const int dwell = int(std::trunc(tmin + (tmax - tmin) * f)) / 10;
         t.addListCommand(0x8003, std::min(std::max(dwell, 0), 0x7FFF));
     }

@@ -114,6 +114,13 @@ QString Protocol_MvkFiber::jobCompletedText(qint64 elapsedMs)
         .arg(sec, 2, 10, QLatin1Char('0'));
 }
 
+QString Protocol_MvkFiber::jobFailedText()
+{
+    return QCoreApplication::translate("jcz_thread", "Job stopped: the laser board did not take the job's commands "
+                                                     "(its memory stayed full or it stopped answering). The job "
+                                                     "was not marked to its end.");
+}
+
 void Protocol_MvkFiber::LoadDeviceSettings()
 {
     if (profile == nullptr)
@@ -623,8 +630,23 @@ bool Protocol_MvkFiber::BuildJob(CutBuilder *plan, const JobParameters &params, 
     sdk(&QrxApi::jump_abs, 0.0, 0.0);
     sdk(&QrxApi::enable_laser);
 
-    auto jump = [&](Point2 p) { sdk(&QrxApi::jump_abs, double(p.x - c.x), double(p.y - c.y)); };
-    auto mark = [&](Point2 p) { sdk(&QrxApi::mark_abs, double(p.x - c.x), double(p.y - c.y)); };
+    // Where the beam stands, from the field centre: a mark that ends there would burn a spot for
+    // its delays, and goes nowhere.
+    double beamX = 0.0, beamY = 0.0;
+    auto jumpTo = [&](double x, double y) {
+        sdk(&QrxApi::jump_abs, x, y);
+        beamX = x;
+        beamY = y;
+    };
+    auto markTo = [&](double x, double y) {
+        if (x == beamX && y == beamY)
+            return;
+        sdk(&QrxApi::mark_abs, x, y);
+        beamX = x;
+        beamY = y;
+    };
+    auto jump = [&](Point2 p) { jumpTo(double(p.x - c.x), double(p.y - c.y)); };
+    auto mark = [&](Point2 p) { markTo(double(p.x - c.x), double(p.y - c.y)); };
 
     const CutSetting *previous = nullptr;
     float powerSent = 0.0f; // the power of the board's pen
@@ -707,9 +729,9 @@ bool Protocol_MvkFiber::BuildJob(CutBuilder *plan, const JobParameters &params, 
                         const double qx = p.x + r * std::sin(t) - c.x;
                         const double qy = p.y + r * std::cos(t) - c.y;
                         if (j == 0 && walker.newSubpath)
-                            sdk(&QrxApi::jump_abs, qx, qy);
+                            jumpTo(qx, qy);
                         else
-                            sdk(&QrxApi::mark_abs, qx, qy);
+                            markTo(qx, qy);
                     }
                 } while (walker.advanceBy(layer.wobbleStep));
             } else {

@@ -86,6 +86,8 @@ public:
     static bool isCardLost(int result);
     // "Job completed in m:ss", or h:mm:ss from an hour on; ms rounded to whole seconds.
     static QString jobCompletedText(qint64 elapsedMs);
+    // The report of a job the board library ended because the board did not take its commands.
+    static QString jobFailedText();
     // How long ShowTightFrame and the preview stop wait for the board before giving up.
     int boardWaitMs = 10000;
     // How long ShowTightFrame traces the outline.

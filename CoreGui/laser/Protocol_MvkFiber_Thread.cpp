@@ -73,6 +73,8 @@ void Protocol_MvkFiber_Thread::run()
                     jobTimer.start();
                 }
                 protocol->sendDeferredJobSetup();
+                // The card's last error then belongs to this job alone.
+                protocol->sdk(&QrxApi::reset_error, 0);
                 protocol->sdk(&QrxApi::execute_list, 1);
                 startRequest = false;
             }
@@ -107,16 +109,22 @@ void Protocol_MvkFiber_Thread::pollJob()
         msleep(50);
         return;
     }
-    finishJob();
+    // The library ends a run whose commands the board did not take and says so here; the job
+    // did not run to its end.
+    finishJob(protocol->sdk(&QrxApi::get_last_error) > 0);
 }
 
-void Protocol_MvkFiber_Thread::finishJob()
+void Protocol_MvkFiber_Thread::finishJob(bool failed)
 {
     protocol->sdk(&QrxApi::set_laser_control, static_cast<unsigned char>(0));
-    // A job of a sequence leaves the report to the sequence's last one.
-    if (protocol->msgCallback && !(sequenceActive && sequenceActive()))
+    // A job of a sequence leaves the report to the sequence's last one; a failure is always told.
+    if (failed) {
+        if (protocol->msgCallback)
+            protocol->msgCallback->PostMessage(Protocol_MvkFiber::jobFailedText(), ProtocolMsgCallback::MsgError);
+    } else if (protocol->msgCallback && !(sequenceActive && sequenceActive())) {
         protocol->msgCallback->PostMessage(Protocol_MvkFiber::jobCompletedText(elapsedMs()),
                                            ProtocolMsgCallback::MsgNormal);
+    }
     protocol->writeOutputs(false, protocol->BusyPortBit, protocol->BusyBitHigh);
     protocol->writeOutputs(true, protocol->ReadyPortBit, protocol->ReadyBitHigh);
     progress = -1.0f;

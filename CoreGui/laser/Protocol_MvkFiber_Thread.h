@@ -47,7 +47,9 @@ protected:
     void run() override;
 
 private:
-    void finishJob();
+    // Reports the job's end (failed: the board did not take all of its commands) and restores
+    // the outputs and the laser control.
+    void finishJob(bool failed = false);
     Protocol_MvkFiber *protocol;
     mutable std::mutex timerMutex;
     std::mutex startMutex; // a start is either taken or withdrawn, never both

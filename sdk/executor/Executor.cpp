@@ -383,6 +383,8 @@ bool Executor::addCmd(QrxCmd *cmd)
                     static_cast<unsigned>(cmd->size()), static_cast<unsigned>(boardBufferSize));
         return false;
     }
+    if (commandsLost)
+        return false;
     if (cmd->size() + pending.totalBytes() > bufferSize && !exeCurCmd(false))
         return false;
     const std::uint32_t size = cmd->size();
@@ -410,6 +412,10 @@ bool Executor::exeCurCmd(bool wait)
         executorlog::error("Executor::exeCurCmd not bind");
         return false;
     }
+    if (commandsLost) {
+        pending.clear();
+        return false;
+    }
     int budget = 3;
     for (;;) {
         std::uint32_t len = 0;
@@ -431,6 +437,7 @@ bool Executor::exeCurCmd(bool wait)
         }
         if (!room) {
             executorlog::error("Executor::exeCurCmd waitForEnoughCache fail");
+            loseCommands();
             return false;
         }
         if (stopRun)
@@ -446,6 +453,7 @@ bool Executor::exeCurCmd(bool wait)
         int replyLen = sizeof reply;
         if (!transfer->writeAndReadData(chunk.get(), static_cast<int>(len), reply, replyLen, false)) {
             executorlog::error("Executor::exeCurCmd ReadAndWriteData fail");
+            loseCommands();
             if (wait)
                 waitForFinish();
             return false;
@@ -473,7 +481,7 @@ bool Executor::waitForEnoughCache(std::uint32_t bytes)
             return true;
         if (stopRun || stopUnderWay())
             return true;
-        if (waited >= kCacheWaitLimitMs) {
+        if (waited >= cacheWaitLimitMs) {
             Logger(LogLevel_Error, executorlog::kModule)
                 .printf("Executor::waitForEnoughCache no room for %u bytes after %u ms", static_cast<unsigned>(bytes),
                         static_cast<unsigned>(waited));
@@ -498,6 +506,23 @@ void Executor::endStop()
 bool Executor::stopUnderWay() const
 {
     return stopsUnderWay.load() > 0;
+}
+
+bool Executor::sendFailed() const
+{
+    return commandsLost.load();
+}
+
+void Executor::setCacheWaitLimit(std::uint32_t ms)
+{
+    cacheWaitLimitMs = ms;
+}
+
+void Executor::loseCommands()
+{
+    // Sending what follows a lost chunk would mark the job with a gap in it.
+    commandsLost = true;
+    pending.clear();
 }
 
 bool Executor::waitForMoveFinish(std::uint8_t axis)

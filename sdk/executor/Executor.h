@@ -230,6 +230,12 @@ public:
     void beginStop();
     void endStop();
     bool stopUnderWay() const;
+    // True once a flush gave up on commands it had taken (no room on the board within the wait's
+    // bound, or a send that failed): the run cannot go on without a gap in its marking, so the
+    // queue is dropped and nothing is queued or sent until the next start or stop mark.
+    bool sendFailed() const;
+    // How long each wait for room polls a board that stays full (kCacheWaitLimitMs until set).
+    void setCacheWaitLimit(std::uint32_t ms);
 
     // How long each wait polls a board that never gets there, in milliseconds of poll sleeps.
     static constexpr std::uint32_t kCacheWaitLimitMs = 60000;
@@ -268,6 +274,8 @@ protected:
 
     bool stopRun = true;
     std::atomic<int> stopsUnderWay{0};
+    std::atomic<bool> commandsLost{false};
+    std::uint32_t cacheWaitLimitMs = kCacheWaitLimitMs;
     bool valid = false;
     bool enable = false;
     bool offlineMode = false;
@@ -309,6 +317,7 @@ private:
                               std::uint16_t steps, std::uint16_t delay, const MarkCtrlData &mcd);
     // Polls until the board's flash is free or stops answering; false once the limit passed.
     bool waitForFlashFree();
+    void loseCommands();
     // Sends a network configuration packet; false unsent when a text in it does not parse.
     bool sendConfigPacket(std::uint8_t *packet, int size);
 };

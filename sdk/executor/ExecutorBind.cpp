@@ -216,6 +216,7 @@ bool Executor::setStartMark()
     }
     if (stopRun)
         clearCmdList();
+    commandsLost = false;
     return setRun();
 }
 
@@ -226,6 +227,7 @@ bool Executor::setStopMark()
         return false;
     }
     clearCmdList();
+    commandsLost = false;
     return setReset();
 }
 

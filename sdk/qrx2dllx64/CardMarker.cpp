@@ -262,6 +262,7 @@ void CardMarker::run()
         run.depth.assign(run.items.size(), 0);
         progress = 0;
         listPos = startPos;
+        bool lost = false;
         while (listPos < run.items.size()) {
             if (stopRequested || m_quit) {
                 run.items.clear();
@@ -277,21 +278,18 @@ void CardMarker::run()
                 currentList->executing = true;
             }
             listPos = executeItem(run, ex.get());
-        }
-        if (ex) {
-            // The end-of-run steps follow a stop's mark; on a stopped board they wait for nothing.
-            while (m_stopsSending > 0)
-                utils::Thread::sleep(1);
-            std::lock_guard<std::recursive_timed_mutex> board(boardLock);
-            const StopScope stopped(stopRequested || m_quit ? ex.get() : nullptr);
-            if (!loopMode && homeAtEnd) {
-                if (ex->isStopRun())
-                    ex->setStartMark();
-                jumpTo(ex.get(), homePosition);
-                ex->sendDelayTime(1);
+            if (ex && ex->sendFailed()) {
+                lost = true;
+                break;
             }
-            ex->exeCurCmd(true);
         }
+        if (ex && !lost) {
+            endOfRun(ex.get());
+            // Its flush may give up on the board as well.
+            lost = ex->sendFailed();
+        }
+        if (lost)
+            abandonRun(run, *ex);
         {
             std::lock_guard<std::mutex> guard(m_executorLock);
             m_runningExecutor.reset();
@@ -304,6 +302,35 @@ void CardMarker::run()
         m_stopWake = false;
         // The Executor goes here when the card was closed during the run.
     }
+}
+
+void CardMarker::endOfRun(Executor *ex)
+{
+    // The end-of-run steps follow a stop's mark; on a stopped board they wait for nothing.
+    while (m_stopsSending > 0)
+        utils::Thread::sleep(1);
+    std::lock_guard<std::recursive_timed_mutex> board(boardLock);
+    const StopScope stopped(stopRequested || m_quit ? ex : nullptr);
+    if (!loopMode && homeAtEnd) {
+        if (ex->isStopRun())
+            ex->setStartMark();
+        jumpTo(ex, homePosition);
+        ex->sendDelayTime(1);
+    }
+    ex->exeCurCmd(true);
+}
+
+void CardMarker::abandonRun(RunState &run, Executor &ex)
+{
+    qrxlog::Line(LogLevel_Error) << "CardMarker run ended at item " << listPos
+                                 << ": the board did not take its commands";
+    lastError = kBoardRejected;
+    run.items.clear();
+    clearAutoChange();
+    loopMode = false;
+    // What the board holds of the run would mark it with a gap: the board stops.
+    std::lock_guard<std::recursive_timed_mutex> board(boardLock);
+    ex.setStopMark();
 }
 
 std::uint32_t CardMarker::executeItem(RunState &run, Executor *ex)

@@ -113,6 +113,11 @@ private:
     // Replaces the item at listPos by the expansion of a text or a sub-list call.
     void expand(RunState &run, const ListItem &item);
     void endOfList(RunState &run, Executor *ex, std::uint32_t &next);
+    // The home jump and the last flush of a run.
+    void endOfRun(Executor *ex);
+    // Ends a run whose commands the board did not take: it sets the last error and stops the
+    // board, and nothing further of the run is sent.
+    void abandonRun(RunState &run, Executor &ex);
     double markSpeed();
     double jumpSpeed();
     Point2dConcept<int> devicePoint(Point2dConcept<double> p);

@@ -41,6 +41,7 @@ public:
     int callMicros = 0;         // every call takes this long, to widen any overlap
 
     std::atomic<int> runPolls{0};
+    std::atomic<int> lastError{0}; // get_last_error; reset_error stores its value
     std::atomic<bool> paused{false};
     std::atomic<bool> overlapped{false};
 
@@ -66,6 +67,7 @@ public:
         inputPointer = 1000;
         runPollsPerList = 3;
         callMicros = 0;
+        lastError = 0;
         runPolls = 0;
         paused = false;
         overlapped = false;
@@ -149,6 +151,17 @@ inline int init_dll()
     return F().initResult;
 }
 FAKEQRX_PLAIN(free_dll, ())
+inline int get_last_error()
+{
+    F().record("get_last_error");
+    return F().lastError;
+}
+inline int reset_error(int value)
+{
+    F().record("reset_error", value);
+    F().lastError = value;
+    return 0;
+}
 inline int count_cards()
 {
     F().record("count_cards");
@@ -288,7 +301,8 @@ inline void FakeQrxLibrary::fill(QrxApi &api)
 {
     api = QrxApi();
 #define FAKEQRX_SET(name) api.name = &fakeqrx::name;
-    FAKEQRX_SET(init_dll) FAKEQRX_SET(free_dll) FAKEQRX_SET(count_cards) FAKEQRX_SET(search_cards)
+    FAKEQRX_SET(init_dll) FAKEQRX_SET(free_dll) FAKEQRX_SET(get_last_error) FAKEQRX_SET(reset_error)
+    FAKEQRX_SET(count_cards) FAKEQRX_SET(search_cards)
     FAKEQRX_SET(assign_card) FAKEQRX_SET(remove_card) FAKEQRX_SET(acquire_card) FAKEQRX_SET(release_card)
     FAKEQRX_SET(select_card) FAKEQRX_SET(set_start_list) FAKEQRX_SET(get_input_pointer)
     FAKEQRX_SET(execute_list) FAKEQRX_SET(auto_change) FAKEQRX_SET(start_loop) FAKEQRX_SET(quit_loop)

@@ -402,6 +402,9 @@ void Protocol_JCZFiber_Thread::listMarkTo(QPointF p)
 {
     const int x = boardCoordinate(p.x());
     const int y = boardCoordinate(p.y());
+    // A mark that ends where it starts would burn a spot there for its delays.
+    if (((x + 0x8000) & 0xFFFF) == lastXWord && ((y + 0x8000) & 0xFFFF) == lastYWord)
+        return;
     const double length = std::hypot(x - lastPos.x(), y - lastPos.y());
     const double whole = std::trunc(length);
     const int lengthParam = whole > 0xFFFF ? 0xFFFF : int(whole);

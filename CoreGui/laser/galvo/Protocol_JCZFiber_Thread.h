@@ -116,6 +116,7 @@ public:
     void listJumpSpeed(float mmPerS);
     void listMarkSpeed(float mmPerS);
     void listPower(float value);
+    // Neither sends anything to the board word where the beam already stands.
     void listJumpTo(QPointF p, bool withJumpDelay);
     void listMarkTo(QPointF p);
     void listLaserOnDelay(int us);

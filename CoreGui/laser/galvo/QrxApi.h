@@ -12,7 +12,8 @@ typedef int (*QrxFn_n_write_da_x)(int cardNo, int index, int value);
 // is followed by its n_ twin where it has one.
 #define QRX_API_TWIN(X, name) X(name) X(n_##name)
 #define QRX_API_ENTRIES(X)                                                                          \
-    X(init_dll) X(free_dll) QRX_API_TWIN(X, get_last_error) X(count_cards) X(search_cards)          \
+    X(init_dll) X(free_dll) QRX_API_TWIN(X, get_last_error) X(reset_error) X(count_cards)           \
+    X(search_cards)                                                                                 \
     QRX_API_TWIN(X, get_serial_number) X(assign_card) X(remove_card) X(acquire_card)                \
     X(release_card) X(select_card)                                                                  \
     QRX_API_TWIN(X, set_start_list) QRX_API_TWIN(X, load_list) QRX_API_TWIN(X, load_sub)            \

@@ -2,6 +2,7 @@
 // seam, a drawn 20 mm square, Start: the board gets the layer set-up, one jump and four marks
 // and the window reports the job's time.
 #include "DialogScript.h"
+#include "DotPictureProject.h"
 #include "FakeJczBoard.h"
 #include "GalvoCorrectionWizard.h"
 #include "MainWindow.h"
@@ -16,6 +17,7 @@
 #include <QCoreApplication>
 #include <QLabel>
 #include <QMap>
+#include <QPair>
 #include <QPointF>
 #include <QPlainTextEdit>
 #include <QPushButton>
@@ -344,6 +346,60 @@ INSTANTIATE_TEST_SUITE_P(Lenses, JczWizardOnTheBoard,
                                            JczWizardLens{"Lens110", 110, 100, 228, 1903},
                                            JczWizardLens{"Lens150", 150, 130, 168, 1396}),
                          [](const ::testing::TestParamInfo<JczWizardLens> &info) { return std::string(info.param.name); });
+
+// A picture in Dot Mode started from the window burns each dot by its shade on a JCZ board,
+// wherever the dot stands in its row and whichever way its row is scanned: the fiber power word
+// 0x8012 in force at each dot (percent x 40.95) is Min + (Max - Min) x shade, and the dwell 0x8003
+// (10 us) 100 + 400 x shade us. A white dot that opened a row burnt at power 0.
+TEST(InProcessJcz, ADotModePictureBurnsEachDotByItsShade)
+{
+    ProgramSandbox box;
+    FakeJczBoard board;
+    UsbAccess::setInstance(&board);
+    const QString prefs = box.path(QStringLiteral("prefs"));
+    ASSERT_TRUE(box.writeFile(QStringLiteral("prefs/prefs.ini"), jczPrefsFor(110)));
+    ASSERT_TRUE(box.writeFile(QStringLiteral("Dots.ztrl2"), dotPictureProject(20, 60)));
+    char **argv = box.argv({QStringLiteral("--forcenew"), QStringLiteral("--prefsdir"), prefs,
+                            box.path(QStringLiteral("Dots.ztrl2"))});
+    QVector<QByteArray> packets;
+    RunZentrel(box.argc(), argv, [&](MainWindow &window) {
+        DialogScript script;
+        script.onUnexpected = [](const DialogScript::Question &q) {
+            ADD_FAILURE() << "unexpected question: " << q.title.toStdString() << " / " << q.text.toStdString();
+        };
+        [&] {
+            ASSERT_TRUE(waitFor([&] { return window.windowTitle().startsWith(QLatin1String("Dots")); }));
+            ASSERT_TRUE(waitFor([] { return CurrentProtocol && CurrentProtocol->IsConnected() && !CurrentProtocol->IsBusy(); }));
+            board.clear();
+            auto *start = window.findChild<QPushButton *>(QStringLiteral("pbStart"));
+            ASSERT_NE(start, nullptr);
+            QTest::mouseClick(start, Qt::LeftButton);
+            ASSERT_TRUE(waitFor([&] { return jczShownTexts(window).contains(QLatin1String("Job completed in 0:0")); }))
+                << jczShownTexts(window).toStdString();
+            for (const auto &e : board.events())
+                if (e.opcode == 0)
+                    packets.append(e.packet);
+        }();
+        QCoreApplication::quit();
+    });
+    UsbAccess::setInstance(nullptr);
+    QMap<QPair<int, int>, int> dots; // (power word, dwell word) -> count
+    int power = -1, marks = 0;
+    for (const QByteArray &packet : qAsConst(packets)) {
+        for (int at = 0; at + 12 <= packet.size(); at += 12) {
+            const int op = FakeJczBoard::word(packet, at);
+            if (op == 0x8012)
+                power = FakeJczBoard::word(packet, at + 2);
+            else if (op == 0x8003)
+                ++dots[{power, FakeJczBoard::word(packet, at + 2)}];
+            marks += op == 0x8005;
+        }
+    }
+    // 60 %: 2457 for 500 us; 40 %: 1638 for 300 us; 20 %: 819 for 100 us.
+    const QMap<QPair<int, int>, int> expected{{{2457, 50}, 100}, {{1638, 30}, 100}, {{819, 10}, 100}};
+    EXPECT_EQ(dots, expected);
+    EXPECT_EQ(marks, 0) << "dots are fired where the beam stands";
+}
 
 // A JCZ device whose board is not plugged in tells the user so, in the window, instead of
 // waiting for a connection without a word.

@@ -3,6 +3,7 @@
 // drawn square on the board and the window reports the job; the red-light preview traces a frame.
 #include "ClickShown.h"
 #include "DialogScript.h"
+#include "DotPictureProject.h"
 #include "MainWindow.h"
 #include "MvkBoardSandbox.h"
 #include "ProgramPointers.h"
@@ -15,9 +16,7 @@
 #include "UsbBackend.h"
 #include "WaitFor.h"
 
-#include <QBuffer>
 #include <QCoreApplication>
-#include <QImage>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QCheckBox>
@@ -163,35 +162,53 @@ TEST(InProcessMvkJob, StopOnASlowedBoardEndsTheJobThroughTheSameReport)
     EXPECT_EQ(marksAfterRestart, 4000);
 }
 
-namespace {
-
-// A picture 3 mm wide and 1 mm high at (55, 55) of 30 x 10 pixels: ten columns black, ten of grey
-// 127 (a shade of 127 / 254, one half) and ten white, on an image layer in Dot Mode from the given
-// Min to the given Max Power, its dots lasting 0.1 ms at shade 0 and 0.5 ms at shade 1. The
-// pixels are the 0.1 mm rows and dots of the layer, one dot a pixel.
-QByteArray dotPictureProject(int minPower, int maxPower)
+// A board that stops taking the job's list once it has the first chunk (it marks slower than the
+// list arrives, then loses every send of the next chunk) ends the job as failed, and the window
+// says so: the board did not take the job's commands. Nothing of the job after the lost chunk
+// reaches the board when it answers again, so the part it marked has no gap; the next Start
+// marks every pass and is reported as completed. The lost chunk was dropped, the rest of the
+// list sent, and the job reported as completed.
+TEST(InProcessMvkJob, ABoardThatDoesNotTakeTheListEndsTheJobAsFailed)
 {
-    QImage picture(30, 10, QImage::Format_ARGB32);
-    for (int x = 0; x < 30; ++x) {
-        const int grey = x < 10 ? 0 : x < 20 ? 127 : 255;
-        for (int y = 0; y < 10; ++y)
-            picture.setPixel(x, y, qRgba(grey, grey, grey, 255));
-    }
-    QByteArray png;
-    QBuffer buffer(&png);
-    buffer.open(QIODevice::WriteOnly);
-    picture.save(&buffer, "PNG");
-    return "<?xml version=\"1.0\"?>\n<ZentrelProject FormatVersion=\"1\">"
-           "<CutSetting_Img type=\"Image\"><index Value=\"0\"/><name Value=\"Photo\"/>"
-           "<minPower Value=\"" + QByteArray::number(minPower) + "\"/><maxPower Value=\""
-        + QByteArray::number(maxPower) + "\"/><speed Value=\"100\"/>"
-           "<ditherMode Value=\"dotmode\"/><interval Value=\"0.1\"/><dpi Value=\"254\"/>"
-           "<startDelay Value=\"0.1\"/><endDelay Value=\"0.5\"/></CutSetting_Img>"
-           "<Shape Type=\"Bitmap\" CutIndex=\"0\" W=\"3\" H=\"1\" Data=\"" + png.toBase64()
-        + "\"><XForm>1 0 0 1 55 55</XForm></Shape></ZentrelProject>\n";
-}
+    MvkRig rig(LongSquareProject);
+    QString failedStatus;
+    bool idleAfterFailure = false;
+    int marksAtFailure = -1, marksLater = -1, marksAfterRestart = -1;
+    rig.run([&](MainWindow &window) {
+        ASSERT_NO_FATAL_FAILURE(awaitConnected(window));
+        rig.board.clearRecords();
+        rig.board.configure([](SimGalvoBoard::Knobs &k) { k.fullAfterCommands = 100; });
+        clickShown(window, "pbStart");
+        // The first chunk is on the board and the worker waits for room for the second.
+        ASSERT_TRUE(waitFor([&] { return rig.count(LineTo) > 0; }));
+        const int reads = rig.stateReads();
+        ASSERT_TRUE(waitFor([&] { return rig.stateReads() >= reads + 5; }));
+        // Room, but every send of the chunk is lost (the transfer sends a chunk six times).
+        rig.board.configure([](SimGalvoBoard::Knobs &k) {
+            k.fullAfterCommands = -1;
+            k.dropDataNext = 6;
+        });
+        ASSERT_TRUE(waitFor([&] { return statusOf(window) == Protocol_MvkFiber::jobFailedText(); }))
+            << statusOf(window).toStdString();
+        ASSERT_TRUE(waitFor([] { return !CurrentProtocol->IsBusy(); }));
+        failedStatus = statusOf(window);
+        idleAfterFailure = true;
+        marksAtFailure = rig.count(LineTo);
+        QTest::qWait(500);
+        marksLater = rig.count(LineTo);
 
-} // namespace
+        rig.board.clearRecords();
+        startAndAwaitCompletion(window);
+        marksAfterRestart = rig.count(LineTo);
+    });
+    EXPECT_EQ(failedStatus, Protocol_MvkFiber::jobFailedText());
+    EXPECT_TRUE(idleAfterFailure);
+    // The first chunk: 23040 / 12 = 1920 commands, fewer marks than the 4000 of the job.
+    EXPECT_GT(marksAtFailure, 0);
+    EXPECT_LT(marksAtFailure, 1920);
+    EXPECT_EQ(marksLater, marksAtFailure) << "nothing after the lost chunk";
+    EXPECT_EQ(marksAfterRestart, 4000);
+}
 
 // A picture in Dot Mode started from the window burns each dot by its shade: the board's pen power
 // (byte 9 of 0x0210, percent x 255 / 100 of the whole percent) and the dwell (0x0244, µs) of each

@@ -581,4 +581,65 @@ TEST(MvkBoardValues, ALongSlowJumpKeepsItsSpeed)
     }
 }
 
+// A line of no length in a path (an SVG "M 0 0 L 0 0 L 5 0") reaches the board as no mark: on the
+// board a mark that ends where the beam stands burns a spot there for its delays. The marks of
+// each case in mm from the field centre (55, 55); every 2 mm line is one mark.
+TEST(MvkBoardValues, NoMarkEndsWhereItStarts)
+{
+    App app;
+    struct Case
+    {
+        const char *name;
+        std::vector<Point2> points;
+        bool closed;
+        std::vector<std::pair<double, double>> marks;
+    } cases[] = {
+        {"a line of no length first", {{50, 50}, {50, 50}, {52, 50}}, false, {{-3, -5}}},
+        {"a doubled corner of a closed square", {{50, 50}, {52, 50}, {52, 50}, {52, 52}, {50, 52}}, true,
+         {{-3, -5}, {-3, -3}, {-5, -3}, {-5, -5}}},
+        {"only a line of no length", {{50, 50}, {50, 50}}, false, {}},
+    };
+    for (int protocol : {0, 1}) {
+        SCOPED_TRACE(protocol);
+        MvkOnBoard m(protocol);
+        ASSERT_TRUE(m.start());
+        for (const Case &c : cases) {
+            SCOPED_TRACE(c.name);
+            Plan plan;
+            CutSetting *s = plan.setting("Lines", 0, 500.0f, 50.0f);
+            plan.path(s, c.points, c.closed);
+            ASSERT_TRUE(m.run(plan));
+            std::vector<std::pair<double, double>> marks;
+            for (const Move &mv : movesOf(m.rig.board, protocol))
+                if (mv.mark)
+                    marks.push_back({mv.xMm, mv.yMm});
+            ASSERT_EQ(marks.size(), c.marks.size());
+            // Within a device unit (110 / 65535 mm).
+            for (std::size_t i = 0; i < marks.size(); ++i) {
+                EXPECT_NEAR(marks[i].first, c.marks[i].first, 0.002) << i;
+                EXPECT_NEAR(marks[i].second, c.marks[i].second, 0.002) << i;
+            }
+        }
+
+        // A wobble of size 0 puts every point of its circles where the walker stands: it marks
+        // from one step to the next, never on the spot.
+        Plan plan;
+        CutSetting *s = plan.setting("Wobble", 0, 500.0f, 50.0f);
+        s->subLayers.first().wobbleEnable = true;
+        s->subLayers.first().wobbleSize = 0.0f;
+        s->subLayers.first().wobbleStep = 0.5f;
+        plan.path(s, {{50, 50}, {52, 50}}, false);
+        ASSERT_TRUE(m.run(plan));
+        const std::vector<Move> moves = movesOf(m.rig.board, protocol);
+        int marks = 0;
+        for (std::size_t i = 1; i < moves.size(); ++i) {
+            if (!moves[i].mark)
+                continue;
+            ++marks;
+            EXPECT_FALSE(moves[i].xMm == moves[i - 1].xMm && moves[i].yMm == moves[i - 1].yMm) << i;
+        }
+        EXPECT_GE(marks, 3) << "a mark a step of the 2 mm line";
+    }
+}
+
 } // namespace board_values

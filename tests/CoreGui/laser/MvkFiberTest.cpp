@@ -316,7 +316,7 @@ TEST(QrxLoader, MissingLibraryIsRetriedAndFakeLoadsOnce)
     unloadQrxLibrary();
     setQrxFakeLibrary(nullptr);
     setQrxLibraryPath(QString());
-    EXPECT_EQ(QrxApi::entryCount(), 192);
+    EXPECT_EQ(QrxApi::entryCount(), 193);
 }
 
 TEST(QrxLoader, TheBuiltLibraryFillsEveryEntryButTheMissingPair)
@@ -324,7 +324,7 @@ TEST(QrxLoader, TheBuiltLibraryFillsEveryEntryButTheMissingPair)
     setQrxFakeLibrary(nullptr);
     setQrxLibraryPath(QStringLiteral(ZT_QRX_LIBRARY));
     ASSERT_EQ(loadQrxLibrary(), 0);
-    EXPECT_EQ(qrxApi().setEntryCount(), 190);
+    EXPECT_EQ(qrxApi().setEntryCount(), 191);
     EXPECT_EQ(qrxApi().write_da_x, nullptr);
     EXPECT_EQ(qrxApi().n_write_da_x, nullptr);
     EXPECT_NE(qrxApi().write_da_x_list, nullptr);
@@ -335,7 +335,7 @@ TEST(QrxLoader, TheBuiltLibraryFillsEveryEntryButTheMissingPair)
     unloadQrxLibrary();
     EXPECT_FALSE(qrxApi().loaded);
     ASSERT_EQ(loadQrxLibrary(), 0) << "loaded anew";
-    EXPECT_EQ(qrxApi().setEntryCount(), 190);
+    EXPECT_EQ(qrxApi().setEntryCount(), 191);
     unloadQrxLibrary();
     setQrxLibraryPath(QString());
 }
@@ -741,6 +741,38 @@ TEST_F(MvkFiber, ClosedSquareTwicePassesWithOneJump)
     EXPECT_EQ(all.mid(all.indexOf("disable_laser()"), 4),
               (QStringList{"disable_laser()", "jump_abs(0, 0)", "get_input_pointer()", "set_end_of_list()"}));
     EXPECT_TRUE(jobDone());
+}
+
+// A line of no length in a path (an SVG "M 0 0 L 0 0 L 5 0") is no mark the job asks the board
+// library for: a mark that ends where the beam stands would burn a spot there for its delays.
+// Moves relative to the field centre (50, 50).
+TEST_F(MvkFiber, NoMarkIsAskedForWhereTheBeamStands)
+{
+    struct Case
+    {
+        const char *name;
+        std::vector<Point2> points;
+        bool closed;
+        QStringList moves;
+    } cases[] = {
+        {"a line of no length first", {{50, 50}, {50, 50}, {55, 50}}, false, {"jump_abs(0, 0)", "mark_abs(5, 0)"}},
+        {"a doubled corner of a closed square", {{45, 45}, {55, 45}, {55, 45}, {55, 55}, {45, 55}}, true,
+         {"jump_abs(-5, -5)", "mark_abs(5, -5)", "mark_abs(5, 5)", "mark_abs(-5, 5)", "mark_abs(-5, -5)"}},
+        {"only a line of no length", {{55, 50}, {55, 50}}, false, {"jump_abs(5, 0)"}},
+    };
+    Protocol_MvkFiber &p = start();
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        Plan plan;
+        plan.path(plan.setting("Cut", 0, 100.0f, 50.0f), c.points, c.closed);
+        board().clearCalls();
+        QStringList moves;
+        for (const QString &call : buildPlan(p, plan.shapes))
+            if (call.startsWith("jump_abs(") || call.startsWith("mark_abs("))
+                moves << call;
+        EXPECT_EQ(moves, c.moves);
+        ASSERT_TRUE(jobDone());
+    }
 }
 
 TEST_F(MvkFiber, StartFromShapePassAndPrimitive)

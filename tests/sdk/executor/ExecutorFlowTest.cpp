@@ -295,21 +295,69 @@ TEST_F(ExecutorTest, CacheWaitIsBounded)
     EXPECT_EQ(polls, 3);
 }
 
+// A flush that gives up on a chunk it took (no room within three waits, or a failed send) loses
+// the run: its queue goes, and nothing further is queued or sent, room or not, until the next
+// start or stop mark; the commands after a lost chunk would mark the job with a gap in it.
 TEST_F(ExecutorTest, SendFailures)
+{
+    struct Case
+    {
+        const char *name;
+        bool full, sendFails;
+        const char *logged;
+        bool stopMark; // else a start mark begins the next run
+    } cases[] = {
+        {"no room", true, false, ".*Executor::exeCurCmd waitForEnoughCache fail", false},
+        {"a failed send", false, true, ".*Executor::exeCurCmd ReadAndWriteData fail", true},
+    };
+    start();
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        board->answer(0x0101, stateReply(0x28, c.full ? 0 : 255));
+        if (c.sendFails)
+            board->failData(1);
+        board->clearRecord();
+        exec->slept = 0;
+        const int logged = countMatching(c.logged);
+        exec->sendMoveToAbs({1, 1}, 1, 0);
+        exec->sendMoveToAbs({2, 2}, 1, 0);
+        EXPECT_FALSE(exec->sendFailed());
+        EXPECT_FALSE(exec->exeCurCmd(false));
+        EXPECT_EQ(countMatching(c.logged), logged + 1);
+        if (c.full)
+            EXPECT_EQ(exec->slept, 3 * Executor::kCacheWaitLimitMs);
+        EXPECT_TRUE(exec->sendFailed());
+        EXPECT_EQ(exec->queued().count(), 0);
+
+        // Room again: the rest of the run is refused.
+        board->answer(0x0101, stateReply(0x28));
+        const std::size_t sent = board->chunks().size();
+        exec->sendMoveToAbs({3, 3}, 1, 0);
+        EXPECT_EQ(exec->queued().count(), 0);
+        EXPECT_FALSE(exec->exeCurCmd(true));
+        EXPECT_EQ(board->chunks().size(), sent);
+
+        // The next run sends again.
+        if (c.stopMark)
+            ASSERT_TRUE(exec->setStopMark());
+        ASSERT_TRUE(exec->setStartMark());
+        EXPECT_FALSE(exec->sendFailed());
+        exec->sendMoveToAbs({4, 4}, 1, 0);
+        EXPECT_TRUE(exec->exeCurCmd(false));
+        ASSERT_EQ(board->chunks().size(), sent + 1);
+        EXPECT_EQ(board->chunks().back().size(), 12u);
+    }
+}
+
+// The bound of the wait for room is the executor's own to set.
+TEST_F(ExecutorTest, CacheWaitBoundIsSet)
 {
     start();
     board->answer(0x0101, stateReply(0x28, 0));
-    exec->sendMoveToAbs({1, 1}, 1, 0);
-    EXPECT_FALSE(exec->exeCurCmd(false));
-    EXPECT_EQ(countMatching(".*Executor::exeCurCmd waitForEnoughCache fail"), 1);
-    EXPECT_EQ(exec->slept, 3 * Executor::kCacheWaitLimitMs);
-    EXPECT_TRUE(board->chunks().empty());
-
-    board->answer(0x0101, stateReply(0x28));
-    board->failData(1);
-    exec->sendMoveToAbs({1, 1}, 1, 0);
-    EXPECT_FALSE(exec->exeCurCmd(false));
-    EXPECT_EQ(countMatching(".*Executor::exeCurCmd ReadAndWriteData fail"), 1);
+    exec->setCacheWaitLimit(200);
+    EXPECT_FALSE(exec->waitForEnoughCache(1000));
+    EXPECT_EQ(exec->slept, 200u);
+    EXPECT_EQ(countMatching(".*Executor::waitForEnoughCache no room for 1000 bytes after 200 ms"), 1);
 }
 
 TEST_F(ExecutorTest, VirtualCardSendsWithoutWaiting)
@@ -455,7 +503,9 @@ TEST_F(ExecutorTest, FlushDuringAStopSendsOnlyWhatFits)
     exec->sendMoveToAbs({4, 4}, 1, 0);
     EXPECT_FALSE(exec->exeCurCmd(false));
     EXPECT_EQ(exec->slept, 3 * Executor::kCacheWaitLimitMs);
+    // That run is lost; the next one sends once the board has room.
     board->answer(0x0101, stateReply(0x28));
+    ASSERT_TRUE(exec->setStartMark());
     exec->sendMoveToAbs({5, 5}, 1, 0);
     EXPECT_TRUE(exec->exeCurCmd(false));
     EXPECT_EQ(board->chunks().size(), 2u);

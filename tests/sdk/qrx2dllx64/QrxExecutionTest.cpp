@@ -157,6 +157,91 @@ TEST_F(QrxExecutionTest, StopOnAFullBoardEndsTheRunAndTheNextRunReachesTheBoard)
     EXPECT_EQ(std::count(codes.begin(), codes.end(), 0x0243), 1) << ::testing::PrintToString(codes);
 }
 
+namespace {
+
+std::vector<std::vector<std::uint8_t>> bytesOf(const std::vector<SimGalvoBoard::Command> &commands)
+{
+    std::vector<std::vector<std::uint8_t>> out;
+    for (const SimGalvoBoard::Command &c : commands)
+        out.push_back(c.bytes);
+    return out;
+}
+
+} // namespace
+
+// A board that fills up (it marks slower than the list arrives) keeps the run waiting for room.
+// Room again before the wait's bound: every command of the list reaches the board, in order, as
+// on a board with room all along. Room only after three waits of the bound: the run ends at
+// once, failed, with the board stopped and the card's last error set for the program to report;
+// none of the run's later commands reaches the board, so what it marked has no gap. The lost
+// chunk was dropped and the run went on (11 of 250 line commands reached such a board).
+TEST_F(QrxExecutionTest, AFullBoardEndsTheRunAsFailedOnlyPastTheWaitForRoom)
+{
+    // Each run starts at the home position it ends at, so that all of them are the same list.
+    const auto start = [] {
+        ASSERT_EQ(load_list(1, 0), 0);
+        ASSERT_EQ(jump_abs(0, 0), 0);
+        for (int i = 0; i < 400; ++i)
+            ASSERT_EQ(mark_abs(i % 2 ? 10 : 0, i), 0);
+        ASSERT_EQ(set_end_of_list(), 0);
+        ASSERT_EQ(execute_list(1), 0);
+    };
+    ASSERT_EQ(home_position(0, 0), 0);
+    boards[0].clearRecords();
+    start();
+    ASSERT_TRUE(waitUntil([] { return !listRunning(); }));
+    const auto reference = bytesOf(listCommands());
+    // More than the first chunk of 23040 bytes: 1920 commands.
+    ASSERT_GT(reference.size(), 1920u);
+    ASSERT_EQ(get_last_error(), 0);
+
+    const std::shared_ptr<Executor> executor = engine().executor();
+    ASSERT_TRUE(executor);
+    struct Case
+    {
+        const char *name;
+        std::uint32_t boundMs;
+        bool roomInTime;
+    } cases[] = {
+        {"room before the bound", Executor::kCacheWaitLimitMs, true},
+        {"room after the bound", 300, false},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        executor->setCacheWaitLimit(c.boundMs);
+        boards[0].clearRecords();
+        // Full once it holds the first chunk.
+        boards[0].configure([](SimGalvoBoard::Knobs &k) { k.fullAfterCommands = 100; });
+        const int before = stateQueriesOf(boards[0]);
+        start();
+        if (c.roomInTime) {
+            ASSERT_TRUE(waitUntil([&] { return stateQueriesOf(boards[0]) >= before + 5; }));
+            ASSERT_TRUE(listRunning());
+            boards[0].configure([](SimGalvoBoard::Knobs &k) { k.fullAfterCommands = -1; });
+            ASSERT_TRUE(waitUntil([] { return !listRunning(); }));
+            EXPECT_EQ(bytesOf(listCommands()), reference);
+            EXPECT_EQ(get_last_error(), 0);
+        } else {
+            // Room again once the three waits for the second chunk have given up (each polls
+            // every 10 ms until its bound), or the run has ended.
+            const int polls = 3 * int(c.boundMs / 10 + 1);
+            ASSERT_TRUE(waitUntil([&] { return !listRunning() || stateQueriesOf(boards[0]) >= before + polls + 3; }));
+            boards[0].configure([](SimGalvoBoard::Knobs &k) { k.fullAfterCommands = -1; });
+            ASSERT_TRUE(waitUntil([] { return !listRunning(); }));
+            const auto taken = bytesOf(listCommands());
+            std::this_thread::sleep_for(std::chrono::milliseconds(300));
+            EXPECT_EQ(bytesOf(listCommands()), taken) << "nothing of the run after the room came back";
+            ASSERT_LT(taken.size(), reference.size());
+            EXPECT_TRUE(std::equal(taken.begin(), taken.end(), reference.begin())) << "the first chunk, whole";
+            EXPECT_EQ(get_last_error(), 0x200001);
+            const std::vector<std::uint16_t> immediate = codesOf(boards[0].commands());
+            EXPECT_NE(std::find(immediate.begin(), immediate.end(), 0x0105), immediate.end()) << "the board is reset";
+        }
+        ASSERT_EQ(reset_error(0), 0);
+    }
+    executor->setCacheWaitLimit(Executor::kCacheWaitLimitMs);
+}
+
 // A host call waiting for room on a full board holds the board; a stop from another thread ends
 // that wait instead of queuing behind it.
 TEST_F(QrxExecutionTest, StopEndsAHostCallWaitingOnAFullBoard)

@@ -303,6 +303,136 @@ TEST_F(JczBuild, DotDwellFromTheFraction)
     EXPECT_EQ(dwells, (QVector<int>{20, 20}));
 }
 
+// Each dot of a Dot Mode picture burns at Min + (Max - Min) x its shade, wherever it stands in
+// its row and whichever way the row is scanned: the fiber power word 0x8012 in force at each
+// dot's 0x8003 is percent x 40.95. The row starts set power 0 for the jumps, which once left a
+// white dot opening a row at 0 and one after a grey dot at the Min Power.
+TEST(JczDotPower, EachDotBurnsByItsShadeWhereverItStands)
+{
+    struct Case
+    {
+        const char *name;
+        float minPower, maxPower;
+        std::vector<std::vector<float>> rows; // shades in scan order, one row each
+        QVector<int> powers;                  // 0x8012 at each dot
+    } cases[] = {
+        // 20 %: 819; 40 %: 1638; 60 %: 2457.
+        {"white first, left to right", 20, 60, {{0.0f, 0.5f, 1.0f}}, {819, 1638, 2457}},
+        {"white last, right to left", 20, 60, {{1.0f, 0.5f, 0.0f}}, {2457, 1638, 819}},
+        {"both directions, rows meeting on white", 20, 60, {{0.0f, 0.5f, 1.0f}, {1.0f, 0.5f, 0.0f}, {0.0f, 0.5f, 1.0f}},
+         {819, 1638, 2457, 2457, 1638, 819, 819, 1638, 2457}},
+        {"white only", 20, 60, {{0.0f, 0.0f}, {0.0f, 0.0f}}, {819, 819, 819, 819}},
+        {"black only", 20, 60, {{1.0f, 1.0f}, {1.0f, 1.0f}}, {2457, 2457, 2457, 2457}},
+        // 0 % is a power of 0; 25 % is round(1023.75).
+        {"from 0 %", 0, 50, {{0.0f, 1.0f}, {0.5f, 0.0f}}, {0, 2048, 1024, 0}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        JczRig rig;
+        Protocol_JCZFiber_Thread &t = rig.idleThread();
+        Plan plan;
+        CutSetting *image = plan.setting("Image", 4, 100.0f, c.maxPower);
+        image->ditherMode = 11;
+        image->subLayers.first().minPower = c.minPower;
+        image->subLayers.first().startDelay = 0.1f;
+        image->subLayers.first().endDelay = 0.5f;
+        std::vector<Point2> points;
+        std::vector<std::pair<int, int>> prims;
+        std::vector<float> shades;
+        std::vector<int> rowStarts;
+        for (size_t r = 0; r < c.rows.size(); ++r) {
+            rowStarts.push_back(int(points.size()));
+            const size_t n = c.rows[r].size();
+            for (size_t i = 0; i < n; ++i) {
+                // Odd rows run from right to left.
+                const size_t column = r % 2 ? n - 1 - i : i;
+                points.push_back(Point2(50.0f + 0.1f * float(column), 50.0f + 0.1f * float(r)));
+                prims.push_back({int(points.size()) - 1, int(points.size()) - 1});
+                shades.push_back(c.rows[r][i]);
+            }
+        }
+        PathShape *dots = plan.raw(image, points, prims, shades);
+        QVector<PathVertex> verts;
+        for (int i = 0; i < dots->verts.size(); ++i)
+            verts.append(dots->verts[i]);
+        for (int at : rowStarts)
+            verts[at].smooth = 1;
+        dots->verts = verts;
+        ASSERT_TRUE(build(*rig.protocol, plan));
+        QVector<int> powers;
+        int power = -1;
+        for (const ListCommand &cmd : queuedCommands(t)) {
+            if (cmd.opcode == 0x8012)
+                power = cmd.p[0];
+            else if (cmd.opcode == 0x8003)
+                powers.append(power);
+        }
+        EXPECT_EQ(powers, c.powers);
+    }
+}
+
+// A line of no length in a path (an SVG "M 0 0 L 0 0 L 5 0") reaches the board as no mark: a
+// mark that ends where the beam stands would burn a spot there for its delays. Moves are the
+// opcode and the board units from the centre, 655.35 a mm on the 100 mm field.
+TEST(JczZeroLength, NoMarkEndsWhereItStarts)
+{
+    struct Case
+    {
+        const char *name;
+        std::vector<Point2> points;
+        bool closed;
+        std::vector<float> factors;
+        QVector<QVector<int>> moves;
+    } cases[] = {
+        {"a line of no length first", {{50, 50}, {50, 50}, {55, 50}}, false, {},
+         {{0x8001, 0, 0}, {0x8005, 3277, 0}, {0x8001, 0, 0}}},
+        {"a doubled corner of a closed square", {{45, 45}, {55, 45}, {55, 45}, {55, 55}, {45, 55}}, true, {},
+         {{0x8001, -3277, -3277}, {0x8005, 3277, -3277}, {0x8005, 3277, 3277}, {0x8005, -3277, 3277},
+          {0x8005, -3277, -3277}, {0x8001, 0, 0}}},
+        {"power by the point", {{50, 50}, {50, 50}, {55, 50}}, false, {0.2f, 0.2f, 1.0f},
+         {{0x8001, 0, 0}, {0x8005, 3277, 0}, {0x8001, 0, 0}}},
+        // The jump back to the centre is to where the beam stands as well.
+        {"only a line of no length", {{50, 50}, {50, 50}}, false, {}, {{0x8001, 0, 0}}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        JczRig rig;
+        Protocol_JCZFiber_Thread &t = rig.idleThread();
+        Plan plan;
+        CutSetting *cut = plan.setting("Cut", 0, 100.0f, 50.0f);
+        plan.path(cut, c.points, c.closed, c.factors);
+        ASSERT_TRUE(build(*rig.protocol, plan));
+        QVector<QVector<int>> moves;
+        for (const ListCommand &cmd : queuedCommands(t))
+            if (cmd.opcode == 0x8001 || cmd.opcode == 0x8005)
+                moves.append({cmd.opcode, cmd.p[0] - 0x8000, cmd.p[1] - 0x8000});
+        EXPECT_EQ(moves, c.moves);
+    }
+
+    // A wobble of size 0 puts every point of its circles where the walker stands: none of them
+    // is a mark on the spot.
+    JczRig rig;
+    Protocol_JCZFiber_Thread &t = rig.idleThread();
+    Plan plan;
+    CutSetting *cut = plan.setting("Cut", 0, 100.0f, 50.0f);
+    cut->subLayers.first().wobbleEnable = true;
+    cut->subLayers.first().wobbleSize = 0.0f;
+    cut->subLayers.first().wobbleStep = 1.0f;
+    plan.path(cut, {{50, 50}, {55, 50}}, false);
+    ASSERT_TRUE(build(*rig.protocol, plan));
+    int moves = 0, onTheSpot = 0;
+    QVector<int> at;
+    for (const ListCommand &cmd : queuedCommands(t)) {
+        if (cmd.opcode != 0x8001 && cmd.opcode != 0x8005)
+            continue;
+        ++moves;
+        onTheSpot += cmd.opcode == 0x8005 && QVector<int>{cmd.p[0], cmd.p[1]} == at;
+        at = {cmd.p[0], cmd.p[1]};
+    }
+    EXPECT_GE(moves, 5) << "a circle a step of the 5 mm line";
+    EXPECT_EQ(onTheSpot, 0);
+}
+
 TEST_F(JczBuild, StartFromSkipsShapesPassesAndPrimitives)
 {
     Plan plan;

@@ -180,6 +180,50 @@ TEST_F(MvkJobStart, AJobOfASequenceEndsWithoutTheReport)
     }
 }
 
+// A run the board library ended because the board did not take its commands (its cache stayed
+// full past the wait, or it stopped answering) leaves its error with the card: the job ends
+// reported as failed, also within a sequence, never as completed, with the outputs and laser
+// control restored. The error is cleared before each job's list starts, so an earlier job's does
+// not fail the next one.
+TEST_F(MvkJobStart, AJobTheBoardDidNotTakeEndsReportedAsFailed)
+{
+    struct Case
+    {
+        const char *name;
+        bool sequence;
+        int lastError;
+        int failed, completed;
+    } cases[] = {
+        {"lost commands", false, 0x200001, 1, 0},
+        {"lost commands in a sequence", true, 0x200001, 1, 0},
+        {"taken whole", false, 0, 0, 1},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        JobSequenceActive = c.sequence;
+        board().lastError = 0x200001; // an earlier job's
+        board().runPollsPerList = 1000000;
+        board().clearCalls();
+        const int completedBefore = reports();
+        const int failedBefore = messages.count(ProtocolMsgCallback::MsgError, Protocol_MvkFiber::jobFailedText());
+        build();
+        ASSERT_TRUE(waitUntil([&] { return board().count("execute_list") == 1; }));
+        // The library's run ends; a job it took whole leaves the error as the start cleared it.
+        if (c.lastError != 0)
+            board().lastError = c.lastError;
+        board().runPolls = 0;
+        ASSERT_TRUE(ended());
+        EXPECT_EQ(messages.count(ProtocolMsgCallback::MsgError, Protocol_MvkFiber::jobFailedText()) - failedBefore,
+                  c.failed);
+        EXPECT_EQ(reports() - completedBefore, c.completed);
+        const QStringList start = board().only({"reset_error", "execute_list"});
+        EXPECT_EQ(start, (QStringList{"reset_error(0)", "execute_list(1)"}));
+        EXPECT_EQ(board().only({"set_laser_control", "write_io_port_mask"}).mid(3),
+                  (QStringList{"set_laser_control(0)", "write_io_port_mask(0, 4)", "write_io_port_mask(8, 8)"}));
+        board().runPollsPerList = 3;
+    }
+}
+
 } // namespace
 
 // The window calls SendJob after GenerateCuts; a job already handed to the job thread must be
