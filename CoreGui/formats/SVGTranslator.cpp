@@ -163,6 +163,7 @@ Shape *SVGTranslator::importShapes(const char *data, qint64 length)
     elementsById.clear();
     definitionViewports.clear();
     resolvingIds.clear();
+    drawsNothing.clear();
     {
         // Every element with an id, for uses and paint servers anywhere in the document.
         QVector<QDomElement> stack{root};
@@ -701,7 +702,7 @@ void SVGTranslator::readUse(const QDomElement &element, const Transform2 &parent
     if (useInsideTarget(element, target))
         return;
     auto it = definitions.constFind(id);
-    if (it == definitions.constEnd() && !resolvingIds.contains(id)) {
+    if (it == definitions.constEnd() && !resolvingIds.contains(id) && !drawsNothing.contains(id)) {
         // Any element with an id can be used (a clone of a drawn shape, say): it is read once
         // more as a definition. A use inside what it refers to is not followed again.
         if (!target.isNull() && !stopped) {
@@ -716,6 +717,9 @@ void SVGTranslator::readUse(const QDomElement &element, const Transform2 &parent
             resolvingIds.remove(id);
             leaveLevel();
             it = definitions.constFind(id);
+            // Read once: levels of uses of what draws nothing would read it again at each use.
+            if (it == definitions.constEnd() && !stopped)
+                drawsNothing.insert(id);
         }
     }
     if (it == definitions.constEnd() || !it->shape)

@@ -165,6 +165,8 @@ public:
 private:
     QHash<QString, QDomElement> elementsById;
     QSet<QString> resolvingIds;
+    // Elements that a use read as a definition and found to draw nothing.
+    QSet<QString> drawsNothing;
     // What a use of each id shows, counted before the read.
     QHash<QString, qint64> useCounts;
     QHash<Shape *, QColor> shapeColours;

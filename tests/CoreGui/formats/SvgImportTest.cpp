@@ -705,6 +705,22 @@ TEST_F(SvgImport, LimitsEndTheImportWithNoPartialTree)
     EXPECT_EQ(translator->nullReason, SVGTranslator::Null_Limit);
 }
 
+// Twenty-four levels that each use the one below twice, over an element that draws nothing: it
+// is read once, not again at each of the 2^24 uses the levels lead to (a fuzzer's find).
+TEST_F(SvgImport, UsesOfWhatDrawsNothingAreReadOnce)
+{
+    QByteArray body = "<defs><ect id=\"u0\" width=\"1\" height=\"1\"/>";
+    for (int k = 1; k <= 24; ++k) {
+        const QByteArray below = "#u" + QByteArray::number(k - 1);
+        body += "<g id=\"u" + QByteArray::number(k) + "\"><use href=\"" + below + "\"/><use href=\"" + below
+              + "\" x=\"1\"/></g>";
+    }
+    body += "</defs><use href=\"#u24\"/><rect width=\"1\" height=\"1\" fill=\"red\"/>";
+    auto tree = import(doc("", body));
+    ASSERT_TRUE(tree) << translator->nullMessage.toStdString();
+    EXPECT_EQ(leaves(tree.get()).size(), 1);
+}
+
 // The depth limit counts how deep a branch nests, not how many branches there are: forty
 // sibling branches three levels deep stay well inside a limit of ten, each one left as deep
 // as it was entered.
