@@ -127,9 +127,9 @@ private:
     void forget(Shape *shape);
     bool countShapes(qint64 n);
     QString shapeLimitText() const;
-    // How many shapes reading an element's children makes at least: one for each element that
-    // draws, for a use what it shows, nothing for what is not read; just past maxShapes at most.
-    // A viewport reads its first defs.
+    // How many shapes reading an element's children would make, before any is made: one for
+    // each element that draws (its geometry unchecked), for a use what it shows, nothing for
+    // what is not read; just past maxShapes at most. A viewport reads its first defs.
     qint64 countContent(const QDomElement &element, bool viewport, int level);
     qint64 countElement(const QDomElement &element, int level);
     QString useTarget(const QDomElement &element) const;
