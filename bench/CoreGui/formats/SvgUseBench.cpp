@@ -2,15 +2,16 @@
 // shapes written out one by one, and the refusal of one that would make too many.
 #include "SVGTranslator.h"
 
+#include "GroupShape.h"
 #include "LayerLists.h"
 #include "Palette.h"
 #include "Prefs.h"
-#include "GroupShape.h"
 
 #include <benchmark/benchmark.h>
 
 #include <QByteArray>
 
+#include <algorithm>
 #include <memory>
 
 #include <time.h>
