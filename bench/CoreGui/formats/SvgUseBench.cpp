@@ -2,6 +2,7 @@
 // shapes written out one by one, and the refusal of one that would make too many.
 #include "SVGTranslator.h"
 
+#include "BenchSupport.h"
 #include "GroupShape.h"
 #include "LayerLists.h"
 #include "Palette.h"
@@ -14,17 +15,7 @@
 #include <algorithm>
 #include <memory>
 
-#include <time.h>
-
 namespace {
-
-// The calling thread's processor time, so other work on a loaded machine is not counted.
-double threadNanos()
-{
-    timespec t{};
-    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
-    return double(t.tv_sec) * 1e9 + double(t.tv_nsec);
-}
 
 const char *const Leaf = "l1 0 l0 1 c0.2 0.2 0.4 0.4 0.5 0 l-1 0 z";
 
