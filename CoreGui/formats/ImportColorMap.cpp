@@ -40,30 +40,55 @@ void ImportColorMap::addShape(const QColor &colour, Shape *shape)
     } else {
         index = it.value();
     }
-    shapeGroup.insert(shape, index);
-    groups[index].shapes.append(shape);
-    shape->importColorMark = index + 1;
+    file(index, shape);
 }
 
-void ImportColorMap::removeShape(const QColor &colour, Shape *shape)
+void ImportColorMap::file(int group, Shape *shape)
 {
-    auto it = colorIndex.constFind(colour.rgb());
-    if (it != colorIndex.constEnd())
-        groups[it.value()].shapes.removeAll(shape);
-    shapeGroup.remove(shape);
+    // A shape is listed once: filing it again moves it.
+    auto it = shapeGroup.find(shape);
+    if (it != shapeGroup.end()) {
+        groups[it->group].shapes[it->index] = nullptr;
+        holes = true;
+    }
+    shapeGroup.insert(shape, Place{group, int(groups[group].shapes.size())});
+    groups[group].shapes.append(shape);
+    shape->importColorMark = group + 1;
+}
+
+void ImportColorMap::removeShape(const QColor &, Shape *shape)
+{
+    auto it = shapeGroup.find(shape);
+    if (it == shapeGroup.end())
+        return;
+    groups[it->group].shapes[it->index] = nullptr;
+    shapeGroup.erase(it);
+    holes = true;
 }
 
 void ImportColorMap::removeShapes(const QSet<Shape *> &gone)
 {
-    if (gone.isEmpty())
-        return;
-    for (ImportColorGroup &g : groups) {
-        auto end = std::remove_if(g.shapes.begin(), g.shapes.end(),
-                                  [&gone](Shape *s) { return gone.contains(s); });
-        g.shapes.erase(end, g.shapes.end());
-    }
     for (Shape *s : gone)
-        shapeGroup.remove(s);
+        removeShape(QColor(), s);
+}
+
+void ImportColorMap::compact() const
+{
+    if (!holes)
+        return;
+    holes = false;
+    for (int g = 0; g < groups.size(); ++g) {
+        QVector<Shape *> &shapes = groups[g].shapes;
+        int kept = 0;
+        for (int i = 0; i < shapes.size(); ++i) {
+            Shape *s = shapes.at(i);
+            if (!s)
+                continue;
+            shapeGroup[s].index = kept;
+            shapes[kept++] = s;
+        }
+        shapes.resize(kept);
+    }
 }
 
 void ImportColorMap::addCopy(Shape *source, Shape *copy)
@@ -71,13 +96,12 @@ void ImportColorMap::addCopy(Shape *source, Shape *copy)
     const int index = source ? source->importColorMark - 1 : -1;
     if (index < 0 || index >= groups.size())
         return;
-    shapeGroup.insert(copy, index);
-    groups[index].shapes.append(copy);
-    copy->importColorMark = index + 1;
+    file(index, copy);
 }
 
 void ImportColorMap::assignLayers()
 {
+    compact();
     bool used[32] = {};
     int limit = 32;
     quint64 mask = 0;

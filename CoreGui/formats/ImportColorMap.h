@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QColor>
+#include <QHash>
 #include <QMap>
 #include <QSet>
 #include <QVector>
@@ -27,19 +28,34 @@ public:
     void addShape(const QColor &colour, Shape *shape);
     // Takes the shape out of its colour's group; the group stays.
     void removeShape(const QColor &colour, Shape *shape);
-    // Takes every shape of the set out of its group, in one pass over the groups.
+    // Takes every shape of the set out of its group.
     void removeShapes(const QSet<Shape *> &gone);
     // Registers a copy of a registered shape in the source's group.
     void addCopy(Shape *source, Shape *copy);
     void assignLayers();
 
-    const QVector<ImportColorGroup> &colorGroups() const { return groups; }
+    const QVector<ImportColorGroup> &colorGroups() const
+    {
+        compact();
+        return groups;
+    }
 
     // Whose "MatchToolLayerColors" counts; null: the defaults.
     const Prefs *prefs = nullptr;
 
 private:
+    // Where a filed shape is listed. A shape taken out leaves a null in its group's list, which
+    // compact() drops, so that taking out many shapes costs no pass over the lists each.
+    struct Place
+    {
+        int group = -1;
+        int index = -1;
+    };
+    void file(int group, Shape *shape);
+    void compact() const;
+
     QMap<QRgb, int> colorIndex;
-    QMap<Shape *, int> shapeGroup;
-    QVector<ImportColorGroup> groups;
+    mutable QHash<Shape *, Place> shapeGroup;
+    mutable QVector<ImportColorGroup> groups;
+    mutable bool holes = false;
 };

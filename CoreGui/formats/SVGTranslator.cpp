@@ -102,11 +102,16 @@ bool SVGTranslator::enterLevel()
     return false;
 }
 
+QString SVGTranslator::shapeLimitText() const
+{
+    return QStringLiteral("the drawing has more than %1 shapes").arg(maxShapes);
+}
+
 bool SVGTranslator::countShapes(qint64 n)
 {
     shapeTotal += n;
     if (shapeTotal > maxShapes)
-        fail(Null_Limit, QStringLiteral("the drawing has more than %1 shapes").arg(maxShapes));
+        fail(Null_Limit, shapeLimitText());
     return !stopped;
 }
 
@@ -158,6 +163,7 @@ Shape *SVGTranslator::importShapes(const char *data, qint64 length)
     elementsById.clear();
     definitionViewports.clear();
     resolvingIds.clear();
+    drawsNothing.clear();
     {
         // Every element with an id, for uses and paint servers anywhere in the document.
         QVector<QDomElement> stack{root};
@@ -169,6 +175,13 @@ Shape *SVGTranslator::importShapes(const char *data, qint64 length)
             for (QDomElement c = e.lastChildElement(); !c.isNull(); c = c.previousSiblingElement())
                 stack.append(c);
         }
+    }
+    // What the uses would copy is counted first, so a drawing that repeats a few shapes past the
+    // limit is refused before it is made.
+    useCounts.clear();
+    if (countContent(root, true, 0) > maxShapes) {
+        fail(Null_Limit, shapeLimitText());
+        return nullptr;
     }
     auto *result = new GroupShape;
     currentTransform = Transform2();
@@ -603,8 +616,8 @@ void SVGTranslator::storeDefinition(const QDomElement &element, Shape *shape, co
     }
 }
 
-void SVGTranslator::readUse(const QDomElement &element, const Transform2 &parentT, GroupShape *parent,
-                            QColor colour)
+// The id a use refers to; empty when it names no element of this document.
+QString SVGTranslator::useTarget(const QDomElement &element) const
 {
     QString ref = element.attribute(QStringLiteral("href"));
     if (ref.isEmpty())
@@ -612,15 +625,84 @@ void SVGTranslator::readUse(const QDomElement &element, const Transform2 &parent
     if (ref.isEmpty())
         ref = element.attribute(QStringLiteral("xlink:href"));
     if (!ref.startsWith(QLatin1Char('#')))
-        return;
-    const QString id = ref.mid(1);
-    // A use inside what it refers to would contain itself: SVG draws nothing for it.
-    const QDomElement target = elementsById.value(id);
+        return QString();
+    return ref.mid(1);
+}
+
+// A use inside what it refers to would contain itself: SVG draws nothing for it.
+bool SVGTranslator::useInsideTarget(const QDomElement &element, const QDomElement &target)
+{
     for (QDomNode n = element.parentNode(); !target.isNull() && !n.isNull(); n = n.parentNode())
         if (n == target)
-            return;
+            return true;
+    return false;
+}
+
+qint64 SVGTranslator::countContent(const QDomElement &element, bool viewport, int level)
+{
+    if (level > maxDepth)
+        return 0;
+    qint64 n = 0;
+    bool defsRead = false;
+    for (QDomElement c = element.firstChildElement(); !c.isNull() && n <= maxShapes; c = c.nextSiblingElement()) {
+        // Only a viewport's first defs is read.
+        if (localName(c) == QLatin1String("defs")) {
+            if (viewport && !defsRead)
+                n += countContent(c, false, level + 1);
+            defsRead = true;
+            continue;
+        }
+        n += countElement(c, level + 1);
+    }
+    return std::min(n, maxShapes + 1);
+}
+
+qint64 SVGTranslator::countElement(const QDomElement &c, int level)
+{
+    const QString name = localName(c);
+    const QString own = c.attribute(QStringLiteral("transform"));
+    if (name != QLatin1String("clipPath") && !own.trimmed().isEmpty() && singularTransform(parseSvgTransform(own)))
+        return 0;
+    static const QSet<QString> drawn{QStringLiteral("path"),    QStringLiteral("polygon"), QStringLiteral("polyline"),
+                                     QStringLiteral("circle"),  QStringLiteral("ellipse"), QStringLiteral("rect"),
+                                     QStringLiteral("line"),    QStringLiteral("text"),    QStringLiteral("image")};
+    if (drawn.contains(name))
+        return 1;
+    if (name == QLatin1String("svg") || name == QLatin1String("symbol"))
+        return countContent(c, true, level);
+    if (name == QLatin1String("g") || name == QLatin1String("a") || name == QLatin1String("clipPath"))
+        return countContent(c, false, level);
+    if (name == QLatin1String("switch")) {
+        const QDomElement chosen = switchChoice(c);
+        return chosen.isNull() || level > maxDepth ? 0 : countElement(chosen, level + 1);
+    }
+    if (name != QLatin1String("use"))
+        return 0;
+    const QString id = useTarget(c);
+    const QDomElement target = elementsById.value(id);
+    if (target.isNull() || useInsideTarget(c, target) || level > maxDepth)
+        return 0;
+    auto known = useCounts.constFind(id);
+    if (known != useCounts.constEnd())
+        return known.value();
+    // A use that leads back to itself is not followed again.
+    useCounts.insert(id, 0);
+    const qint64 n = countElement(target, level + 1);
+    useCounts.insert(id, n);
+    return n;
+}
+
+void SVGTranslator::readUse(const QDomElement &element, const Transform2 &parentT, GroupShape *parent,
+                            QColor colour)
+{
+    const QString id = useTarget(element);
+    if (id.isEmpty())
+        return;
+    const QDomElement target = elementsById.value(id);
+    if (useInsideTarget(element, target))
+        return;
     auto it = definitions.constFind(id);
-    if (it == definitions.constEnd() && !resolvingIds.contains(id)) {
+    if (it == definitions.constEnd() && !resolvingIds.contains(id) && !drawsNothing.contains(id)) {
         // Any element with an id can be used (a clone of a drawn shape, say): it is read once
         // more as a definition. A use inside what it refers to is not followed again.
         if (!target.isNull() && !stopped) {
@@ -635,6 +717,9 @@ void SVGTranslator::readUse(const QDomElement &element, const Transform2 &parent
             resolvingIds.remove(id);
             leaveLevel();
             it = definitions.constFind(id);
+            // Read once: levels of uses of what draws nothing would read it again at each use.
+            if (it == definitions.constEnd() && !stopped)
+                drawsNothing.insert(id);
         }
     }
     if (it == definitions.constEnd() || !it->shape)

@@ -126,6 +126,14 @@ private:
     void place(const QDomElement &element, Shape *shape, GroupShape *parent);
     void forget(Shape *shape);
     bool countShapes(qint64 n);
+    QString shapeLimitText() const;
+    // How many shapes reading an element's children would make, before any is made: one for
+    // each element that draws (its geometry unchecked), for a use what it shows, nothing for
+    // what is not read; just past maxShapes at most. A viewport reads its first defs.
+    qint64 countContent(const QDomElement &element, bool viewport, int level);
+    qint64 countElement(const QDomElement &element, int level);
+    QString useTarget(const QDomElement &element) const;
+    static bool useInsideTarget(const QDomElement &element, const QDomElement &target);
     void fail(NullReason reason, const QString &message);
     // One level deeper into the document; false, with the import failed, past maxDepth.
     // Each level entered is left with leaveLevel().
@@ -157,6 +165,10 @@ public:
 private:
     QHash<QString, QDomElement> elementsById;
     QSet<QString> resolvingIds;
+    // Elements that a use read as a definition and found to draw nothing.
+    QSet<QString> drawsNothing;
+    // What a use of each id shows, counted before the read.
+    QHash<QString, qint64> useCounts;
     QHash<Shape *, QColor> shapeColours;
     // The viewport transform each symbol or svg definition was read under, by id.
     QHash<QString, Transform2> definitionViewports;

@@ -29,9 +29,18 @@ public:
         started = true;
         pendingStart = false;
     }
+    // A line to where the outline already is adds nothing: no mark of no length.
     void lineTo(Point2 p)
     {
         beginSegment();
+        if (t.map(p) == verts[currentIndex].pos) {
+            cur = p;
+            return;
+        }
+        appendLine(p);
+    }
+    void appendLine(Point2 p)
+    {
         verts.append(PathVertex(t.map(p)));
         prims.append(prim(PathPrim::Line, currentIndex, verts.size() - 1));
         currentIndex = verts.size() - 1;
@@ -44,7 +53,7 @@ public:
         const Point2 m1 = t.map(c1), m2 = t.map(c2), end = t.map(p);
         // Control points on their ends make a straight segment.
         if ((m1 - from).length() < 1e-4f && (end - m2).length() < 1e-4f) {
-            lineTo(p);
+            appendLine(p);
             return;
         }
         verts[currentIndex].cp1 = m1;
@@ -61,7 +70,7 @@ public:
             return;
         if (currentIndex != startIndex) {
             if (!(cur == start))
-                lineTo(start);
+                appendLine(start);
             // The last segment ends on the subpath's own first vertex, so the outline is closed.
             PathPrim &last = prims.last();
             if (last.end == verts.size() - 1 && last.end != startIndex) {

@@ -8,11 +8,21 @@
 #include <QString>
 
 #include <cmath>
+#include <ctime>
 
 // Helpers shared by the benchmarks.
 
 // A message handler that drops the planner's timing lines while benchmarks run.
 inline void quietMessages(QtMsgType, const QMessageLogContext &, const QString &) {}
+
+// The calling thread's processor time in nanoseconds: what other processes on a loaded machine
+// run in the meantime is not counted.
+inline double threadNanos()
+{
+    timespec t{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return double(t.tv_sec) * 1e9 + double(t.tv_nsec);
+}
 
 // Starts measuring peak resident memory afresh; Linux keeps it per process.
 inline void resetPeakMemory()

@@ -134,6 +134,33 @@ TEST_F(ColorMapFixture, RemovedShapesAndCopies)
     EXPECT_EQ(dropped->cutSetting == vectorLayers[1], false);
 }
 
+// A shape is listed once, in the group it was last filed in; one taken out is listed nowhere,
+// also when shapes around it were taken out and filed again in between.
+TEST_F(ColorMapFixture, EachShapeIsListedOnceWhereItWasLastFiled)
+{
+    ImportColorMap map;
+    map.prefs = prefs.get();
+    const QColor blue(0, 0, 255), red(255, 0, 0);
+    Shape *a = path(), *b = path(), *c = path(), *gone = path();
+    map.addShape(blue, a);
+    map.addShape(blue, gone);
+    map.addShape(blue, b);
+    map.removeShape(blue, a);
+    map.addShape(red, a);   // filed again elsewhere
+    map.addShape(blue, b);  // filed again in its own group
+    map.removeShapes({gone});
+    map.addShape(blue, c);
+    ASSERT_EQ(map.colorGroups().size(), 2);
+    EXPECT_EQ(map.colorGroups().at(0).shapes, (QVector<Shape *>{b, c}));
+    EXPECT_EQ(map.colorGroups().at(1).shapes, QVector<Shape *>{a});
+    map.removeShape(blue, c);
+    EXPECT_EQ(map.colorGroups().at(0).shapes, QVector<Shape *>{b});
+    map.assignLayers();
+    EXPECT_EQ(slotOf(a), 2);
+    EXPECT_EQ(slotOf(b), 1);
+    EXPECT_EQ(slotOf(gone), -1);
+}
+
 TEST_F(ColorMapFixture, SlotsGivenInTheSecondPassAreTaken)
 {
     // Both latecomers are nearest to red, which the first colour holds; with loose matching the

@@ -114,6 +114,10 @@ TEST_F(SvgForeignFixtures, ShapesBoundsAndColours)
         {"svg-symbol-image-percent.svg", 1, 10, -50, 40, -10, {qRgb(0, 0, 0)}},
         // Content under a transform that flattens it to a line or a point is not drawn.
         {"svg-singular-transform.svg", 1, 40, -50, 50, -40, {qRgb(0, 0, 0)}},
+        // Lines to the point already reached draw nothing of their own.
+        {"svg-repeated-point.svg", 1, 10, -30, 40, -10, {qRgb(0, 0, 0)}},
+        // Four levels, each using the one below twice: 16 squares of 2 x 2 on a 4 mm grid.
+        {"svg-nested-use.svg", 16, 10, -24, 24, -10, {qRgb(0, 0, 255)}},
     };
     for (const auto &row : rows) {
         SCOPED_TRACE(row.file);
@@ -133,6 +137,33 @@ TEST_F(SvgForeignFixtures, ShapesBoundsAndColours)
         std::sort(want.begin(), want.end());
         EXPECT_EQ(got, want);
     }
+}
+
+// Only the lines that go somewhere are cut: a repeated point makes no mark of no length.
+TEST_F(SvgForeignFixtures, LinesToTheCurrentPointAddNoVertex)
+{
+    ASSERT_TRUE(importFile("svg-repeated-point.svg"));
+    ASSERT_EQ(leaves().size(), 1);
+    ASSERT_EQ(leaves().first()->type(), Shape::Kind_Path);
+    const auto *path = static_cast<const PathShape *>(leaves().first());
+    ASSERT_EQ(path->verts.size(), 3);
+    ASSERT_EQ(path->prims.size(), 2);
+    const Point2 corners[] = {Point2(10, -10), Point2(40, -10), Point2(40, -30)};
+    for (int i = 0; i < 3; ++i)
+        EXPECT_EQ(path->verts.at(i).pos, corners[i]) << i;
+    for (const PathPrim &q : path->prims)
+        EXPECT_NE(path->verts.at(q.start).pos, path->verts.at(q.end).pos);
+}
+
+// Twenty levels of uses, each using the one below twice, would make 2^20 shapes: the drawing is
+// refused, with its reason, and nothing of it is kept.
+TEST_F(SvgForeignFixtures, UsesThatWouldMakeTooManyShapesAreRefused)
+{
+    EXPECT_FALSE(importFile("svg-nested-use-limit.svg"));
+    EXPECT_EQ(translator->nullReason, SVGTranslator::Null_Limit);
+    EXPECT_EQ(translator->nullMessage, QStringLiteral("the drawing has more than 1000000 shapes"));
+    EXPECT_TRUE(translator->colorMap.colorGroups().isEmpty());
+    EXPECT_TRUE(translator->definitions.isEmpty());
 }
 
 TEST_F(SvgForeignFixtures, ColourSyntaxes)

@@ -14,6 +14,8 @@
 
 #include <gtest/gtest.h>
 
+#include <QSet>
+
 #include <cmath>
 #include <memory>
 
@@ -362,20 +364,24 @@ TEST_F(SvgImport, QuarterArcsEndExactlyAtTheEndPoint)
 
 TEST_F(SvgImport, PathData)
 {
-    struct Case { const char *d; int prims; int cubics; Point2 last; };
+    // points: the vertices the primitives join.
+    struct Case { const char *d; int prims; int cubics; int points; Point2 last; };
     const Case cases[] = {
-        {"M0 0 L10 0 L10 10 Z", 3, 0, Point2(0, 0)},
-        {"m0 0 l10 0 0 10 z", 3, 0, Point2(0, 0)},  // implicit repeated line, closed back to the start
-        {"M0 0 H10 V10 h-10 v-10", 4, 0, Point2(0, 0)},
-        {"M0,0C0,10,10,10,10,0S20,-10,20,0", 2, 2, Point2(20, 0)},
-        {"M0 0 Q5 10 10 0 T20 0", 2, 2, Point2(20, 0)},
-        {"M0 0 A 10 10 0 0 1 20 0", 2, 2, Point2(20, 0)},
-        {"M0 0 A 0 10 0 0 1 20 0", 1, 0, Point2(20, 0)},          // zero radius: a line
-        {"M0 0 a10 10 0 1020 0", 2, 2, Point2(20, 0)},            // packed flags
-        {"M0 0 L10 0 L", 1, 0, Point2(10, 0)},                    // cut short: what was read stays
-        {"M0 0 L10 0 L 5 x 7", 1, 0, Point2(10, 0)},
-        {"M0 0 L1e1 0 L.5.5", 2, 0, Point2(0.5f, -0.5f)},
-        {"M0 0 M5 5 L10 5", 1, 0, Point2(10, -5)},                // a lone move leaves no vertex
+        {"M0 0 L10 0 L10 10 Z", 3, 0, 3, Point2(0, 0)},
+        {"m0 0 l10 0 0 10 z", 3, 0, 3, Point2(0, 0)},  // implicit repeated line, closed back to the start
+        {"M0 0 H10 V10 h-10 v-10", 4, 0, 4, Point2(0, 0)},
+        {"M0,0C0,10,10,10,10,0S20,-10,20,0", 2, 2, 3, Point2(20, 0)},
+        {"M0 0 Q5 10 10 0 T20 0", 2, 2, 3, Point2(20, 0)},
+        {"M0 0 A 10 10 0 0 1 20 0", 2, 2, 3, Point2(20, 0)},
+        {"M0 0 A 0 10 0 0 1 20 0", 1, 0, 2, Point2(20, 0)},          // zero radius: a line
+        {"M0 0 a10 10 0 1020 0", 2, 2, 3, Point2(20, 0)},            // packed flags
+        {"M0 0 L10 0 L", 1, 0, 2, Point2(10, 0)},                    // cut short: what was read stays
+        {"M0 0 L10 0 L 5 x 7", 1, 0, 2, Point2(10, 0)},
+        {"M0 0 L1e1 0 L.5.5", 2, 0, 3, Point2(0.5f, -0.5f)},
+        {"M0 0 M5 5 L10 5", 1, 0, 2, Point2(10, -5)},                // a lone move leaves no vertex
+        // A line to the current point adds nothing, however it is written.
+        {"M 0 0 L 0 0 L 5 0", 1, 0, 2, Point2(5, 0)},
+        {"M0 0 0 0 H0 V0 l0 0 h0 v0 L5 0", 1, 0, 2, Point2(5, 0)},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.d);
@@ -385,11 +391,14 @@ TEST_F(SvgImport, PathData)
         ASSERT_TRUE(p);
         EXPECT_EQ(p->prims.size(), c.prims);
         int cubics = 0;
+        QSet<int> joined;
         for (const PathPrim &q : p->prims) {
             cubics += q.kind == PathPrim::Cubic;
             EXPECT_TRUE(q.start >= 0 && q.start < p->verts.size() && q.end >= 0 && q.end < p->verts.size());
+            joined << q.start << q.end;
         }
         EXPECT_EQ(cubics, c.cubics);
+        EXPECT_EQ(joined.size(), c.points);
         const Point2 last = p->verts.at(p->prims.at(p->prims.size() - 1).end).pos;
         EXPECT_NEAR(last.x, c.last.x, 1e-4);
         EXPECT_NEAR(last.y, c.last.y, 1e-4);
@@ -694,6 +703,22 @@ TEST_F(SvgImport, LimitsEndTheImportWithNoPartialTree)
     translator->maxBytes = small.size() - 1;
     EXPECT_EQ(translator->importShapes(small.constData(), small.size()), nullptr);
     EXPECT_EQ(translator->nullReason, SVGTranslator::Null_Limit);
+}
+
+// Twenty-four levels that each use the one below twice, over an element that draws nothing: it
+// is read once, not again at each of the 2^24 uses the levels lead to (a fuzzer's find).
+TEST_F(SvgImport, UsesOfWhatDrawsNothingAreReadOnce)
+{
+    QByteArray body = "<defs><ect id=\"u0\" width=\"1\" height=\"1\"/>";
+    for (int k = 1; k <= 24; ++k) {
+        const QByteArray below = "#u" + QByteArray::number(k - 1);
+        body += "<g id=\"u" + QByteArray::number(k) + "\"><use href=\"" + below + "\"/><use href=\"" + below
+              + "\" x=\"1\"/></g>";
+    }
+    body += "</defs><use href=\"#u24\"/><rect width=\"1\" height=\"1\" fill=\"red\"/>";
+    auto tree = import(doc("", body));
+    ASSERT_TRUE(tree) << translator->nullMessage.toStdString();
+    EXPECT_EQ(leaves(tree.get()).size(), 1);
 }
 
 // The depth limit counts how deep a branch nests, not how many branches there are: forty

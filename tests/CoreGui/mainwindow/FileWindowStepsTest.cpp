@@ -990,7 +990,8 @@ TEST_F(FileWindowSteps, FilesOnTheClipboardAreImportedAndOtherKindsSkipped)
 
 // An import that gives nothing says why and leaves the design and its history as they were: a
 // suffix no reader takes, a file that is not there, a picture cut short (its decoder's reason,
-// once only in the log), a file with no shapes in it, a plain EPS file.
+// once only in the log), a file with no shapes in it, a plain EPS file, a drawing whose uses
+// would copy one square past the shape limit.
 TEST_F(FileWindowSteps, AnImportThatGivesNothingSaysWhy)
 {
     squareAt(0, 0);
@@ -1016,6 +1017,10 @@ TEST_F(FileWindowSteps, AnImportThatGivesNothingSaysWhy)
     // PostScript with the EPS mark and no Illustrator version: a drawing this reader refuses.
     const QString eps = writeFile(QStringLiteral("plain.eps"), "%!PS-Adobe-3.0 EPSF-3.0\n%%BoundingBox: 0 0 72 72\n"
                                                                "%%EndComments\n0 0 m 72 0 L S\n");
+    // Made by the formats tests' fixture script: twenty levels of two uses each.
+    const QString nested = QDir::cleanPath(QStringLiteral(ZT_MAINWINDOW_SOURCE_DIR
+                                                          "/../../tests/CoreGui/formats/data/foreign/svg-nested-use-limit.svg"));
+    ASSERT_TRUE(QFileInfo(nested).isFile()) << nested.toStdString();
     const struct
     {
         QString file;
@@ -1033,6 +1038,9 @@ TEST_F(FileWindowSteps, AnImportThatGivesNothingSaysWhy)
         {eps, "Unsupported file type",
          QStringLiteral("This file is an Embedded PostScript file, and is not supported by Zentrel"),
          MessagePicture_Critical},
+        {nested, "Nothing imported",
+         QStringLiteral("No shapes could be read from '%1'.\n\nthe drawing has more than 1000000 shapes").arg(nested),
+         MessagePicture_Warning},
     };
     for (const auto &r : rows) {
         SCOPED_TRACE(r.file.toStdString());

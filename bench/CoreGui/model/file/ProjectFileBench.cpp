@@ -1,5 +1,6 @@
 // Save and load of large designs: 10,000 paths of 100 vertices each, and loads of growing size
 // to show that reading stays linear in the file size.
+#include "BenchSupport.h"
 #include "ProjectDocument.h"
 #include "RingDesign.h"
 #include "ProjectFile.h"
@@ -63,15 +64,6 @@ bool tokenize(const QByteArray &data, qint64 &tokens)
         ++tokens;
     }
     return !r.hasError();
-}
-
-// The calling thread's processor time: what other processes on a loaded machine run in the
-// meantime is not counted, for the load or for the tokenizer.
-double threadNanos()
-{
-    timespec t{};
-    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
-    return double(t.tv_sec) * 1e9 + double(t.tv_nsec);
 }
 
 // load_per_tokenize: the loads' processor time over that of tokenizer passes on the same bytes
