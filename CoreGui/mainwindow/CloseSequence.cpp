@@ -18,12 +18,15 @@ void call(const F &f)
 
 bool CloseSequence::run()
 {
-    if (m_steps.jobRunning && m_steps.jobRunning()
-        && !ShowWarningMessage(tr("Confirm Close"),
-                               tr("You are currently streaming to your device. Are you sure you want to close? "
-                                  "The job will be stopped."),
-                               true, false))
-        return false;
+    if (m_steps.jobRunning && m_steps.jobRunning()) {
+        if (!ShowWarningMessage(tr("Confirm Close"),
+                                tr("You are currently streaming to your device. Are you sure you want to close? "
+                                   "The job will be stopped."),
+                                true, false))
+            return false;
+        // At once: the laser must not burn on while the questions below wait for the user.
+        call(m_steps.stopJob);
+    }
     call(m_steps.closeToolDialog);
     call(m_steps.storeWindowState);
     if (m_steps.closeProject && !m_steps.closeProject())
@@ -38,7 +41,6 @@ bool CloseSequence::run()
         if (choice == 0 && m_steps.saveLibrary && !m_steps.saveLibrary())
             return false;
     }
-    call(m_steps.stopJob);
     call(m_steps.finish);
     return true;
 }

@@ -15,8 +15,8 @@ public:
         std::function<bool()> closeProject;      // false when the user cancelled
         std::function<bool()> libraryModified;
         std::function<bool()> saveLibrary;       // false when saving failed
-        // Once nothing keeps the window open: a running job stopped as Stop does, its stop on
-        // the wire before the device is let go.
+        // At the Yes to the close question: the running job stopped as Stop does, its stop on
+        // the wire before the next question; a later Cancel leaves it stopped.
         std::function<void()> stopJob;
         std::function<void()> finish;            // closing set, docks stored, camera closed
     };

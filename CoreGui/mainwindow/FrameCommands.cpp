@@ -78,6 +78,12 @@ FrameCommands::FrameCommands(Context context) : m_ctx(std::move(context))
 {
 }
 
+void FrameCommands::commitEdits()
+{
+    if (m_ctx.commitEdits)
+        m_ctx.commitEdits();
+}
+
 bool FrameCommands::deviceReachable(Protocol *p) const
 {
     return p->CanSend() || p->ConnectionAvailable();
@@ -215,6 +221,7 @@ void FrameCommands::frame()
         runAdvancedFrame(1, 1, 1, 1);
         return;
     }
+    commitEdits();
     const JobRoad::Panel panel = m_ctx.panel ? m_ctx.panel() : JobRoad::Panel();
     if (m_ctx.host) {
         m_ctx.host->setOutputRendering(true);
@@ -346,6 +353,7 @@ void FrameCommands::outlineFrame()
         runAdvancedFrame(1, 1, 1, 1);
         return;
     }
+    commitEdits();
     if (m_ctx.host) {
         m_ctx.host->setOutputRendering(true);
         m_ctx.host->applyRotaryState();
@@ -366,6 +374,7 @@ bool FrameCommands::runAdvancedFrame(int a, int b, int c, int d, bool *startAfte
     ProjectDocument *doc = m_ctx.document ? m_ctx.document() : nullptr;
     if (!p || !doc || !m_ctx.road)
         return false;
+    commitEdits();
     const JobRoad::Panel panel = m_ctx.panel ? m_ctx.panel() : JobRoad::Panel();
     ShapeList *selection = m_ctx.selection ? m_ctx.selection() : nullptr;
     if (m_ctx.host)

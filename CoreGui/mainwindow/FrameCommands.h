@@ -53,6 +53,8 @@ public:
         std::function<ProjectDocument *()> document;
         std::function<ShapeList *()> selection;
         std::function<JobRoad::Panel()> panel;
+        // The tool's edit and the value being typed committed, so that the frame is the job.
+        std::function<void()> commitEdits;
         JobRoad *road = nullptr;
         Prefs *prefs = nullptr;
         Host *host = nullptr;
@@ -89,6 +91,7 @@ public:
     bool collectOutline(QVector<Point2> &outline, JobParameters &params, const JobRoad::Panel &panel);
 
 private:
+    void commitEdits();
     bool deviceReachable(Protocol *p) const;
     void warnNothingToFrame(const JobRoad::Panel &panel, bool anyOutside);
     void refire(Protocol *p, bool keepFire);

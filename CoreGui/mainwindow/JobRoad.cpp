@@ -20,6 +20,7 @@
 #include "Prefs.h"
 #include "ProjectDocument.h"
 #include "Protocol.h"
+#include "RotarySettings.h"
 #include "Shape.h"
 #include "ShapeIterator.h"
 #include "ShapeList.h"
@@ -285,8 +286,19 @@ Rect2 JobRoad::workArea()
     Rect2 area(0.0f, 0.0f, WorkArea::instance().width, WorkArea::instance().height);
     Protocol *p = m_ctx.protocol ? m_ctx.protocol() : nullptr;
     bool rotary = false;
-    // A galvo head reads its rotary axis from settings this build cannot read: nothing widens.
-    if (p && !p->IsGalvo() && p->GetRotaryEnabled(rotary) && rotary) {
+    if (!p || !p->GetRotaryEnabled(rotary) || !rotary)
+        return area;
+    // A galvo head wraps the axis of its rotary settings, X or Y; an unreadable or unknown
+    // axis widens nothing. Every other machine turns its rotary along Y.
+    int axis = 1;
+    if (p->IsGalvo()) {
+        RotarySettings galvo;
+        axis = p->GetGalvoRotarySettings(galvo) ? galvo.axis : -1;
+    }
+    if (axis == 0) {
+        area.x = -Unbounded;
+        area.width = 2 * Unbounded;
+    } else if (axis == 1) {
         area.y = -Unbounded;
         area.height = 2 * Unbounded;
     }

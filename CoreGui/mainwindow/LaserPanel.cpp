@@ -105,6 +105,7 @@ LaserPanel::LaserPanel(Context context) : m_ctx(std::move(context))
     f.document = m_ctx.document;
     f.selection = [] { return CurrentSelection; };
     f.panel = [this] { return panelState(); };
+    f.commitEdits = [this] { commitEdits(); };
     f.road = m_road.get();
     f.prefs = m_ctx.prefs;
     f.host = this;
@@ -605,12 +606,17 @@ bool LaserPanel::setOptimizeChecked(bool on)
     return was;
 }
 
-JobRoad::Panel LaserPanel::panelAtStart()
+void LaserPanel::commitEdits()
 {
     if (m_ctx.finishToolEdit)
         m_ctx.finishToolEdit();
     if (m_ctx.commitTypedValue)
         m_ctx.commitTypedValue();
+}
+
+JobRoad::Panel LaserPanel::panelAtStart()
+{
+    commitEdits();
     return panelState();
 }
 

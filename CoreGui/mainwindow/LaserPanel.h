@@ -124,9 +124,12 @@ public:
     Core_MachineControl *machineControl() const { return m_machineControl.get(); }
     // The laser panel as it is now.
     JobRoad::Panel panelState() const;
-    // Where every start, send, save and preview of the job enters: the tool's edit finished and
-    // the value being typed committed, then the panel as it is now. The job never moves the
-    // focus, so from a key, a menu command or the command port a typed value would be left out.
+    // The tool's edit finished and the value being typed committed. Every start, send, save,
+    // preview and frame runs it first: none of them moves the focus, so from a key, a menu
+    // command or the command port a typed value would be left out.
+    void commitEdits();
+    // Where every start, send, save and preview of the job enters: the edits committed, then the
+    // panel as it is now.
     JobRoad::Panel panelAtStart();
     int startFromMode() const override;
     bool protocolIsGalvo() const;

@@ -265,6 +265,13 @@ MainWindow::~MainWindow()
     // still there.
     if (m_modeless)
         delete m_modeless->dialog();
+    // A tool bar box still being typed in reports its value when its focus goes, which happens
+    // while the widgets are deleted, after this window's own members are gone.
+    for (QXYControl *control : {positionControl, sizeControl, scaleControl})
+        if (control)
+            control->setListener(nullptr);
+    if (rotateEdit)
+        rotateEdit->setListener(nullptr);
     if (statusTimerId) {
         killTimer(statusTimerId);
         statusTimerId = 0;

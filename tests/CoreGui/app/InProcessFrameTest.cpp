@@ -5,6 +5,8 @@
 #include "GCodeTrace.h"
 #include "GrblProgramRig.h"
 #include "MessageBoxes.h"
+#include "QNumEntry.h"
+#include "QXYControl.h"
 
 #include <QAction>
 #include <QCheckBox>
@@ -299,4 +301,75 @@ TEST(InProcessFrame, FrameReadsTheVariableTextDataAgain)
     EXPECT_GT(wide - narrow, 50.0) << narrow << " then " << wide;
     EXPECT_GT(outlineNarrow, 100.0);
     EXPECT_LT(outlineNarrow, narrow + 1.0) << "the outline of one I, " << outlineNarrow;
+}
+
+namespace {
+
+// A 100 x 50 mm rectangle from (100, 75) to (200, 125) on C00.
+QByteArray wideRectProject()
+{
+    return "<?xml version=\"1.0\"?>\n<ZentrelProject FormatVersion=\"1\">"
+           "<CutSetting type=\"Cut\"><index Value=\"0\"/><name Value=\"C00\"/></CutSetting>"
+           + rect(0, 100, 50, 150, 100) + "</ZentrelProject>\n";
+}
+
+} // namespace
+
+// A width typed into the tool bar and not confirmed is the one the head traces, however the frame
+// is asked for: no frame moves the focus, so from a key or a menu command the box would still hold
+// it uncommitted, and the head would trace the old outline while Start burns the new one. 200
+// typed over 100 about the rectangle's centre (150, 100) puts its corners at x 50 and 250; with
+// the aspect locked, as for a new user, the height doubles too, to y 50 and 150.
+TEST(InProcessFrame, AWidthBeingTypedIsWhatTheHeadTraces)
+{
+    enum Road { Key, Menu };
+    const struct {
+        const char *what;
+        Road road;
+        Qt::KeyboardModifiers modifiers; // with R
+        const char *action;
+    } rows[] = {
+        {"Frame, Alt+R", Key, Qt::AltModifier, nullptr},
+        {"Frame Laser menu command", Menu, Qt::NoModifier, "actionFrame_Laser"},
+        {"outline frame, Alt+Shift+R", Key, Qt::AltModifier | Qt::ShiftModifier, nullptr},
+        {"Rubber Band Frame Laser menu command", Menu, Qt::NoModifier, "actionRubber_Band_Frame_Laser"},
+    };
+    for (const auto &r : rows) {
+        SCOPED_TRACE(r.what);
+        DeviceOnPty rig;
+        GrblResponder &grbl = rig.grbl;
+        ASSERT_TRUE(rig.write(prefsWithTwoGrbls(rig.pty.path), QStringLiteral("Wide.ztrl2"), wideRectProject()));
+        QList<QPointF> traced;
+        bool focusKept = false;
+        runOnDevice(rig, QStringLiteral("Wide.ztrl2"), [&](MainWindow &window, DialogScript &) {
+            auto *startFrom = window.findChild<QComboBox *>(QStringLiteral("cbCutOrigin"));
+            ASSERT_NE(startFrom, nullptr);
+            startFrom->setCurrentIndex(startFrom->findText(QStringLiteral("Absolute Coords")));
+            window.activateWindow();
+            ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+            window.findChild<QAction *>(QStringLiteral("actionSelect_All"))->trigger();
+            const QList<QXYControl *> controls = window.findChildren<QXYControl *>();
+            ASSERT_GE(controls.size(), 2);
+            QNumEntry *width = controls.at(1)->xEntry();
+            ASSERT_TRUE(width->isEnabled());
+            ASSERT_EQ(width->text(), QStringLiteral("100.000"));
+            width->setFocus();
+            ASSERT_TRUE(width->hasFocus());
+            width->selectAll();
+            QTest::keyClicks(width, QStringLiteral("200"));
+            grbl.resetJob();
+            if (r.road == Key)
+                QTest::keyClick(width, Qt::Key_R, r.modifiers);
+            else
+                window.findChild<QAction *>(QLatin1String(r.action))->trigger();
+            // The four corners and the way back to the first.
+            waitFor([&] { return visitedPoints(grbl.jobLines()).size() >= 4; }, 30000);
+            waitFor([&] { return !CurrentProtocol->IsBusy(); }, 30000);
+            traced = sorted(visitedPoints(grbl.jobLines()));
+            focusKept = width->hasFocus();
+        });
+        grbl.stop();
+        EXPECT_EQ(traced, (QList<QPointF>{{50, 50}, {50, 150}, {250, 50}, {250, 150}}));
+        EXPECT_TRUE(focusKept) << "the box being typed in keeps the focus";
+    }
 }

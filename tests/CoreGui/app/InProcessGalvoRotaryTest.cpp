@@ -4,10 +4,13 @@
 // the job reports the window gets.
 #include "DialogScript.h"
 #include "EditWindow.h"
+#include "FrameAdvanced.h"
+#include "FrameOutlines.h"
 #include "MainWindow.h"
 #include "MvkBoardSandbox.h"
 #include "NextModal.h"
 #include "ProgramPointers.h"
+#include "ProjectDocument.h"
 #include "Protocol.h"
 #include "RepeatMarking_Galvo.h"
 #include "LaserPanel.h"
@@ -380,5 +383,104 @@ TEST(InProcessGalvoRotary, OnAFieldStoredNonSquareTheFrameAndTheSlicesMeetTheBar
         // Within the bar's margins of a few hundredths.
         EXPECT_NEAR(*lo, 14.0, 0.06);
         EXPECT_NEAR(*hi, 16.0, 0.06);
+    }
+}
+
+namespace {
+
+QStringList titlesOf(const DialogScript &script)
+{
+    QStringList out;
+    for (const DialogScript::Question &q : script.questions())
+        out << q.title;
+    return out;
+}
+
+} // namespace
+
+// With the rotary on, the object turns under the head along X (the rotary settings' default
+// axis), so a design longer than the field along X still fits the machine. A 130 mm line on the
+// 110 mm field, drawn from x 5 to 135, the out-of-bounds discard on as a user has it: Start
+// opens "Rotary Marking" without a question, and Frame from its button, F1 and the menu opens
+// the framing dialog over the whole line. Before, the head counted as a 110 mm square: Start
+// asked "Shapes crossing machine bounds", then said "No shapes in bounds", and Frame said so too.
+TEST(InProcessGalvoRotary, ALineLongerThanTheFieldAlongTheRotaryAxisStartsAndFrames)
+{
+    MvkRig rig;
+    bool runnerOpened = false;
+    QString title;
+    QStringList asked;
+    struct FrameRoad
+    {
+        const char *what;
+        bool opened = false;
+        float width = 0.0f;
+    } roads[] = {{"Frame Laser menu command"}, {"Frame button"}, {"F1"}};
+    char **argv = rig.argv(false);
+    RunZentrel(rig.box.argc(), argv, [&](MainWindow &window) {
+        DialogScript script;
+        failOnUnexpected(script);
+        [&] {
+            ASSERT_TRUE(waitFor(connected));
+            onNextModal<RotarySetupDialog_Galvo>([&](RotarySetupDialog_Galvo *d) {
+                if (auto *enable = d->findChild<QCheckBox *>(QStringLiteral("cbEnableRotary")))
+                    enable->setChecked(true);
+                d->findChild<QDialogButtonBox *>(QStringLiteral("buttonBox"))->button(QDialogButtonBox::Ok)->click();
+            });
+            window.findChild<QAction *>(QStringLiteral("actionRotary_Setup"))->trigger();
+            bool rotaryOn = false;
+            ASSERT_TRUE(CurrentProtocol->GetRotaryEnabled(rotaryOn) && rotaryOn);
+
+            auto *canvas = window.findChild<EditWindow *>();
+            ASSERT_NE(canvas, nullptr);
+            canvas->zoomToRect(Point2(-10.0f, -10.0f), Point2(150.0f, 120.0f));
+            window.findChild<QAction *>(QStringLiteral("actionDraw_Lines"))->trigger();
+            auto screen = [&](Point2 world) {
+                const Point2 s = canvas->worldToScreen(world);
+                return QPoint(qRound(s.x), qRound(s.y));
+            };
+            QTest::mouseClick(canvas, Qt::LeftButton, {}, screen(Point2(5.0f, 55.0f)));
+            QTest::mouseClick(canvas, Qt::LeftButton, {}, screen(Point2(135.0f, 55.0f)));
+            QTest::keyClick(canvas, Qt::Key_Escape);
+            window.findChild<QAction *>(QStringLiteral("actionSelect"))->trigger();
+            ASSERT_EQ(CurrentDocument->shapeCount(), 1);
+
+            onNextModal<RotaryRunner_Galvo>([&](RotaryRunner_Galvo *d) {
+                runnerOpened = true;
+                title = d->windowTitle();
+                pressClose(d);
+            });
+            QTest::mouseClick(window.findChild<QPushButton *>(QStringLiteral("pbStart")), Qt::LeftButton);
+
+            for (FrameRoad &road : roads) {
+                // The key goes to the canvas of the active window, as the user's would.
+                window.activateWindow();
+                ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+                canvas->setFocus();
+                onNextModal<FrameAdvanced>([&](FrameAdvanced *d) {
+                    road.opened = true;
+                    road.width = d->outlines().unionBounds.width;
+                    d->reject();
+                });
+                const QLatin1String what(road.what);
+                if (what == QLatin1String("Frame button"))
+                    QTest::mouseClick(window.findChild<QPushButton *>(QStringLiteral("pbFrame")), Qt::LeftButton);
+                else if (what == QLatin1String("F1"))
+                    QTest::keyClick(canvas, Qt::Key_F1);
+                else
+                    window.findChild<QAction *>(QStringLiteral("actionFrame_Laser"))->trigger();
+                ASSERT_TRUE(waitFor([&] { return !CurrentProtocol->IsBusy(); }));
+            }
+            asked = titlesOf(script);
+        }();
+        QCoreApplication::quit();
+    });
+    EXPECT_TRUE(asked.isEmpty()) << asked.join(QLatin1String(" / ")).toStdString();
+    EXPECT_TRUE(runnerOpened);
+    EXPECT_EQ(title, QStringLiteral("Rotary Marking"));
+    for (const FrameRoad &road : roads) {
+        SCOPED_TRACE(road.what);
+        EXPECT_TRUE(road.opened);
+        EXPECT_NEAR(road.width, 130.0f, 0.5f);
     }
 }

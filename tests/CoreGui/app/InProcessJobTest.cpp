@@ -1352,6 +1352,58 @@ TEST(InProcessJob, ClosingWhileTheJobStreamsAndYesStopsTheMachineBeforeThePortCl
     EXPECT_GE(lines.size(), beforeClose.size());
 }
 
+// Closing during the job with a modified project: Yes to "Confirm Close" stops the job then, not
+// once "Save Project?" is answered, which may take the user a long while with the laser burning.
+// The controller has the soft reset (0x18) and the laser-off (M5) while that question is still
+// up; Cancel there keeps the window, with the machine stopped and no further job line sent.
+TEST(InProcessJob, ClosingWhileTheJobStreamsYesStopsItBeforeTheSaveQuestion)
+{
+    DeviceOnPty rig;
+    GrblResponder &grbl = rig.grbl;
+    ASSERT_TRUE(rig.write(prefsWithOneGrbl(rig.pty.path), QStringLiteral("Square.ztrl2"), SquareProject));
+    QStringList asked;
+    bool stoppedWhileAsked = false, stillShown = false, idleAfter = false, quietAfter = false;
+    runOnDevice(rig, QStringLiteral("Square.ztrl2"), [&](MainWindow &window, DialogScript &script) {
+        // The project is modified by the user: the square nudged with an arrow key.
+        auto *canvas = window.findChild<EditWindow *>(QStringLiteral("ewEdit"));
+        dragOnCanvas(canvas, {0.0f, 0.0f}, {70.0f, 70.0f});
+        ASSERT_EQ(window.selection()->count(), 1);
+        canvas->setFocus();
+        QTest::keyClick(canvas, Qt::Key_Up);
+        ASSERT_TRUE(CurrentDocument->modified);
+        grbl.lineMicros = 300000; // a slow job: every line keeps the controller busy
+        grbl.resetJob();
+        clickShown(window, "pbStart");
+        ASSERT_TRUE(waitFor([&] { return grbl.jobLines().size() >= 2; }, 30000));
+        script.answerMessage(true);
+        // "Save Project?" has no answer queued: it is the cautious Cancel, after a look at the
+        // controller while the question is up.
+        script.onUnexpected = [&](const DialogScript::Question &q) {
+            if (q.title != QLatin1String("Save Project?") || !asked.isEmpty())
+                ADD_FAILURE() << "unexpected question: " << q.title.toStdString();
+            stoppedWhileAsked = waitFor([&] {
+                return grbl.realtimeBytes().contains('\x18') && grbl.jobLines().contains("M5");
+            }, 10000);
+        };
+        window.close();
+        for (const DialogScript::Question &q : script.questions())
+            asked << q.title;
+        stillShown = window.isVisible();
+        idleAfter = waitFor([&] { return !CurrentProtocol->IsBusy(); }, 30000);
+        const int seen = grbl.jobLines().size();
+        quietAfter = runEventsPast(1000) && grbl.jobLines().size() == seen;
+        script.onUnexpected = nullptr;
+    });
+    const QList<QByteArray> lines = grbl.jobLines();
+    grbl.stop();
+    EXPECT_EQ(asked, (QStringList{"Confirm Close", "Save Project?"}));
+    EXPECT_TRUE(stoppedWhileAsked) << grbl.realtimeBytes().toHex().toStdString();
+    EXPECT_TRUE(stillShown) << "Cancel keeps the window";
+    EXPECT_TRUE(idleAfter);
+    EXPECT_TRUE(quietAfter) << "no job line after the stop";
+    EXPECT_FALSE(lines.contains("M2")) << lines.join('\n').toStdString();
+}
+
 namespace {
 
 // A 50 x 50 mm square at (700, 10) to (750, 60), beyond the right edge of the 600 mm bed.

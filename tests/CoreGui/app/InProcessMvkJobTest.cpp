@@ -4,10 +4,15 @@
 #include "ClickShown.h"
 #include "DialogScript.h"
 #include "DotPictureProject.h"
+#include "FrameAdvanced.h"
+#include "FrameOutlines.h"
 #include "MainWindow.h"
 #include "MvkBoardSandbox.h"
+#include "NextModal.h"
 #include "ProgramPointers.h"
 #include "ProgramSandbox.h"
+#include "QNumEntry.h"
+#include "QXYControl.h"
 #include "Protocol.h"
 #include "DeviceProfile.h"
 #include "Protocol_MvkFiber.h"
@@ -16,6 +21,8 @@
 #include "UsbBackend.h"
 #include "WaitFor.h"
 
+#include <QAction>
+#include <QBuffer>
 #include <QCoreApplication>
 #include <QDir>
 #include <QElapsedTimer>
@@ -27,6 +34,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <map>
 #include <utility>
 
@@ -434,4 +442,53 @@ TEST(InProcessMvkJob, EnableRedLightFollowsAndSetsTheDevice)
     EXPECT_TRUE(seen[1].checked);
     EXPECT_TRUE(seen[1].stored);
     EXPECT_TRUE(seen[1].kept);
+}
+
+// F1 on a galvo head frames the job as it will burn: a width typed into the tool bar and not
+// confirmed is committed first, and the window's focus stays with the box. 60 typed over the square's 20,
+// the aspect locked as for a new user, about its centre on the field's: the framing dialog and
+// the red light on the board span 60 mm across, from 30 mm left of the lens centre to 30 right.
+TEST(InProcessMvkJob, F1FramesTheWidthBeingTyped)
+{
+    MvkRig rig;
+    bool opened = false, traced = false, focusKept = false;
+    float framedWidth = 0.0f;
+    std::vector<SimGalvoBoard::Command> list;
+    rig.run([&](MainWindow &window) {
+        ASSERT_NO_FATAL_FAILURE(awaitConnected(window));
+        window.activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+        window.findChild<QAction *>(QStringLiteral("actionSelect_All"))->trigger();
+        const QList<QXYControl *> controls = window.findChildren<QXYControl *>();
+        ASSERT_GE(controls.size(), 2);
+        QNumEntry *width = controls.at(1)->xEntry();
+        ASSERT_EQ(width->text(), QStringLiteral("20.000"));
+        width->setFocus();
+        width->selectAll();
+        QTest::keyClicks(width, QStringLiteral("60"));
+        rig.board.clearRecords();
+        onNextModal<FrameAdvanced>([&](FrameAdvanced *d) {
+            opened = true;
+            framedWidth = d->outlines().unionBounds.width;
+            traced = waitFor([&] { return rig.count(MoveTo) >= 3; });
+            list = rig.board.listCommands();
+            d->reject();
+        });
+        QTest::keyClick(width, Qt::Key_F1);
+        ASSERT_TRUE(waitFor([] { return !CurrentProtocol->IsBusy(); }));
+        // The window's focus stays with the box: it has it again once the window is active.
+        focusKept = window.focusWidget() == width;
+    });
+    ASSERT_TRUE(opened);
+    EXPECT_NEAR(framedWidth, 60.0f, 0.01f);
+    ASSERT_TRUE(traced);
+    double lo = 1e9, hi = -1e9;
+    for (const mvk_sandbox::Move &m : mvk_sandbox::movesOf(list, 0, 110.0))
+        if (m.mark) {
+            lo = std::min(lo, m.xMm);
+            hi = std::max(hi, m.xMm);
+        }
+    EXPECT_NEAR(lo, -30.0, 0.05);
+    EXPECT_NEAR(hi, 30.0, 0.05);
+    EXPECT_TRUE(focusKept) << "the box typed in keeps the window's focus";
 }

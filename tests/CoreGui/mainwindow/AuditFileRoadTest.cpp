@@ -20,6 +20,7 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QImage>
+#include <QPointer>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -82,6 +83,24 @@ TEST_F(LayerWindowTest, SaveTakesTheNumberStillBeingTyped)
     EXPECT_EQ(GlobalPrefs->lastProjectPath, QFileInfo(file).absolutePath());
     EXPECT_FALSE(CurrentDocument->modified);
     CurrentSelection->clear();
+}
+
+// The window deleted while a position is still being typed, as when the program ends with the
+// box holding the focus: the box lets its focus go while the widgets are deleted, after the
+// window's own members, and must report to nothing (the sanitizer builds saw the gone window).
+TEST_F(LayerWindowTest, DeletedWhileANumberIsBeingTypedReportsToNothingGone)
+{
+    shownWithASelectedRect(*window);
+    QNumEntry *x = positionX(*window);
+    ASSERT_NE(x, nullptr);
+    x->setFocus();
+    x->selectAll();
+    QTest::keyClicks(x, QStringLiteral("150"));
+    ASSERT_TRUE(x->hasFocus());
+    CurrentSelection->clear();
+    QPointer<QNumEntry> box(x);
+    window.reset();
+    EXPECT_TRUE(box.isNull());
 }
 
 // Copy keeps the selection as it is at the copy: a later move of the original is not pasted.

@@ -4,6 +4,7 @@
 #include "DeviceProfile.h"
 #include "JobParameters.h"
 #include "Protocol.h"
+#include "RotarySettings.h"
 
 #include <QStringList>
 
@@ -77,6 +78,15 @@ public:
     bool GetRotaryEnabled(bool &enabled) override
     {
         enabled = rotary;
+        return true;
+    }
+    // A galvo head's rotary axis, as set; -2 leaves the settings unreadable.
+    bool GetGalvoRotarySettings(RotarySettings &s) override
+    {
+        if (galvoRotaryAxis == -2)
+            return false;
+        s = RotarySettings();
+        s.axis = galvoRotaryAxis;
         return true;
     }
     bool IsDeviceReady() override { return true; }
@@ -179,6 +189,7 @@ public:
     bool continuousFrame = false;
     bool galvo = false;
     bool rotary = false;
+    int galvoRotaryAxis = 0;
     bool relativeZ = false;
     int sendResult = TransferDone;
     QVector<Point2> lastOutline;

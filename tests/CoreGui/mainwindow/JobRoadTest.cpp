@@ -193,6 +193,56 @@ TEST_F(JobRoadTest, RotaryDropsNothingAlongItsAxis)
     EXPECT_TRUE(script.questions().isEmpty());
 }
 
+// Rotary on widens the bed along the axis the object turns on: Y on a gantry machine, on a galvo
+// head the axis of its rotary settings. Of a 3000 mm wide bar and a 3000 mm tall one, the bar
+// along the widened axis stays; the other crosses the 600 x 400 bed and is asked about.
+TEST_F(JobRoadTest, RotaryWidensTheAxisItsSettingsGive)
+{
+    const struct {
+        const char *name;
+        bool galvo, rotary;
+        int galvoAxis; // -2: the galvo settings cannot be read
+        bool wideKept, tallKept;
+    } rows[] = {
+        {"gantry machine", false, true, 0, false, true},
+        {"galvo, X axis", true, true, 0, true, false},
+        {"galvo, Y axis", true, true, 1, false, true},
+        {"galvo, an axis it does not have", true, true, 7, false, false},
+        {"galvo, settings unreadable", true, true, -2, false, false},
+        {"galvo, rotary off", true, false, 0, false, false},
+    };
+    Shape *wide = add(rectOn(&layer, -900, 10, 3000, 50));
+    Shape *tall = add(rectOn(&layer, 10, -900, 50, 3000));
+    for (const auto &row : rows) {
+        SCOPED_TRACE(row.name);
+        protocol.galvo = row.galvo;
+        protocol.rotary = row.rotary;
+        protocol.galvoRotaryAxis = row.galvoAxis;
+        DialogScript local;
+        local.onUnexpected = script.onUnexpected;
+        const bool allKept = row.wideKept && row.tallKept;
+        if (!allKept)
+            local.answerMessage(true);
+        QVector<Shape *> shapes{wide, tall};
+        EXPECT_EQ(road->discardOutOfBounds(shapes), row.wideKept || row.tallKept);
+        QVector<Shape *> kept;
+        if (row.wideKept)
+            kept << wide;
+        if (row.tallKept)
+            kept << tall;
+        EXPECT_EQ(shapes, kept);
+        QStringList asked;
+        for (const DialogScript::Question &q : local.questions())
+            asked << q.title;
+        QStringList expected;
+        if (!allKept)
+            expected << QStringLiteral("Shapes crossing machine bounds");
+        if (kept.isEmpty())
+            expected << QStringLiteral("No shapes in bounds");
+        EXPECT_EQ(asked, expected);
+    }
+}
+
 // The job origin comes from every framed shape, output or not; the check moves the job so that
 // this origin, not the output rectangle's own corner, lands on the head.
 TEST_F(JobRoadTest, PlanCheckUsesTheOriginTheJobUses)

@@ -285,7 +285,8 @@ struct CloseRecorder
 
 TEST(CloseSequence, QuestionsAndOutcomes)
 {
-    const QStringList all = {"tool dialog", "window state", "project", "stop job", "finish"};
+    const QStringList all = {"tool dialog", "window state", "project", "finish"};
+    const QStringList stopped = QStringList{"stop job"} + all;
     const struct {
         const char *what;
         bool running, projectCloses, libraryModified, librarySaves;
@@ -296,16 +297,18 @@ TEST(CloseSequence, QuestionsAndOutcomes)
     } rows[] = {
         {"nothing to ask", false, true, false, true, {}, true, all, {}},
         {"streaming, No leaves the job and the window", true, true, false, true, {0}, false, {}, {"Confirm Close"}},
-        {"streaming, Yes closes", true, true, false, true, {1}, true, all, {"Confirm Close"}},
-        // The job is stopped only once the close is sure: a cancelled question leaves it running.
+        {"streaming, Yes stops the job first and closes", true, true, false, true, {1}, true, stopped,
+         {"Confirm Close"}},
+        // The job stops at the Yes, not after the questions that follow: the laser would burn on
+        // while they wait. A later Cancel keeps the window with the job stopped.
         {"streaming, Yes, then the project close cancelled", true, false, false, true, {1}, false,
-         {"tool dialog", "window state", "project"}, {"Confirm Close"}},
+         {"stop job", "tool dialog", "window state", "project"}, {"Confirm Close"}},
         {"streaming, Yes, then the library cancelled", true, true, true, true, {1, 2}, false,
-         {"tool dialog", "window state", "project"}, {"Confirm Close", "Save Library?"}},
+         {"stop job", "tool dialog", "window state", "project"}, {"Confirm Close", "Save Library?"}},
         {"project close cancelled", false, false, true, true, {}, false,
          {"tool dialog", "window state", "project"}, {}},
         {"library saved", false, true, true, true, {0}, true,
-         {"tool dialog", "window state", "project", "save library", "stop job", "finish"}, {"Save Library?"}},
+         {"tool dialog", "window state", "project", "save library", "finish"}, {"Save Library?"}},
         {"library discarded", false, true, true, true, {1}, true, all, {"Save Library?"}},
         {"library cancelled", false, true, true, true, {2}, false,
          {"tool dialog", "window state", "project"}, {"Save Library?"}},
