@@ -24,16 +24,21 @@
 #include "VariableTextSettings.h"
 #include "WorkArea.h"
 
+#include <QAbstractSpinBox>
+#include <QComboBox>
 #include <QDebug>
 #include <QFontMetricsF>
 #include <QInputMethodEvent>
 #include <QKeyEvent>
 #include <QKeySequence>
+#include <QLineEdit>
 #include <QMouseEvent>
 #include <QPaintEvent>
+#include <QPlainTextEdit>
 #include <QPainter>
 #include <QPrintDialog>
 #include <QPrinter>
+#include <QTextEdit>
 #include <QTimerEvent>
 #include <QWheelEvent>
 
@@ -741,6 +746,42 @@ void EditWindow::keyPressEvent(QKeyEvent *event)
         event->accept();
     else
         event->ignore();
+}
+
+namespace {
+
+bool takesTypedText(const QWidget *w)
+{
+    if (qobject_cast<const QLineEdit *>(w) || qobject_cast<const QAbstractSpinBox *>(w))
+        return true;
+    if (auto *text = qobject_cast<const QTextEdit *>(w))
+        return !text->isReadOnly();
+    if (auto *text = qobject_cast<const QPlainTextEdit *>(w))
+        return !text->isReadOnly();
+    auto *combo = qobject_cast<const QComboBox *>(w);
+    return combo && combo->isEditable();
+}
+
+} // namespace
+
+bool EditWindow::takePassedKey(QKeyEvent *event, const QWidget *focus)
+{
+    switch (event->key()) {
+    case Qt::Key_Delete:
+    case Qt::Key_Backspace:
+    case Qt::Key_Escape:
+    case Qt::Key_Left:
+    case Qt::Key_Up:
+    case Qt::Key_Right:
+    case Qt::Key_Down:
+        break;
+    default:
+        return false;
+    }
+    if (focus && (focus == this || isAncestorOf(focus) || takesTypedText(focus)))
+        return false;
+    keyPressEvent(event);
+    return event->isAccepted();
 }
 
 void EditWindow::keyReleaseEvent(QKeyEvent *event)

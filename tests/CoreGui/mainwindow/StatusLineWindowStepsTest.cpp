@@ -135,6 +135,38 @@ TEST_F(StatusLineWindowSteps, ThePointerReadoutFollowsTheUnitsButton)
     }
 }
 
+// The selection's box in the status line speaks the unit in force too: it stayed in the unit
+// it was measured in, "x: 1.969, y: 12.756 in  Min (50.0x, 300.0y) to ...". The rectangle from
+// (50, 300) to (150, 350) mm is 1.969, 11.811 to 5.906, 13.780 in (times 0.03937008).
+TEST_F(StatusLineWindowSteps, TheSelectionBoxFollowsTheUnitsButton)
+{
+    window->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));
+    auto *rect = new RectShape(100.0f, 50.0f);
+    rect->translate(Point2(100.0f, 325.0f));
+    rect->cutSetting = layerCutSetting(1, false);
+    GlobalUndoManager.addUndo(new UndoImportShape(rect, QStringLiteral("Create Rectangle")));
+    child<QAction>("actionSelect_All")->trigger();
+    auto *canvas = child<QWidget>("ewEdit");
+    auto *readout = child<QLabel>("cursorLabel");
+    auto *units = child<QPushButton>("unitsButton");
+    QTest::mouseMove(canvas, canvas->rect().center());
+    const QString mm = QStringLiteral("Min (50.0x, 300.0y) to Max (150.0x, 350.0y)  1 objects");
+    ASSERT_TRUE(QTest::qWaitFor([&] { return readout->text().contains(mm); }, 5000)) << readout->text().toStdString();
+    const struct
+    {
+        int units;
+        QString box;
+    } steps[] = {{4, QStringLiteral(" in    Min (1.969x, 11.811y) to Max (5.906x, 13.780y)  1 objects")},
+                 {0, QStringLiteral(" mm    ") + mm}};
+    for (const auto &step : steps) {
+        SCOPED_TRACE(step.units);
+        QTest::mouseClick(units, Qt::LeftButton);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return GlobalPrefs->units() == step.units; }, 5000));
+        EXPECT_TRUE(readout->text().endsWith(step.box)) << readout->text().toStdString();
+    }
+}
+
 // Lines that come while the console is closed are below its view when it is opened again: it
 // shows the newest one, as it did before it was closed; a view the user scrolled up stays.
 TEST_F(StatusLineWindowSteps, TheConsoleShowsItsNewestLineWhenShownAgain)
