@@ -1950,7 +1950,7 @@ TEST(InProcessJob, AFillWhoseOverscanRunsPastTheBedIsAskedAbout)
     ASSERT_EQ(seen.size(), std::size(rows));
     for (std::size_t i = 0; i < seen.size(); ++i) {
         SCOPED_TRACE(rows[i].name);
-        EXPECT_EQ(seen[i].asked, rows[i].asked);
+        EXPECT_EQ(seen[i].asked.join('\n').toStdString(), rows[i].asked.join('\n').toStdString());
         EXPECT_EQ(seen[i].lines.contains("M2"), rows[i].streamed) << seen[i].lines.join('\n').toStdString();
         if (!rows[i].streamed)
             EXPECT_TRUE(seen[i].lines.isEmpty()) << seen[i].lines.join('\n').toStdString();

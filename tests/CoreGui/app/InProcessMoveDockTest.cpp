@@ -414,7 +414,7 @@ TEST(InProcessMoveDock, MoveLaserCommandsSendTheHeadToTheirPointOfTheSelection)
     EXPECT_TRUE(enabled) << "a connected controller that is no galvo";
     ASSERT_EQ(sent.size(), std::size(rows));
     for (std::size_t i = 0; i < sent.size(); ++i)
-        EXPECT_EQ(sent[i], QList<QByteArray>{rows[i].line}) << rows[i].action;
+        EXPECT_EQ(QByteArrayList(sent[i]).join('\n').toStdString(), rows[i].line.toStdString()) << rows[i].action;
     EXPECT_FLOAT_EQ(bounds.x, 100.0f);
     EXPECT_FLOAT_EQ(bounds.y, 50.0f);
     EXPECT_FALSE(stepAdded) << "the shape did not move";
