@@ -24,6 +24,9 @@
 #include "VariableTextSettings.h"
 #include "WorkArea.h"
 
+#include <QAbstractButton>
+#include <QAbstractScrollArea>
+#include <QAbstractSlider>
 #include <QAbstractSpinBox>
 #include <QComboBox>
 #include <QDebug>
@@ -38,6 +41,7 @@
 #include <QPainter>
 #include <QPrintDialog>
 #include <QPrinter>
+#include <QTabBar>
 #include <QTextEdit>
 #include <QTimerEvent>
 #include <QWheelEvent>
@@ -762,24 +766,36 @@ bool takesTypedText(const QWidget *w)
     return combo && combo->isEditable();
 }
 
+// Lists, boxes, sliders, tabs and buttons step with the arrows and let one pass at their end:
+// that one must not move the design.
+bool stepsWithArrows(const QWidget *w)
+{
+    return qobject_cast<const QAbstractScrollArea *>(w) || qobject_cast<const QComboBox *>(w)
+           || qobject_cast<const QAbstractSlider *>(w) || qobject_cast<const QTabBar *>(w)
+           || qobject_cast<const QAbstractButton *>(w);
+}
+
 } // namespace
 
 bool EditWindow::takePassedKey(QKeyEvent *event, const QWidget *focus)
 {
+    if (focus && (focus == this || isAncestorOf(focus) || takesTypedText(focus)))
+        return false;
     switch (event->key()) {
     case Qt::Key_Delete:
     case Qt::Key_Backspace:
     case Qt::Key_Escape:
+        break;
     case Qt::Key_Left:
     case Qt::Key_Up:
     case Qt::Key_Right:
     case Qt::Key_Down:
+        if (focus && stepsWithArrows(focus))
+            return false;
         break;
     default:
         return false;
     }
-    if (focus && (focus == this || isAncestorOf(focus) || takesTypedText(focus)))
-        return false;
     keyPressEvent(event);
     return event->isAccepted();
 }

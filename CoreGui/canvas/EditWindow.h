@@ -75,9 +75,9 @@ public:
     void replayToolDrag();
     void notifySelectionChanged();
     bool forwardInputMethodEvent(const QString &text);
-    // A key press another widget of the window let pass: Delete, Backspace, the arrows and
-    // Escape act on the selection as they do on the canvas, unless the focus is the canvas's own
-    // or a box that takes typed text. True when the canvas used it.
+    // A key press another widget of the window let pass: Delete, Backspace and Escape act on the
+    // selection as they do on the canvas, unless the focus is the canvas's own or a box that takes
+    // typed text; the arrows too, unless the focus holder steps with them. True when used.
     bool takePassedKey(QKeyEvent *event, const QWidget *focus);
     void setTextEntryActive(bool active) { m_textEntryActive = active; }
     bool textEntryActive() const { return m_textEntryActive; }

@@ -2303,3 +2303,54 @@ TEST_F(WindowStepsTest, DeleteKeysActOnTheSelectionUnlessABoxTakesTheText)
         QCoreApplication::processEvents();
     }
 }
+
+// The arrows nudge the selection and Escape deselects it, keys only, also while the focus is not
+// on the canvas; an arrow the cut-layer list steps with, or lets pass at its last row, stays the
+// list's, and a box that takes text keeps Escape.
+TEST_F(WindowStepsTest, ArrowsAndEscapeActOnTheSelectionUnlessTheFocusUsesThem)
+{
+    window->resize(1200, 800);
+    window->show();
+    window->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(window.get()));
+    GlobalPrefs->normalMoveIncrement = 3.0f;
+    Shape *a = rect("A", 0, 0);
+    const struct
+    {
+        const char *focus; // none: no widget holds the focus
+        Qt::Key key;
+        float x;       // the shape's left edge after the key
+        bool selected; // after the key
+    } rows[] = {
+        {nullptr, Qt::Key_Right, 3.0f, true},
+        {"ewEdit", Qt::Key_Left, -3.0f, true},
+        {"tvCutSettings", Qt::Key_Down, 0.0f, true},
+        {"tvCutSettings", Qt::Key_Escape, 0.0f, false},
+        {nullptr, Qt::Key_Escape, 0.0f, false},
+        {"sbCurrent", Qt::Key_Escape, 0.0f, true},
+    };
+    for (const auto &row : rows) {
+        SCOPED_TRACE(std::string(row.focus ? row.focus : "no focus") + " key " + std::to_string(row.key));
+        if (row.focus) {
+            auto *holder = window->findChild<QWidget *>(QLatin1String(row.focus));
+            ASSERT_NE(holder, nullptr);
+            holder->setFocus(Qt::TabFocusReason);
+            ASSERT_TRUE(QTest::qWaitFor([&] { return QApplication::focusWidget() == holder; }, 5000));
+        } else if (QWidget *had = QApplication::focusWidget()) {
+            had->clearFocus();
+            ASSERT_EQ(QApplication::focusWidget(), nullptr);
+        }
+        QWidget *target = QApplication::focusWidget() ? QApplication::focusWidget() : window.get();
+        QTest::keyClick(target, Qt::Key_A, Qt::ControlModifier);
+        if (!CurrentSelection->contains(a)) // a box that takes text keeps Ctrl+A
+            select({a});
+        QTest::keyClick(target, row.key);
+        EXPECT_NEAR(a->boundingBox().x, row.x, 1e-3f);
+        EXPECT_EQ(CurrentSelection->contains(a), row.selected);
+        if (row.x != 0.0f)
+            action("actionUndo")->trigger();
+        ASSERT_NEAR(a->boundingBox().x, 0.0f, 1e-3f);
+        SetCurrentSelection({});
+        QCoreApplication::processEvents();
+    }
+}
