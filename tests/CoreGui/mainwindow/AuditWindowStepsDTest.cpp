@@ -2319,15 +2319,16 @@ TEST_F(WindowStepsTest, ArrowsAndEscapeActOnTheSelectionUnlessTheFocusUsesThem)
     {
         const char *focus; // none: no widget holds the focus
         Qt::Key key;
-        float x;       // the shape's left edge after the key
+        float x, y;    // the shape's lower-left corner after the key
         bool selected; // after the key
     } rows[] = {
-        {nullptr, Qt::Key_Right, 3.0f, true},
-        {"ewEdit", Qt::Key_Left, -3.0f, true},
-        {"tvCutSettings", Qt::Key_Down, 0.0f, true},
-        {"tvCutSettings", Qt::Key_Escape, 0.0f, false},
-        {nullptr, Qt::Key_Escape, 0.0f, false},
-        {"sbCurrent", Qt::Key_Escape, 0.0f, true},
+        {nullptr, Qt::Key_Right, 3.0f, 0.0f, true},
+        {nullptr, Qt::Key_Up, 0.0f, 3.0f, true},
+        {"ewEdit", Qt::Key_Left, -3.0f, 0.0f, true},
+        {"tvCutSettings", Qt::Key_Down, 0.0f, 0.0f, true}, // after End: past the list's last row
+        {"tvCutSettings", Qt::Key_Escape, 0.0f, 0.0f, false},
+        {nullptr, Qt::Key_Escape, 0.0f, 0.0f, false},
+        {"sbCurrent", Qt::Key_Escape, 0.0f, 0.0f, true},
     };
     for (const auto &row : rows) {
         SCOPED_TRACE(std::string(row.focus ? row.focus : "no focus") + " key " + std::to_string(row.key));
@@ -2344,12 +2345,16 @@ TEST_F(WindowStepsTest, ArrowsAndEscapeActOnTheSelectionUnlessTheFocusUsesThem)
         QTest::keyClick(target, Qt::Key_A, Qt::ControlModifier);
         if (!CurrentSelection->contains(a)) // a box that takes text keeps Ctrl+A
             select({a});
+        if (row.key == Qt::Key_Down)
+            QTest::keyClick(target, Qt::Key_End);
         QTest::keyClick(target, row.key);
         EXPECT_NEAR(a->boundingBox().x, row.x, 1e-3f);
+        EXPECT_NEAR(a->boundingBox().y, row.y, 1e-3f);
         EXPECT_EQ(CurrentSelection->contains(a), row.selected);
-        if (row.x != 0.0f)
+        if (row.x != 0.0f || row.y != 0.0f)
             action("actionUndo")->trigger();
         ASSERT_NEAR(a->boundingBox().x, 0.0f, 1e-3f);
+        ASSERT_NEAR(a->boundingBox().y, 0.0f, 1e-3f);
         SetCurrentSelection({});
         QCoreApplication::processEvents();
     }
