@@ -150,6 +150,8 @@ TEST_F(StatusLineWindowSteps, TheSelectionBoxFollowsTheUnitsButton)
     auto *canvas = child<QWidget>("ewEdit");
     auto *readout = child<QLabel>("cursorLabel");
     auto *units = child<QPushButton>("unitsButton");
+    // Two places: a move to where the pointer already rests (an earlier case) comes to nothing.
+    QTest::mouseMove(canvas, canvas->rect().center() - QPoint(10, 10));
     QTest::mouseMove(canvas, canvas->rect().center());
     const QString mm = QStringLiteral("Min (50.0x, 300.0y) to Max (150.0x, 350.0y)  1 objects");
     ASSERT_TRUE(QTest::qWaitFor([&] { return readout->text().contains(mm); }, 5000)) << readout->text().toStdString();
