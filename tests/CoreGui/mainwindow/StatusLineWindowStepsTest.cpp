@@ -56,6 +56,13 @@ protected:
         std::thread reporter([target, text, kind] { target->onProtocolMessage(text, kind); });
         reporter.join();
     }
+    // The pointer comes to rest at the canvas's centre by way of a second place: a move to where
+    // it already rests (left there by an earlier case) comes to nothing.
+    static void restPointerOn(QWidget *canvas)
+    {
+        QTest::mouseMove(canvas, canvas->rect().center() - QPoint(10, 10));
+        QTest::mouseMove(canvas, canvas->rect().center());
+    }
     QRect room() const { return window->screen()->availableGeometry(); }
     // What the frame adds to the client area.
     QSize margins() const { return window->frameGeometry().size() - window->geometry().size(); }
@@ -119,7 +126,7 @@ TEST_F(StatusLineWindowSteps, ThePointerReadoutFollowsTheUnitsButton)
     auto *canvas = child<QWidget>("ewEdit");
     auto *readout = child<QLabel>("cursorLabel");
     auto *units = child<QPushButton>("unitsButton");
-    QTest::mouseMove(canvas, canvas->rect().center());
+    restPointerOn(canvas);
     ASSERT_TRUE(QTest::qWaitFor([&] { return readout->text().contains(QLatin1String(" mm")); }, 5000));
     const struct
     {
@@ -150,9 +157,7 @@ TEST_F(StatusLineWindowSteps, TheSelectionBoxFollowsTheUnitsButton)
     auto *canvas = child<QWidget>("ewEdit");
     auto *readout = child<QLabel>("cursorLabel");
     auto *units = child<QPushButton>("unitsButton");
-    // Two places: a move to where the pointer already rests (an earlier case) comes to nothing.
-    QTest::mouseMove(canvas, canvas->rect().center() - QPoint(10, 10));
-    QTest::mouseMove(canvas, canvas->rect().center());
+    restPointerOn(canvas);
     const QString mm = QStringLiteral("Min (50.0x, 300.0y) to Max (150.0x, 350.0y)  1 objects");
     ASSERT_TRUE(QTest::qWaitFor([&] { return readout->text().contains(mm); }, 5000)) << readout->text().toStdString();
     const struct
