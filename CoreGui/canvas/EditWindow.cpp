@@ -24,16 +24,25 @@
 #include "VariableTextSettings.h"
 #include "WorkArea.h"
 
+#include <QAbstractButton>
+#include <QAbstractScrollArea>
+#include <QAbstractSlider>
+#include <QAbstractSpinBox>
+#include <QComboBox>
 #include <QDebug>
 #include <QFontMetricsF>
 #include <QInputMethodEvent>
 #include <QKeyEvent>
 #include <QKeySequence>
+#include <QLineEdit>
 #include <QMouseEvent>
 #include <QPaintEvent>
+#include <QPlainTextEdit>
 #include <QPainter>
 #include <QPrintDialog>
 #include <QPrinter>
+#include <QTabBar>
+#include <QTextEdit>
 #include <QTimerEvent>
 #include <QWheelEvent>
 
@@ -741,6 +750,54 @@ void EditWindow::keyPressEvent(QKeyEvent *event)
         event->accept();
     else
         event->ignore();
+}
+
+namespace {
+
+bool takesTypedText(const QWidget *w)
+{
+    if (qobject_cast<const QLineEdit *>(w) || qobject_cast<const QAbstractSpinBox *>(w))
+        return true;
+    if (auto *text = qobject_cast<const QTextEdit *>(w))
+        return !text->isReadOnly();
+    if (auto *text = qobject_cast<const QPlainTextEdit *>(w))
+        return !text->isReadOnly();
+    auto *combo = qobject_cast<const QComboBox *>(w);
+    return combo && combo->isEditable();
+}
+
+// Lists, boxes, sliders, tabs and buttons step with the arrows and let one pass at their end:
+// that one must not move the design.
+bool stepsWithArrows(const QWidget *w)
+{
+    return qobject_cast<const QAbstractScrollArea *>(w) || qobject_cast<const QComboBox *>(w)
+           || qobject_cast<const QAbstractSlider *>(w) || qobject_cast<const QTabBar *>(w)
+           || qobject_cast<const QAbstractButton *>(w);
+}
+
+} // namespace
+
+bool EditWindow::takePassedKey(QKeyEvent *event, const QWidget *focus)
+{
+    if (focus && (focus == this || isAncestorOf(focus) || takesTypedText(focus)))
+        return false;
+    switch (event->key()) {
+    case Qt::Key_Delete:
+    case Qt::Key_Backspace:
+    case Qt::Key_Escape:
+        break;
+    case Qt::Key_Left:
+    case Qt::Key_Up:
+    case Qt::Key_Right:
+    case Qt::Key_Down:
+        if (focus && stepsWithArrows(focus))
+            return false;
+        break;
+    default:
+        return false;
+    }
+    keyPressEvent(event);
+    return event->isAccepted();
 }
 
 void EditWindow::keyReleaseEvent(QKeyEvent *event)

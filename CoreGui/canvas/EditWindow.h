@@ -75,6 +75,10 @@ public:
     void replayToolDrag();
     void notifySelectionChanged();
     bool forwardInputMethodEvent(const QString &text);
+    // A key press another widget of the window let pass: Delete, Backspace and Escape act on the
+    // selection as they do on the canvas, unless the focus is the canvas's own or a box that takes
+    // typed text; the arrows too, unless the focus holder steps with them. True when used.
+    bool takePassedKey(QKeyEvent *event, const QWidget *focus);
     void setTextEntryActive(bool active) { m_textEntryActive = active; }
     bool textEntryActive() const { return m_textEntryActive; }
     void setViewLocked(bool locked) { m_viewLocked = locked; }

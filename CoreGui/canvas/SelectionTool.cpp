@@ -136,9 +136,11 @@ void SelectionTool::rebuildHandles(bool withExtras)
     if (shapes.isEmpty()) {
         m_status.clear();
         m_hasStatus = false;
+        m_statusCount = -1;
         return;
     }
-    m_status = SelectionBoundsText(m_bounds, shapes.size(), DisplayUnitsIndex);
+    m_statusCount = shapes.size();
+    m_status = SelectionBoundsText(m_bounds, m_statusCount, DisplayUnitsIndex);
     m_hasStatus = true;
 
     Prefs &p = canvasPrefs();
@@ -687,6 +689,7 @@ void SelectionTool::dragUpdate()
         a = SnapRotationAngle(a, ctrl, shift);
         m_status = RotationText(a);
         m_hasStatus = true;
+        m_statusCount = -1;
         setPreview(new UndoRotateShapes(shapes, a, c));
         break;
     }
@@ -777,6 +780,7 @@ void SelectionTool::dragMove(bool ctrl, bool shift, bool alt)
     }
     m_status = MoveText(d, DisplayUnitsIndex);
     m_hasStatus = true;
+    m_statusCount = -1;
     setPreview(new UndoMoveShapes(selectedShapes(), d));
 }
 
@@ -955,6 +959,7 @@ void SelectionTool::dragModelRotate(bool ctrl, bool shift)
     else
         m_status = QString::asprintf("%1.1f xdeg, %1.1f ydeg", double(xd), double(yd));
     m_hasStatus = true;
+    m_statusCount = -1;
     // The step turns by degrees; the drag's angles are radians.
     const float v[3] = {ay * Degrees, ax * Degrees, 0.0f};
     setPreview(new UndoRotateModel(static_cast<ModelShape *>(shapes.first()), v));
@@ -1101,6 +1106,9 @@ bool SelectionTool::keyRelease(QKeyEvent *event)
 
 bool SelectionTool::statusText(QString &text)
 {
+    // The selection box speaks the unit in force now, not the one it was measured in.
+    if (m_hasStatus && m_statusCount >= 0)
+        m_status = SelectionBoundsText(m_bounds, m_statusCount, DisplayUnitsIndex);
     if (m_hasStatus)
         text = m_status;
     return m_hasStatus;

@@ -123,6 +123,8 @@ private:
     std::unique_ptr<UndoNode> m_preview;
     QString m_status;
     bool m_hasStatus = false;
+    // The shapes the selection box text counts; -1 while a drag's own text shows.
+    int m_statusCount = -1;
     int m_scrollTimer = 0;
     QVector<SelectionHandle> m_handles;
     // The rotate icon as loaded, mirrored horizontally, vertically and both ways.

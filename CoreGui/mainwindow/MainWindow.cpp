@@ -144,6 +144,7 @@
 #include <QFileInfo>
 #include <QGridLayout>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLocale>
 #include <QMimeData>
@@ -1175,6 +1176,13 @@ bool MainWindow::event(QEvent *event)
     if (event->type() == QEvent::WindowActivate)
         onWindowActivated();
     return QMainWindow::event(event);
+}
+
+void MainWindow::keyPressEvent(QKeyEvent *event)
+{
+    // The keys that act on the selection need not wait for a click on the canvas.
+    if (!ui->ewEdit->takePassedKey(event, QApplication::focusWidget()))
+        QMainWindow::keyPressEvent(event);
 }
 
 void MainWindow::onWindowActivated()

@@ -25,6 +25,8 @@
 #include "ProjectDocument.h"
 #include "ShapeList.h"
 #include "Startup.h"
+#include "UndoManager.h"
+#include "UndoMoveShapes.h"
 #include "connection/PtyPair.h"
 #include "WaitFor.h"
 
@@ -1922,5 +1924,87 @@ TEST(InProcessJob, AValueBeingTypedReachesTheJobFromEveryStart)
         EXPECT_TRUE(job.contains(r.firstTravel)) << text.toStdString();
         EXPECT_EQ(job.count(r.step), r.scans - 1) << text.toStdString();
         EXPECT_TRUE(focusKept) << "the box being typed in keeps the focus";
+    }
+}
+
+namespace {
+
+// A 20 x 20 mm square from (1, 25) to (21, 45) on a fill layer at 100 mm/s with 2.5 % of the
+// speed, 2.5 mm, of overscan: its scan lines start at, past the bed's left edge.
+const QByteArray FillAtTheEdgeProject =
+    "<?xml version=\"1.0\"?>\n<ZentrelProject FormatVersion=\"1\">"
+    "<CutSetting type=\"Scan\"><index Value=\"0\"/><name Value=\"C00\"/><interval Value=\"0.5\"/>"
+    "<speed Value=\"100\"/><overscan Value=\"1\"/><overscanPercent Value=\"2.5\"/>"
+    "<maxPower Value=\"20\"/></CutSetting>"
+    "<Shape Type=\"Rect\" CutIndex=\"0\" W=\"20\" H=\"20\" Cr=\"0\"><XForm>1 0 0 1 11 35</XForm></Shape>"
+    "</ZentrelProject>\n";
+
+} // namespace
+
+// A fill whose shape lies on the bed but whose overscan runs past its edge is asked about before
+// it starts: No sends nothing, Yes streams it. Moved 9 mm to the right, the overscan starts at
+// X7.5 and the job starts without a question.
+TEST(InProcessJob, AFillWhoseOverscanRunsPastTheBedIsAskedAbout)
+{
+    const QString overscan = QStringLiteral(
+        "Cut out of bounds / Cut might be out of bounds due to overscan settings - Continue anyway?");
+    const struct
+    {
+        const char *name;
+        float moveMm;
+        bool answer;
+        QStringList asked;
+        bool streamed;
+    } rows[] = {
+        {"past the edge, No", 0.0f, false, {overscan}, false},
+        {"past the edge, Yes", 0.0f, true, {overscan}, true},
+        {"room for the overscan", 9.0f, false, {}, true},
+    };
+    DeviceOnPty rig;
+    GrblResponder &grbl = rig.grbl;
+    ASSERT_TRUE(rig.write(prefsWithOneGrbl(rig.pty.path), QStringLiteral("Fill.ztrl2"), FillAtTheEdgeProject));
+    struct Seen
+    {
+        QStringList asked;
+        QList<QByteArray> lines;
+    };
+    std::vector<Seen> seen;
+    runOnDevice(rig, QStringLiteral("Fill.ztrl2"), [&](MainWindow &window, DialogScript &script) {
+        chooseStartFrom(window, "Absolute Coords", nullptr);
+        auto *gcode = qobject_cast<Protocol_GCode_Base *>(CurrentProtocol);
+        ASSERT_NE(gcode, nullptr);
+        for (const auto &row : rows) {
+            if (row.moveMm != 0.0f) {
+                QVector<Shape *> all;
+                for (Shape *s = CurrentDocument->firstShape(); s; s = s->nextShape())
+                    all << s;
+                GlobalUndoManager.addUndo(new UndoMoveShapes(all, Point2(row.moveMm, 0.0f)));
+            }
+            const int before = script.questions().size();
+            grbl.resetJob();
+            if (!row.asked.isEmpty())
+                script.answerMessage(row.answer);
+            clickShown(window, "pbStart");
+            if (row.streamed)
+                EXPECT_TRUE(waitFor([&] { return grbl.jobLines().contains("M2"); }, 60000)
+                            && waitFor([&] { return gcode->transferDone && !CurrentProtocol->IsBusy(); }, 60000))
+                    << row.name;
+            else
+                QTest::qWait(300); // a streamed line would have arrived by now
+            Seen s;
+            for (int i = before; i < script.questions().size(); ++i)
+                s.asked << script.questions().at(i).title + QStringLiteral(" / ") + script.questions().at(i).text;
+            s.lines = jobLinesOf(grbl.jobLines().join('\n'));
+            seen.push_back(s);
+        }
+    });
+    grbl.stop();
+    ASSERT_EQ(seen.size(), std::size(rows));
+    for (std::size_t i = 0; i < seen.size(); ++i) {
+        SCOPED_TRACE(rows[i].name);
+        EXPECT_EQ(seen[i].asked.join('\n').toStdString(), rows[i].asked.join('\n').toStdString());
+        EXPECT_EQ(seen[i].lines.contains("M2"), rows[i].streamed) << seen[i].lines.join('\n').toStdString();
+        if (!rows[i].streamed)
+            EXPECT_TRUE(seen[i].lines.isEmpty()) << seen[i].lines.join('\n').toStdString();
     }
 }

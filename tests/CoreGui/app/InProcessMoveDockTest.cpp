@@ -418,3 +418,62 @@ TEST(InProcessMoveDock, CtrlWithAMoveToCommandMovesTheLaser)
     EXPECT_FLOAT_EQ(bounds.y, 50.0f);
     EXPECT_FALSE(stepAdded) << "the shape did not move";
 }
+
+// The nine Move Laser commands send the head to their point of the selection's box, the
+// 40 x 20 mm rectangle from (100, 50) to (140, 70), at the Move dock's 100 mm/s (6000 mm/min);
+// the edge commands keep the coordinate of the head (20, 30) along the other axis. The shape
+// stays where it is.
+TEST(InProcessMoveDock, MoveLaserCommandsSendTheHeadToTheirPointOfTheSelection)
+{
+    const struct
+    {
+        const char *action;
+        QByteArray line;
+    } rows[] = {
+        {"actionMove_Laser_to_Selection_Center", "$J=G21 G90 X120 Y60 F6000"},
+        {"actionMove_Laser_to_Upper_Left_of_Selection", "$J=G21 G90 X100 Y70 F6000"},
+        {"actionMove_Laser_to_Upper_Right_of_Selection", "$J=G21 G90 X140 Y70 F6000"},
+        {"actionMove_Laser_to_Lower_Left_of_Selection", "$J=G21 G90 X100 Y50 F6000"},
+        {"actionMove_Laser_to_Lower_Right_of_Selection", "$J=G21 G90 X140 Y50 F6000"},
+        {"actionMove_Laser_to_Left_of_Selection", "$J=G21 G90 X100 Y30 F6000"},
+        {"actionMove_Laser_to_Right_of_Selection", "$J=G21 G90 X140 Y30 F6000"},
+        {"actionMove_Laser_to_Top_of_Selection", "$J=G21 G90 X20 Y70 F6000"},
+        {"actionMove_Laser_to_Bottom_of_Selection", "$J=G21 G90 X20 Y50 F6000"},
+    };
+    std::vector<QList<QByteArray>> sent;
+    Rect2 bounds;
+    bool enabled = true, stepAdded = false;
+    runWithGrbl(
+        prefsWithOneJoggingGrbl(QStringLiteral("%PORT%")),
+        [&](MainWindow &window, GrblResponder &grbl) {
+            auto *rect = new RectShape(40.0f, 20.0f);
+            GlobalUndoManager.addUndo(new UndoImportShape(rect, QStringLiteral("Create Rectangle")));
+            const Rect2 b = rect->boundingBox();
+            GlobalUndoManager.addUndo(new UndoMoveShapes(rect, Point2(100.0f - b.x, 50.0f - b.y)));
+            window.findChild<QAction *>(QStringLiteral("actionSelect_All"))->trigger();
+            const UndoNode *newest = GlobalUndoManager.newestUndo();
+            for (const auto &row : rows) {
+                auto *action = window.findChild<QAction *>(QLatin1String(row.action));
+                ASSERT_NE(action, nullptr) << row.action;
+                enabled = enabled && action->isEnabled();
+                grbl.resetJob();
+                action->trigger();
+                waitFor([&] { return !jogLines(grbl).isEmpty(); });
+                // The next command comes once the controller has answered this one.
+                waitFor([] { return CurrentProtocol && !CurrentProtocol->IsBusy(); });
+                QTest::qWait(100); // a second line would have arrived by now
+                sent.push_back(jogLines(grbl));
+            }
+            bounds = rect->boundingBox();
+            stepAdded = GlobalUndoManager.newestUndo() != newest;
+            window.setSelection({});
+        },
+        [](GrblResponder &grbl) { grbl.setPosition(20.0f, 30.0f); });
+    EXPECT_TRUE(enabled) << "a connected controller that is no galvo";
+    ASSERT_EQ(sent.size(), std::size(rows));
+    for (std::size_t i = 0; i < sent.size(); ++i)
+        EXPECT_EQ(QByteArrayList(sent[i]).join('\n').toStdString(), rows[i].line.toStdString()) << rows[i].action;
+    EXPECT_FLOAT_EQ(bounds.x, 100.0f);
+    EXPECT_FLOAT_EQ(bounds.y, 50.0f);
+    EXPECT_FALSE(stepAdded) << "the shape did not move";
+}

@@ -9,9 +9,11 @@
 #include "Protocol_GRBL.h"
 
 #include <QApplication>
+#include <QElapsedTimer>
 #include <QFocusEvent>
 #include <QLabel>
 #include <QTabWidget>
+#include <QTest>
 
 #include <gtest/gtest.h>
 
@@ -139,6 +141,46 @@ TEST_F(GenericPage, OnlyTheLastChangedEditorIsCheckedWhenTheTimerFires)
     // The comment options check them all.
     page.on_cbSuppressComments_clicked();
     EXPECT_FALSE(page.errorLabels.value("home")->isHidden());
+}
+
+// Typed with the keyboard, a block is checked 400 ms after the last key, not at each key: the
+// error of "home" shows only once the editor was left alone that long (a coarse timer may be 5 %
+// early), and of two editors typed into one after the other only the last is checked then.
+TEST_F(GenericPage, TypedBlocksAreCheckedFourHundredMillisecondsAfterTheLastKey)
+{
+    loadPage();
+    page.show();
+    page.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&page));
+    BlockEdit *home = page.editors.value(QStringLiteral("home"));
+    BlockEdit *air = page.editors.value(QStringLiteral("air_on"));
+    ASSERT_TRUE(home && air);
+    QLabel *homeError = page.errorLabels.value("home");
+    QLabel *airError = page.errorLabels.value("air_on");
+    // The user clicks into the editor, which takes the default to edit, and types over it.
+    home->setFocus(Qt::MouseFocusReason);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return home->hasFocus(); }, 5000));
+    EXPECT_EQ(home->toPlainText(), QStringLiteral("$H"));
+    QTest::keyClick(home, Qt::Key_A, Qt::ControlModifier);
+    QTest::keyClicks(home, QStringLiteral("G1 X{nope}"));
+    QElapsedTimer sinceLastKey;
+    sinceLastKey.start();
+    EXPECT_TRUE(homeError->isHidden()) << "not at the key";
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !homeError->isHidden(); }, 5000));
+    EXPECT_GE(sinceLastKey.elapsed(), 380);
+    EXPECT_EQ(homeError->text().isEmpty(), false);
+
+    // Put right again in home, then wrong in air_on at once: only air_on is checked.
+    QTest::keyClick(home, Qt::Key_A, Qt::ControlModifier);
+    QTest::keyClicks(home, QStringLiteral("$H"));
+    air->setFocus(Qt::TabFocusReason);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return air->hasFocus(); }, 5000));
+    QTest::keyClick(air, Qt::Key_A, Qt::ControlModifier);
+    QTest::keyClicks(air, QStringLiteral("G1 X{nope}"));
+    sinceLastKey.start();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !airError->isHidden(); }, 5000));
+    EXPECT_GE(sinceLastKey.elapsed(), 380);
+    EXPECT_FALSE(homeError->isHidden()) << "home's right text waits for its own check";
 }
 
 TEST_F(GenericPage, FlavourChangeAsksOnlyWhenBlocksHaveChanges)

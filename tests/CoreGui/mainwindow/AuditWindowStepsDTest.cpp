@@ -2095,3 +2095,267 @@ TEST_F(WindowStepsTest, OffsetBuildsTheChosenOutlinesAtTheTypedDistance)
         EXPECT_EQ(CurrentDocument->shapeCount(), 1);
     }
 }
+
+// The four draw-order commands from their menu entries and from their keys (PgDown and PgUp on
+// the canvas, with Ctrl all the way), each one entry that undoes: of A B C D drawn in that
+// order, C goes one place back or to the back, B one place forward or to the front.
+TEST_F(WindowStepsTest, DrawOrderCommandsMoveTheSelectionOnePlaceOrAllTheWay)
+{
+    window->resize(1200, 800);
+    window->show();
+    window->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(window.get()));
+    Shape *a = rect("A", 0, 0);
+    Shape *b = rect("B", 20, 0);
+    Shape *c = rect("C", 40, 0);
+    rect("D", 60, 0);
+    const QStringList before{"A", "B", "C", "D"};
+    const struct
+    {
+        const char *action;
+        Qt::Key key;
+        Qt::KeyboardModifiers held;
+        const char *moved;
+        QStringList after;
+    } rows[] = {
+        {"actionPush_backward_in_draw_order", Qt::Key_PageDown, Qt::NoModifier, "C", {"A", "C", "B", "D"}},
+        {"actionPush_forward_in_draw_order", Qt::Key_PageUp, Qt::NoModifier, "B", {"A", "C", "B", "D"}},
+        {"actionPush_to_back", Qt::Key_PageDown, Qt::ControlModifier, "C", {"C", "A", "B", "D"}},
+        {"actionPush_to_front", Qt::Key_PageUp, Qt::ControlModifier, "B", {"A", "C", "D", "B"}},
+    };
+    auto *canvas = child<EditWindow>("ewEdit");
+    for (const auto &row : rows) {
+        for (bool byKey : {false, true}) {
+            SCOPED_TRACE(std::string(row.action) + (byKey ? " by its key" : " from the menu"));
+            ASSERT_EQ(topLevel(), before);
+            select({QLatin1String(row.moved) == QLatin1String("C") ? c : b});
+            QCoreApplication::processEvents();
+            const int steps = undoCount();
+            if (byKey) {
+                canvas->setFocus(Qt::MouseFocusReason);
+                QTest::keyClick(canvas, row.key, row.held);
+            } else {
+                action(row.action)->trigger();
+            }
+            EXPECT_EQ(topLevel(), row.after);
+            EXPECT_EQ(undoCount(), steps + 1);
+            action("actionUndo")->trigger();
+            EXPECT_EQ(topLevel(), before);
+        }
+    }
+    // A shape already at the front stays there.
+    select({CurrentDocument->lastShape()});
+    QCoreApplication::processEvents();
+    action("actionPush_forward_in_draw_order")->trigger();
+    EXPECT_EQ(topLevel(), before);
+    select({a});
+    QCoreApplication::processEvents();
+    action("actionPush_backward_in_draw_order")->trigger();
+    EXPECT_EQ(topLevel(), before);
+}
+
+// The nine Move to commands put the 40 x 20 mm selection at (100, 50) on the corners, edges and
+// centre of the 600 x 400 mm bed; the edge commands move along one axis only. Each is one entry
+// that undoes.
+TEST_F(WindowStepsTest, MoveToCommandsPutTheSelectionOnTheBedsCornersEdgesAndCentre)
+{
+    ASSERT_NE(connectMachine(), nullptr);
+    ASSERT_FLOAT_EQ(WorkArea::instance().areaWidth, 600.0f);
+    ASSERT_FLOAT_EQ(WorkArea::instance().areaHeight, 400.0f);
+    Shape *s = rect("S", 100, 50, 40, 20);
+    const struct
+    {
+        const char *action;
+        float x, y; // the lower-left corner after the command
+    } rows[] = {
+        {"actionMove_to_Page_Center", 280, 190}, {"actionMove_to_Upper_Left", 0, 380},
+        {"actionMove_to_Upper_Right", 560, 380}, {"actionMove_to_Lower_Left", 0, 0},
+        {"actionMove_to_Lower_Right", 560, 0},   {"actionMove_to_Left", 0, 50},
+        {"actionMove_to_Right", 560, 50},        {"actionMove_to_Top", 100, 380},
+        {"actionMove_to_Bottom", 100, 0},
+    };
+    for (const auto &row : rows) {
+        SCOPED_TRACE(row.action);
+        select({s});
+        QCoreApplication::processEvents();
+        const int steps = undoCount();
+        action(row.action)->trigger();
+        EXPECT_NEAR(s->boundingBox().x, row.x, 1e-3f);
+        EXPECT_NEAR(s->boundingBox().y, row.y, 1e-3f);
+        EXPECT_NEAR(s->boundingBox().width, 40.0f, 1e-3f);
+        EXPECT_EQ(undoCount(), steps + 1);
+        action("actionUndo")->trigger();
+        EXPECT_NEAR(s->boundingBox().x, 100.0f, 1e-3f);
+        EXPECT_NEAR(s->boundingBox().y, 50.0f, 1e-3f);
+    }
+}
+
+// Ctrl with Offset applies the choices the dialog stored last, without a dialog: 3 mm both ways
+// around a 10 mm square makes a 16 mm and a 4 mm square round its centre, in one entry.
+TEST_F(WindowStepsTest, CtrlOffsetAppliesTheStoredChoicesWithoutADialog)
+{
+    window->resize(1200, 800);
+    window->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));
+    const auto shownDialogs = [&] {
+        int n = 0;
+        for (OffsetDialog *d : window->findChildren<OffsetDialog *>())
+            n += d->isVisible();
+        return n;
+    };
+    const auto madeSides = [&](const QVector<Shape *> &old, float centreX) {
+        QList<float> sides;
+        for (Shape *s = CurrentDocument->firstShape(); s; s = s->nextShape())
+            if (!old.contains(s)) {
+                sides << s->boundingBox().width;
+                EXPECT_NEAR(s->boundingBox().center().x, centreX, 0.01f);
+            }
+        std::sort(sides.begin(), sides.end(), std::greater<float>());
+        return sides;
+    };
+    // The user offsets a first square through the dialog, which stores the choices.
+    Shape *first = rect("S", 0, 0);
+    select({first});
+    QCoreApplication::processEvents();
+    action("actionOffset")->trigger();
+    OffsetDialog *dialog = nullptr;
+    for (OffsetDialog *d : window->findChildren<OffsetDialog *>())
+        if (d->isVisible())
+            dialog = d;
+    ASSERT_NE(dialog, nullptr);
+    dialog->findChild<QNumEntry *>(QStringLiteral("sbDistance"))->setValueInUnits(3.0f, QNumEntry::Units_Millimetres);
+    dialog->findChild<QAbstractButton *>(QStringLiteral("rbBoth"))->click();
+    dialog->findChild<QAbstractButton *>(QStringLiteral("rbSquareCorner"))->click();
+    dialog->findChild<QCheckBox *>(QStringLiteral("cbOuterOnly"))->setChecked(false);
+    dialog->findChild<QCheckBox *>(QStringLiteral("cbDeleteOriginal"))->setChecked(false);
+    dialog->findChild<QCheckBox *>(QStringLiteral("cbSelectResult"))->setChecked(false);
+    dialog->accept();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    ASSERT_EQ(shownDialogs(), 0);
+    QVector<Shape *> old;
+    for (Shape *s = CurrentDocument->firstShape(); s; s = s->nextShape())
+        old << s;
+    ASSERT_EQ(old.size(), 3);
+
+    // A second square, and Ctrl held on the command.
+    Shape *second = rect("T", 50, 0);
+    old << second;
+    select({second});
+    QCoreApplication::processEvents();
+    const int steps = undoCount();
+    KeyboardModifiers::hold(Qt::ControlModifier);
+    action("actionOffset")->trigger();
+    KeyboardModifiers::release();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(shownDialogs(), 0) << "no dialog";
+    EXPECT_EQ(undoCount(), steps + 1);
+    const QList<float> sides = madeSides(old, 55.0f);
+    ASSERT_EQ(sides.size(), 2);
+    EXPECT_NEAR(sides[0], 16.0f, 0.01f);
+    EXPECT_NEAR(sides[1], 4.0f, 0.01f);
+    action("actionUndo")->trigger();
+    EXPECT_EQ(CurrentDocument->shapeCount(), old.size());
+}
+
+// Delete and Backspace take the selection out wherever the focus is, keys only, unless a box
+// that takes typed text holds the focus: the key is then the box's. They once did nothing
+// unless the canvas had the focus, and no key gave it the focus.
+TEST_F(WindowStepsTest, DeleteKeysActOnTheSelectionUnlessABoxTakesTheText)
+{
+    window->resize(1200, 800);
+    window->show();
+    window->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(window.get()));
+    rect("A", 0, 0);
+    rect("B", 20, 0);
+    const struct
+    {
+        const char *focus;
+        Qt::Key key;
+        bool deletes;
+    } rows[] = {
+        {"tvCutSettings", Qt::Key_Delete, true},
+        {"pbDevices", Qt::Key_Backspace, true},
+        {"ewEdit", Qt::Key_Delete, true},
+        {"sbCurrent", Qt::Key_Delete, false}, // the variable text's number
+        {"sbCurrent", Qt::Key_Backspace, false},
+    };
+    for (const auto &row : rows) {
+        SCOPED_TRACE(std::string(row.focus) + (row.key == Qt::Key_Delete ? " Delete" : " Backspace"));
+        auto *holder = window->findChild<QWidget *>(QLatin1String(row.focus));
+        ASSERT_NE(holder, nullptr);
+        holder->setFocus(Qt::TabFocusReason);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return QApplication::focusWidget() == holder; }, 5000));
+        // Select All by its key, then the delete key, both to whatever holds the focus; in a
+        // box that takes text, Ctrl+A selects the box's text.
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_A, Qt::ControlModifier);
+        ASSERT_EQ(CurrentSelection->count(), row.deletes ? 2 : 0);
+        if (!row.deletes)
+            select({CurrentDocument->firstShape()});
+        QTest::keyClick(QApplication::focusWidget(), row.key);
+        EXPECT_EQ(CurrentDocument->shapeCount(), row.deletes ? 0 : 2);
+        EXPECT_EQ(QApplication::focusWidget(), holder) << "the focus stays where it was";
+        if (row.deletes) {
+            action("actionUndo")->trigger();
+            ASSERT_EQ(CurrentDocument->shapeCount(), 2);
+        }
+        SetCurrentSelection({});
+        QCoreApplication::processEvents();
+    }
+}
+
+// The arrows nudge the selection and Escape deselects it, keys only, also while the focus is not
+// on the canvas; an arrow the cut-layer list steps with, or lets pass at its last row, stays the
+// list's, and a box that takes text keeps Escape.
+TEST_F(WindowStepsTest, ArrowsAndEscapeActOnTheSelectionUnlessTheFocusUsesThem)
+{
+    window->resize(1200, 800);
+    window->show();
+    window->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(window.get()));
+    GlobalPrefs->normalMoveIncrement = 3.0f;
+    Shape *a = rect("A", 0, 0);
+    const struct
+    {
+        const char *focus; // none: no widget holds the focus
+        Qt::Key key;
+        float x, y;    // the shape's lower-left corner after the key
+        bool selected; // after the key
+    } rows[] = {
+        {nullptr, Qt::Key_Right, 3.0f, 0.0f, true},
+        {nullptr, Qt::Key_Up, 0.0f, 3.0f, true},
+        {"ewEdit", Qt::Key_Left, -3.0f, 0.0f, true},
+        {"tvCutSettings", Qt::Key_Down, 0.0f, 0.0f, true}, // after End: past the list's last row
+        {"tvCutSettings", Qt::Key_Escape, 0.0f, 0.0f, false},
+        {nullptr, Qt::Key_Escape, 0.0f, 0.0f, false},
+        {"sbCurrent", Qt::Key_Escape, 0.0f, 0.0f, true},
+    };
+    for (const auto &row : rows) {
+        SCOPED_TRACE(std::string(row.focus ? row.focus : "no focus") + " key " + std::to_string(row.key));
+        if (row.focus) {
+            auto *holder = window->findChild<QWidget *>(QLatin1String(row.focus));
+            ASSERT_NE(holder, nullptr);
+            holder->setFocus(Qt::TabFocusReason);
+            ASSERT_TRUE(QTest::qWaitFor([&] { return QApplication::focusWidget() == holder; }, 5000));
+        } else if (QWidget *had = QApplication::focusWidget()) {
+            had->clearFocus();
+            ASSERT_EQ(QApplication::focusWidget(), nullptr);
+        }
+        QWidget *target = QApplication::focusWidget() ? QApplication::focusWidget() : window.get();
+        QTest::keyClick(target, Qt::Key_A, Qt::ControlModifier);
+        if (!CurrentSelection->contains(a)) // a box that takes text keeps Ctrl+A
+            select({a});
+        if (row.key == Qt::Key_Down)
+            QTest::keyClick(target, Qt::Key_End);
+        QTest::keyClick(target, row.key);
+        EXPECT_NEAR(a->boundingBox().x, row.x, 1e-3f);
+        EXPECT_NEAR(a->boundingBox().y, row.y, 1e-3f);
+        EXPECT_EQ(CurrentSelection->contains(a), row.selected);
+        if (row.x != 0.0f || row.y != 0.0f)
+            action("actionUndo")->trigger();
+        ASSERT_NEAR(a->boundingBox().x, 0.0f, 1e-3f);
+        ASSERT_NEAR(a->boundingBox().y, 0.0f, 1e-3f);
+        SetCurrentSelection({});
+        QCoreApplication::processEvents();
+    }
+}

@@ -56,6 +56,13 @@ protected:
         std::thread reporter([target, text, kind] { target->onProtocolMessage(text, kind); });
         reporter.join();
     }
+    // The pointer comes to rest at the canvas's centre by way of a second place: a move to where
+    // it already rests (left there by an earlier case) comes to nothing.
+    static void restPointerOn(QWidget *canvas)
+    {
+        QTest::mouseMove(canvas, canvas->rect().center() - QPoint(10, 10));
+        QTest::mouseMove(canvas, canvas->rect().center());
+    }
     QRect room() const { return window->screen()->availableGeometry(); }
     // What the frame adds to the client area.
     QSize margins() const { return window->frameGeometry().size() - window->geometry().size(); }
@@ -119,7 +126,7 @@ TEST_F(StatusLineWindowSteps, ThePointerReadoutFollowsTheUnitsButton)
     auto *canvas = child<QWidget>("ewEdit");
     auto *readout = child<QLabel>("cursorLabel");
     auto *units = child<QPushButton>("unitsButton");
-    QTest::mouseMove(canvas, canvas->rect().center());
+    restPointerOn(canvas);
     ASSERT_TRUE(QTest::qWaitFor([&] { return readout->text().contains(QLatin1String(" mm")); }, 5000));
     const struct
     {
@@ -132,6 +139,38 @@ TEST_F(StatusLineWindowSteps, ThePointerReadoutFollowsTheUnitsButton)
         ASSERT_TRUE(QTest::qWaitFor([&] { return GlobalPrefs->units() == step.units; }, 5000));
         EXPECT_TRUE(readout->text().contains(QLatin1String(step.unit))) << readout->text().toStdString();
         EXPECT_EQ(readout->text().contains(QLatin1String(" in")), step.units == 4) << readout->text().toStdString();
+    }
+}
+
+// The selection's box in the status line speaks the unit in force too: it stayed in the unit
+// it was measured in, "x: 1.969, y: 12.756 in  Min (50.0x, 300.0y) to ...". The rectangle from
+// (50, 300) to (150, 350) mm is 1.969, 11.811 to 5.906, 13.780 in (times 0.03937008).
+TEST_F(StatusLineWindowSteps, TheSelectionBoxFollowsTheUnitsButton)
+{
+    window->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));
+    auto *rect = new RectShape(100.0f, 50.0f);
+    rect->translate(Point2(100.0f, 325.0f));
+    rect->cutSetting = layerCutSetting(1, false);
+    GlobalUndoManager.addUndo(new UndoImportShape(rect, QStringLiteral("Create Rectangle")));
+    child<QAction>("actionSelect_All")->trigger();
+    auto *canvas = child<QWidget>("ewEdit");
+    auto *readout = child<QLabel>("cursorLabel");
+    auto *units = child<QPushButton>("unitsButton");
+    restPointerOn(canvas);
+    const QString mm = QStringLiteral("Min (50.0x, 300.0y) to Max (150.0x, 350.0y)  1 objects");
+    ASSERT_TRUE(QTest::qWaitFor([&] { return readout->text().contains(mm); }, 5000)) << readout->text().toStdString();
+    const struct
+    {
+        int units;
+        QString box;
+    } steps[] = {{4, QStringLiteral(" in    Min (1.969x, 11.811y) to Max (5.906x, 13.780y)  1 objects")},
+                 {0, QStringLiteral(" mm    ") + mm}};
+    for (const auto &step : steps) {
+        SCOPED_TRACE(step.units);
+        QTest::mouseClick(units, Qt::LeftButton);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return GlobalPrefs->units() == step.units; }, 5000));
+        EXPECT_TRUE(readout->text().endsWith(step.box)) << readout->text().toStdString();
     }
 }
 
