@@ -1,8 +1,10 @@
 #include "SimulationWidget.h"
 
 #include "CutBuilder.h"
+#include "CutSetting.h"
 #include "CutTimeEstimator.h"
 #include "DebugLog.h"
+#include "DitherEngine.h"
 #include "Prefs.h"
 #include "ProgramPointers.h"
 #include "Shape.h"
@@ -36,6 +38,24 @@ int simJobTicks(float seconds)
     if (t >= double(INT_MAX - 1))
         return INT_MAX - 1;
     return int(t) + 1;
+}
+
+// The share of its layer's power a cut burns at, from the power fraction the plan gives it: a
+// Grayscale picture's shades run from Min to Max Power, every other fraction from none to Max,
+// as the job writers turn them into power words.
+float burntShare(const CutSetting *setting, float fraction)
+{
+    if (!setting)
+        return fraction;
+    const SubLayer main = setting->mainSubLayer();
+    const bool first = main.enableLaser1 || !main.enableLaser2;
+    const float maxPower = first ? main.maxPower : main.maxPower2;
+    const bool grey = setting->isImage() && setting->ditherMode == DitherEngine::Mode_Grayscale;
+    const float floor = grey ? (first ? main.minPower : main.minPower2) : 0.0f;
+    const float top = std::max(floor, maxPower);
+    if (!(top > 0.0f))
+        return fraction;
+    return qBound(0.0f, (floor + (maxPower - floor) * fraction) / top, 1.0f);
 }
 
 } // namespace
@@ -172,6 +192,12 @@ void SimulationWidget::updateViewTransform()
     m_unitsPerPixel = float(std::abs(m_inverse.m11()));
 }
 
+const CutSetting *SimulationWidget::reportedSetting() const
+{
+    const int item = m_estimator->reportedItem;
+    return item >= 0 && item < m_estimator->items.size() ? m_estimator->items.at(item).second : nullptr;
+}
+
 int SimulationWidget::greyOf(float power) const
 {
     const int g = int(quint8(int(power * 255.0f)));
@@ -217,6 +243,8 @@ bool SimulationWidget::drawWholeMoves(QPainter &painter, Pens &pens, bool budget
         Point2 a, b;
         float power = 0.0f, fraction = 0.0f;
         const bool whole = m_estimator->stepTo(a, b, power, fraction);
+        if (power >= 0.0f)
+            power = burntShare(reportedSetting(), power);
         m_partialStart = a;
         m_partialEnd = b;
         m_partialPower = power;

@@ -13,6 +13,7 @@
 #include <memory>
 
 class CutBuilder;
+class CutSetting;
 class CutTimeEstimator;
 class QPainter;
 
@@ -84,6 +85,8 @@ private:
     // Draws the whole moves up to the target time; false when the budget ran out first.
     bool drawWholeMoves(QPainter &painter, Pens &pens, bool budgeted);
     void drawPartialMove(QPainter &painter, Pens &pens, bool crossHair);
+    // The cut setting of the move the estimator reported last.
+    const CutSetting *reportedSetting() const;
     int greyOf(float power) const;
     void selectCutPen(Pens &pens, float power) const;
     void clampZoom();
