@@ -74,6 +74,7 @@ public:
     Rect2 bounds();
     void clipOutputToSpan(float from, float to, bool alongX, QVector<Shape *> &result);
     bool checkOpenFills();
+    // Notes the pictures the layer check names; by then the plan holds their scan lines.
     void checkPictures();
     bool checkLayers(ProgressReporter *progress);
     void flattenShape(Shape *shape, const Transform2 &transform);

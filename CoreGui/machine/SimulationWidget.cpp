@@ -40,13 +40,13 @@ int simJobTicks(float seconds)
     return int(t) + 1;
 }
 
-// The share of its layer's power a cut burns at, from the power fraction the plan gives it: a
+// How a cut's power fraction becomes the share of its layer's Max Power it burns at: a
 // Grayscale picture's shades run from Min to Max Power, every other fraction from none to Max,
 // as the job writers turn them into power words.
-float burntShare(const CutSetting *setting, float fraction)
+SimulationWidget::BurnScale burnScaleOf(const CutSetting *setting)
 {
     if (!setting)
-        return fraction;
+        return {};
     const SubLayer main = setting->mainSubLayer();
     const bool first = main.enableLaser1 || !main.enableLaser2;
     const float maxPower = first ? main.maxPower : main.maxPower2;
@@ -54,8 +54,8 @@ float burntShare(const CutSetting *setting, float fraction)
     const float floor = grey ? (first ? main.minPower : main.minPower2) : 0.0f;
     const float top = std::max(floor, maxPower);
     if (!(top > 0.0f))
-        return fraction;
-    return qBound(0.0f, (floor + (maxPower - floor) * fraction) / top, 1.0f);
+        return {};
+    return {floor / top, (maxPower - floor) / top};
 }
 
 } // namespace
@@ -85,6 +85,9 @@ void SimulationWidget::setCutPlan(CutBuilder *plan, Point2 start, bool refit)
             if (s && s->type() == Shape::Kind_Path)
                 m_estimator->items.append(qMakePair(s, s->cutSetting));
     }
+    m_burnScales.clear();
+    for (const auto &item : qAsConst(m_estimator->items))
+        m_burnScales.append(burnScaleOf(item.second));
     m_estimator->loadSettings(CurrentDevice);
     m_estimator->startPoint = start;
     QElapsedTimer clock;
@@ -192,10 +195,13 @@ void SimulationWidget::updateViewTransform()
     m_unitsPerPixel = float(std::abs(m_inverse.m11()));
 }
 
-const CutSetting *SimulationWidget::reportedSetting() const
+float SimulationWidget::burntShare(float fraction) const
 {
     const int item = m_estimator->reportedItem;
-    return item >= 0 && item < m_estimator->items.size() ? m_estimator->items.at(item).second : nullptr;
+    if (item < 0 || item >= m_burnScales.size())
+        return fraction;
+    const BurnScale &k = m_burnScales.at(item);
+    return qBound(0.0f, k.floor + k.span * fraction, 1.0f);
 }
 
 int SimulationWidget::greyOf(float power) const
@@ -243,8 +249,8 @@ bool SimulationWidget::drawWholeMoves(QPainter &painter, Pens &pens, bool budget
         Point2 a, b;
         float power = 0.0f, fraction = 0.0f;
         const bool whole = m_estimator->stepTo(a, b, power, fraction);
-        if (power >= 0.0f)
-            power = burntShare(reportedSetting(), power);
+        if (power >= 0.0f && m_shadeByPower)
+            power = burntShare(power);
         m_partialStart = a;
         m_partialEnd = b;
         m_partialPower = power;
