@@ -240,14 +240,20 @@ namespace {
 // A picture of 20 x 20 pixels of one grey, the given millimetres wide and high, on a layer of the given image mode burnt at
 // 20 % whatever the grey (Min Power equal to Max, as the editor shows 20 = 20), 100 mm/s, 0.1 mm
 // rows and 2.5 % of the speed (2.5 mm) of overscan, each picture scanned by itself.
+// A picture as the PNG bytes a project stores, base64 encoded.
+QByteArray pngBase64(const QImage &picture)
+{
+    QByteArray png;
+    QBuffer buffer(&png);
+    buffer.open(QIODevice::WriteOnly);
+    picture.save(&buffer, "PNG");
+    return png.toBase64();
+}
+
 QByteArray pictureProject(const char *imageMode, int greyValue = 128, int sizeMm = 2)
 {
     QImage grey(20, 20, QImage::Format_ARGB32);
     grey.fill(qRgba(greyValue, greyValue, greyValue, 255));
-    QByteArray png;
-    QBuffer buffer(&png);
-    buffer.open(QIODevice::WriteOnly);
-    grey.save(&buffer, "PNG");
     return "<?xml version=\"1.0\"?>\n<ZentrelProject FormatVersion=\"1\">"
            "<CutSetting_Img type=\"Image\"><index Value=\"0\"/><name Value=\"Photo\"/>"
            "<minPower Value=\"20\"/><maxPower Value=\"20\"/><speed Value=\"100\"/>"
@@ -255,7 +261,7 @@ QByteArray pictureProject(const char *imageMode, int greyValue = 128, int sizeMm
            "<overscan Value=\"1\"/><overscanPercent Value=\"2.5\"/><scanOpt Value=\"individual\"/>"
            "</CutSetting_Img>"
            "<Shape Type=\"Bitmap\" CutIndex=\"0\" W=\"" + QByteArray::number(sizeMm) + "\" H=\""
-        + QByteArray::number(sizeMm) + "\" Data=\"" + png.toBase64()
+        + QByteArray::number(sizeMm) + "\" Data=\"" + pngBase64(grey)
         + "\"><XForm>1 0 0 1 40 40</XForm></Shape></ZentrelProject>\n";
 }
 
@@ -331,10 +337,7 @@ QByteArray twoTonePicturesProject()
     for (int y = 0; y < 20; ++y)
         for (int x = 0; x < 20; ++x)
             halves.setPixel(x, y, x < 10 ? qRgb(64, 64, 64) : qRgb(192, 192, 192));
-    QByteArray png;
-    QBuffer buffer(&png);
-    buffer.open(QIODevice::WriteOnly);
-    halves.save(&buffer, "PNG");
+    const QByteArray data = pngBase64(halves);
     auto layer = [](int index, const char *name, int maxPower) {
         return "<CutSetting_Img type=\"Image\"><index Value=\"" + QByteArray::number(index) + "\"/><name Value=\""
             + QByteArray(name) + "\"/><minPower Value=\"20\"/><maxPower Value=\"" + QByteArray::number(maxPower)
@@ -343,7 +346,7 @@ QByteArray twoTonePicturesProject()
     };
     auto picture = [&](int index, int x) {
         return "<Shape Type=\"Bitmap\" CutIndex=\"" + QByteArray::number(index) + "\" W=\"10\" H=\"10\" Data=\""
-            + png.toBase64() + "\"><XForm>1 0 0 1 " + QByteArray::number(x) + " 40</XForm></Shape>";
+            + data + "\"><XForm>1 0 0 1 " + QByteArray::number(x) + " 40</XForm></Shape>";
     };
     return "<?xml version=\"1.0\"?>\n<ZentrelProject FormatVersion=\"1\">" + layer(0, "Photo", 20)
         + layer(1, "Ramp", 80) + picture(0, 40) + picture(1, 60) + "</ZentrelProject>\n";
@@ -735,11 +738,7 @@ QByteArray rampPng()
     for (int y = 0; y < ramp.height(); ++y)
         for (int x = 0; x < ramp.width(); ++x)
             ramp.setPixel(x, y, qRgb(x * 3, x * 3, x * 3));
-    QByteArray png;
-    QBuffer buffer(&png);
-    buffer.open(QIODevice::WriteOnly);
-    ramp.save(&buffer, "PNG");
-    return png.toBase64();
+    return pngBase64(ramp);
 }
 
 // The ramp twice, 40 x 30 mm at 0.5 mm lines: on C01 in Sketch mode, on C02 in Threshold mode.
