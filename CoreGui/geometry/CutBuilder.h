@@ -74,6 +74,8 @@ public:
     Rect2 bounds();
     void clipOutputToSpan(float from, float to, bool alongX, QVector<Shape *> &result);
     bool checkOpenFills();
+    // Notes the pictures the layer check names; by then the plan holds their scan lines.
+    void checkPictures();
     bool checkLayers(ProgressReporter *progress);
     void flattenShape(Shape *shape, const Transform2 &transform);
     void addFlatShape(Shape *flat, Shape *source);
@@ -123,6 +125,9 @@ public:
     QSet<const CutSetting *> usedSettings;
     QMap<Shape *, Shape *> sourceOf;
     QStringList messages;
+    // Plan settings of Grayscale pictures whose power cannot follow their shades, found while
+    // the flattened input still holds the pictures (the plan holds their scan lines).
+    QVector<CutSetting *> flatGreyPictures;
     QVector<Shape *> extras;                    // owned
     Point2 position;
     Point2 exitDirection;
@@ -132,6 +137,9 @@ public:
     CutPlanQuestions *questions = nullptr;
 
 private:
+    // Asks whether to go on with the build, the progress dialog hidden meanwhile.
+    bool askToGoOn(ProgressReporter *progress, const QString &title, const QString &text);
+
     // Declared last so that it runs first on destruction, whatever clear() does.
     struct PlanRelease
     {
@@ -158,6 +166,7 @@ inline void CutBuilder::releasePlan()
     planSettings.clear();
     usedSettings.clear();
     messages.clear();
+    flatGreyPictures.clear();
     sourceOf.clear();
     layerHasTabs.clear();
     planSettingByKey.clear();

@@ -1,8 +1,10 @@
 #include "SimulationWidget.h"
 
 #include "CutBuilder.h"
+#include "CutSetting.h"
 #include "CutTimeEstimator.h"
 #include "DebugLog.h"
+#include "DitherEngine.h"
 #include "Prefs.h"
 #include "ProgramPointers.h"
 #include "Shape.h"
@@ -38,6 +40,24 @@ int simJobTicks(float seconds)
     return int(t) + 1;
 }
 
+// How a cut's power fraction becomes the share of its layer's Max Power it burns at: a
+// Grayscale picture's shades run from Min to Max Power, every other fraction from none to Max,
+// as the job writers turn them into power words.
+SimulationWidget::BurnScale burnScaleOf(const CutSetting *setting)
+{
+    if (!setting)
+        return {};
+    const SubLayer main = setting->mainSubLayer();
+    const bool first = main.enableLaser1 || !main.enableLaser2;
+    const float maxPower = first ? main.maxPower : main.maxPower2;
+    const bool grey = setting->isImage() && setting->ditherMode == DitherEngine::Mode_Grayscale;
+    const float floor = grey ? (first ? main.minPower : main.minPower2) : 0.0f;
+    const float top = std::max(floor, maxPower);
+    if (!(top > 0.0f))
+        return {};
+    return {floor / top, (maxPower - floor) / top};
+}
+
 } // namespace
 
 SimulationWidget::SimulationWidget(QWidget *parent)
@@ -65,6 +85,9 @@ void SimulationWidget::setCutPlan(CutBuilder *plan, Point2 start, bool refit)
             if (s && s->type() == Shape::Kind_Path)
                 m_estimator->items.append(qMakePair(s, s->cutSetting));
     }
+    m_burnScales.clear();
+    for (const auto &item : qAsConst(m_estimator->items))
+        m_burnScales.append(burnScaleOf(item.second));
     m_estimator->loadSettings(CurrentDevice);
     m_estimator->startPoint = start;
     QElapsedTimer clock;
@@ -172,6 +195,15 @@ void SimulationWidget::updateViewTransform()
     m_unitsPerPixel = float(std::abs(m_inverse.m11()));
 }
 
+float SimulationWidget::burntShare(float fraction) const
+{
+    const int item = m_estimator->reportedItem;
+    if (item < 0 || item >= m_burnScales.size())
+        return fraction;
+    const BurnScale &k = m_burnScales.at(item);
+    return qBound(0.0f, k.floor + k.span * fraction, 1.0f);
+}
+
 int SimulationWidget::greyOf(float power) const
 {
     const int g = int(quint8(int(power * 255.0f)));
@@ -217,6 +249,8 @@ bool SimulationWidget::drawWholeMoves(QPainter &painter, Pens &pens, bool budget
         Point2 a, b;
         float power = 0.0f, fraction = 0.0f;
         const bool whole = m_estimator->stepTo(a, b, power, fraction);
+        if (power >= 0.0f && m_shadeByPower)
+            power = burntShare(power);
         m_partialStart = a;
         m_partialEnd = b;
         m_partialPower = power;

@@ -63,6 +63,12 @@ public:
     // One paint checks its time budget after this many moves.
     static constexpr int MovesPerBudgetCheck = 1024;
     static constexpr int BudgetMs = 100;
+    // A cut burns at floor + span x its power fraction of its layer's Max Power.
+    struct BurnScale
+    {
+        float floor = 0.0f;
+        float span = 1.0f;
+    };
 
 protected:
     void paintEvent(QPaintEvent *event) override;
@@ -84,6 +90,8 @@ private:
     // Draws the whole moves up to the target time; false when the budget ran out first.
     bool drawWholeMoves(QPainter &painter, Pens &pens, bool budgeted);
     void drawPartialMove(QPainter &painter, Pens &pens, bool crossHair);
+    // The share of its layer's Max Power a cut of the move the estimator reported last burns at.
+    float burntShare(float fraction) const;
     int greyOf(float power) const;
     void selectCutPen(Pens &pens, float power) const;
     void clampZoom();
@@ -112,6 +120,7 @@ private:
     QPen m_headPen;
     // The lines of one pen waiting for drawLines, kept to reuse its memory.
     QVector<QLineF> m_run;
+    QVector<BurnScale> m_burnScales;  // one per estimator item
     // The move in progress as the last whole-move walk left it, in world millimetres.
     Point2 m_partialStart;
     Point2 m_partialEnd;

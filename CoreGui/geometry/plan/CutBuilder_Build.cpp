@@ -91,6 +91,8 @@ void CutBuilder::build(const QVector<Shape *> &shapes, Point2 start, CutPlanDevi
         cancelled = true;
         return;
     }
+    // The sections turn pictures into scan lines: their check reads them here.
+    checkPictures();
 
     const OptimizeSettings opt = documentOptions();
     const bool galvo = dev && dev->IsGalvo();
@@ -362,8 +364,17 @@ void CutBuilder::build(const QVector<Shape *> &shapes, Point2 start, CutPlanDevi
             qDeleteAll(output);
             output = clipped;
         }
-        if (!warp.build(output))
+        // A path the warp refuses would go out uncorrected: the user decides before the job.
+        if (!warp.build(output)) {
             qWarning().noquote() << warp.refusal;
+            const QString text = warp.refusal + QLatin1Char('\n')
+                + tr("That path would be cut without the cylinder correction.") + QStringLiteral("\n\n")
+                + tr("Do you wish to continue?");
+            if (!askToGoOn(progress, tr("Cylinder Correction"), text)) {
+                cancelled = true;
+                return;
+            }
+        }
     }
     subdivideForFastPause();
     renumberPriorities();

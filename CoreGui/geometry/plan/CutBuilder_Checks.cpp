@@ -105,6 +105,18 @@ bool CutBuilder::checkOpenFills()
     return false;
 }
 
+void CutBuilder::checkPictures()
+{
+    flatGreyPictures.clear();
+    for (Shape *shape : output) {
+        if (!shape || !shape->cutSetting || shape->type() != Shape::Kind_Bitmap)
+            continue;
+        CutSetting *s = shape->cutSetting;
+        if (s->ditherMode == DitherEngine::Mode_Grayscale && powerFlat(s->mainSubLayer()))
+            appendOnce(flatGreyPictures, s);
+    }
+}
+
 bool CutBuilder::checkLayers(ProgressReporter *progress)
 {
     QStringList lines = messages;
@@ -120,7 +132,7 @@ bool CutBuilder::checkLayers(ProgressReporter *progress)
     }
 
     QVector<CutSetting *> flatScaled;
-    QVector<CutSetting *> flatGrey;
+    QVector<CutSetting *> flatGrey = flatGreyPictures;
     QVector<CutSetting *> zeroMin;
     QVector<CutSetting *> unfiredDots;
     const bool minPower = device && device->SupportsMinPower();
@@ -133,7 +145,7 @@ bool CutBuilder::checkLayers(ProgressReporter *progress)
         if (dotsLost && s->isImage() && s->ditherMode == DitherEngine::Mode_DotMode)
             appendOnce(unfiredDots, s);
         if (shape->type() == Shape::Kind_Bitmap) {
-            if (s->ditherMode == 9 && powerFlat(main))
+            if (s->ditherMode == DitherEngine::Mode_Grayscale && powerFlat(main))
                 appendOnce(flatGrey, s);
             continue;
         }
@@ -191,12 +203,17 @@ bool CutBuilder::checkLayers(ProgressReporter *progress)
         text += line + QLatin1Char('\n');
     text += QLatin1Char('\n');
     text += tr("Do you wish to continue?");
+    return askToGoOn(progress, tr("Troubleshooting"), text);
+}
+
+bool CutBuilder::askToGoOn(ProgressReporter *progress, const QString &title, const QString &text)
+{
     // The question stands alone: the progress dialog steps back while it is asked and comes
     // back where it was when the user goes on.
     if (progress)
         progress->hide();
     CutPlanQuestions *asker = askerOf(questions);
-    const bool goOn = asker && asker->askToContinue(tr("Troubleshooting"), text);
+    const bool goOn = asker && asker->askToContinue(title, text);
     if (goOn && progress)
         progress->show();
     return goOn;

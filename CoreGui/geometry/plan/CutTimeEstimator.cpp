@@ -619,6 +619,7 @@ bool CutTimeEstimator::stepTo(Point2 &start, Point2 &end, float &power, float &f
         start = end = lastPoint;
         power = -1.0f;
         fraction = 0.0f;
+        reportedItem = -1;
         return false;
     }
     fillRing();
@@ -627,6 +628,7 @@ bool CutTimeEstimator::stepTo(Point2 &start, Point2 &end, float &power, float &f
     start = m.start;
     end = m.end;
     power = m.power;
+    reportedItem = m.item;
     fraction = fractionAlong({m.entrySpeedSq, exitSpeedSq(readIndex), m.nominalSpeedSq, m.acceleration, m.length},
                              currentMoveTime, targetTime - elapsed);
     if (targetTime > elapsed + currentMoveTime) {
@@ -645,6 +647,7 @@ bool CutTimeEstimator::stepRecorded(Point2 &start, Point2 &end, float &power, fl
         start = end = m_recorded.empty() ? startPoint : m_recorded.back().end;
         power = -1.0f;
         fraction = 0.0f;
+        reportedItem = -1;
         return false;
     }
     const TimedMove &m = m_recorded[m_replayIndex];
@@ -652,6 +655,7 @@ bool CutTimeEstimator::stepRecorded(Point2 &start, Point2 &end, float &power, fl
     start = m.start;
     end = m.end;
     power = m.power;
+    reportedItem = m.item;
     const float tau = targetTime - elapsed;
     // The length, measured as addMove measured it, only matters inside the move.
     fraction = tau >= m.time ? 1.0f

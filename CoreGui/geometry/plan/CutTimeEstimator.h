@@ -97,6 +97,8 @@ public:
     int vertexSide = 0;
     float currentMoveTime = 0.0f;
     float targetTime = 0.0f;
+    // The item of the move stepTo reported last; -1 when it reported none.
+    int reportedItem = -1;
     // When set, estimate() records its moves and a replay (restart(false), stepTo) reads them
     // back instead of planning again; the record stands for the items and settings estimated.
     bool recordMoves = false;

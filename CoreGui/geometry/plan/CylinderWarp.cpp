@@ -153,24 +153,49 @@ bool CylinderWarp::warpShape(PathShape &path) const
         const float sign = span >= 0.0f ? 1.0f : -1.0f;
         const float oa = across(va.pos);
         const float ob = across(vb.pos);
+        auto appendAt = [&](float at) {
+            PathVertex mid = va;
+            mid.pos = make(at, oa + (at - a) / span * (ob - oa));
+            verts.append(mid);
+            prims.append(PathPrim{PathPrim::Line, last, verts.size() - 1});
+            last = verts.size() - 1;
+        };
+        // The beam reaches no more than a quarter turn either side of the centre line: beyond
+        // it a segment runs straight, however fine the steps there would be.
+        const float reach = circumference * 0.25f;
+        const float enter = along(centre) - reach * sign;
+        const float leave = along(centre) + reach * sign;
         float x = a;
-        float s0 = stepAt(a);
-        do {
+        if ((x - enter) * sign < 0.0f) {
+            if ((b - enter) * sign <= 0.0f) {
+                appendEnd();
+                continue;
+            }
+            x = enter;
+            appendAt(x);
+        }
+        if ((x - leave) * sign >= 0.0f) {
+            appendEnd();
+            continue;
+        }
+        float s0 = stepAt(x);
+        while (std::fabs(b - x) > s0) {
             const float nextX = x + s0 * sign;
             // Far from the origin a step no longer moves a float.
             if (nextX == x)
                 break;
+            if ((nextX - leave) * sign > 0.0f) {
+                if ((b - leave) * sign > 0.0f && x != leave)
+                    appendAt(leave);
+                break;
+            }
             // A path cut short would jump to the segment's end: refuse it whole instead.
             if (--budget < 0)
                 return false;
             x = nextX;
-            PathVertex mid = va;
-            mid.pos = make(x, oa + (x - a) / span * (ob - oa));
-            verts.append(mid);
-            prims.append(PathPrim{PathPrim::Line, last, verts.size() - 1});
-            last = verts.size() - 1;
+            appendAt(x);
             s0 = stepAt(x);
-        } while (std::fabs(b - x) > s0);
+        }
         appendEnd();
     }
     path.verts = verts;

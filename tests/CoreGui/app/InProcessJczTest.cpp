@@ -9,12 +9,15 @@
 #include "NextModal.h"
 #include "ProgramPointers.h"
 #include "ProgramSandbox.h"
+#include "ProjectionSetupDialog.h"
 #include "Protocol.h"
 #include "Startup.h"
 #include "WaitFor.h"
 
 #include <QAction>
+#include <QCheckBox>
 #include <QCoreApplication>
+#include <QDoubleSpinBox>
 #include <QLabel>
 #include <QMap>
 #include <QPair>
@@ -27,6 +30,8 @@
 #include <QTextEdit>
 
 #include <gtest/gtest.h>
+
+#include <algorithm>
 
 namespace jcz_inprocess {
 
@@ -423,4 +428,103 @@ TEST(InProcessJcz, AMissingBoardIsNamedInTheWindow)
     });
     UsbAccess::setInstance(nullptr);
     EXPECT_TRUE(shown);
+}
+
+namespace {
+
+// A 100 x 12 mm rectangle round the field centre on a fill layer of 0.001 mm rows: 12,000 rows
+// of 100 mm, one scan path.
+const QByteArray JczFineFillProject = "<?xml version=\"1.0\"?>\n<ZentrelProject FormatVersion=\"1\">"
+                                      "<CutSetting type=\"Scan\"><index Value=\"0\"/><name Value=\"Fine\"/>"
+                                      "<interval Value=\"0.001\"/><overscan Value=\"0\"/>"
+                                      "<scanOpt Value=\"individual\"/></CutSetting>"
+                                      "<Shape Type=\"Rect\" CutIndex=\"0\" W=\"100\" H=\"12\" Cr=\"0\">"
+                                      "<XForm>1 0 0 1 55 55</XForm></Shape></ZentrelProject>\n";
+
+} // namespace
+
+// A cylinder job the correction cannot warp says so before it starts: on a 1000 mm cylinder the
+// steps along the curved direction are about 1 mm, so the fill's one scan path needs some 1.2
+// million points, past the warp's 1,000,000. The user is asked; No sends the board nothing, Yes
+// marks the job uncorrected.
+TEST(InProcessJcz, ACylinderJobTheCorrectionCannotWarpIsAskedAboutBeforeItStarts)
+{
+    ProgramSandbox box;
+    FakeJczBoard board;
+    UsbAccess::setInstance(&board);
+    const QString prefs = box.path(QStringLiteral("prefs"));
+    ASSERT_TRUE(box.writeFile(QStringLiteral("prefs/prefs.ini"), JczPrefs));
+    ASSERT_TRUE(box.writeFile(QStringLiteral("Fine.ztrl2"), JczFineFillProject));
+    char **argv = box.argv({QStringLiteral("--forcenew"), QStringLiteral("--prefsdir"), prefs,
+                            box.path(QStringLiteral("Fine.ztrl2"))});
+    QVector<DialogScript::Question> questions;
+    int listPackets = -1;
+    bool corrected = false;
+    int lowestX = 0x10000, highestX = -1;
+    RunZentrel(box.argc(), argv, [&](MainWindow &window) {
+        DialogScript script;
+        script.onUnexpected = [](const DialogScript::Question &q) {
+            ADD_FAILURE() << "unexpected question: " << q.title.toStdString() << " / " << q.text.toStdString();
+        };
+        [&] {
+            ASSERT_TRUE(waitFor([&] { return window.windowTitle().startsWith(QLatin1String("Fine")); }));
+            ASSERT_TRUE(waitFor([] { return CurrentProtocol && CurrentProtocol->IsConnected() && !CurrentProtocol->IsBusy(); }));
+            // Laser Tools > Cylinder Correction Setup: on, a 1000 mm object, the mirrors 100 mm above it.
+            onNextModal<ProjectionSetupDialog>([&](ProjectionSetupDialog *d) {
+                d->findChild<QCheckBox *>(QStringLiteral("cbEnable"))->setChecked(true);
+                d->findChild<QDoubleSpinBox *>(QStringLiteral("sbDiameter"))->setValue(1000.0);
+                d->findChild<QDoubleSpinBox *>(QStringLiteral("sbFocus"))->setValue(100.0);
+                d->accept();
+            });
+            window.findChild<QAction *>(QStringLiteral("actionCylinderProject"))->trigger();
+            bool on = false;
+            corrected = CurrentProtocol->IsCylinderCorrectionOn(on) && on;
+            board.clear();
+            script.answerMessage(false);
+            auto *start = window.findChild<QPushButton *>(QStringLiteral("pbStart"));
+            ASSERT_NE(start, nullptr);
+            QTest::mouseClick(start, Qt::LeftButton);
+            waitFor([&] { return !script.questions().isEmpty(); }, 60000);
+            QTest::qWait(500);
+            questions = script.questions();
+            listPackets = 0;
+            for (const auto &e : board.events())
+                if (e.opcode == 0)
+                    ++listPackets;
+
+            // Yes marks the fill as it is drawn, uncorrected.
+            board.clear();
+            script.answerMessage(true);
+            QTest::mouseClick(start, Qt::LeftButton);
+            ASSERT_TRUE(waitFor([&] { return jczShownTexts(window).contains(QLatin1String("Job completed in")); }, 120000))
+                << jczShownTexts(window).toStdString();
+            questions += script.questions().mid(questions.size());
+            for (const auto &e : board.events()) {
+                if (e.opcode != 0)
+                    continue;
+                for (int at = 0; at + 12 <= e.packet.size(); at += 12) {
+                    if (FakeJczBoard::word(e.packet, at) != 0x8005)
+                        continue;
+                    const int x = FakeJczBoard::word(e.packet, at + 2);
+                    lowestX = std::min(lowestX, x);
+                    highestX = std::max(highestX, x);
+                }
+            }
+        }();
+        QCoreApplication::quit();
+    });
+    UsbAccess::setInstance(nullptr);
+    EXPECT_TRUE(corrected);
+    ASSERT_EQ(questions.size(), 2);
+    for (const DialogScript::Question &q : questions) {
+        EXPECT_EQ(q.title, QStringLiteral("Cylinder Correction"));
+        EXPECT_EQ(q.text,
+                  QStringLiteral("A path would need more than 1000000 points on the cylinder; it is left unwarped.\n"
+                                 "That path would be cut without the cylinder correction.\n\nDo you wish to continue?"));
+    }
+    EXPECT_EQ(listPackets, 0);
+    // The rows end 50 mm either side of the centre: round(50 x 65535 / 110) = 29789 units. Warped
+    // onto the cylinder they would end near 48.7 mm (29015 units).
+    EXPECT_NEAR(lowestX, 0x8000 - 29789, 2);
+    EXPECT_NEAR(highestX, 0x8000 + 29789, 2);
 }

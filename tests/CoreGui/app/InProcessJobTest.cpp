@@ -242,14 +242,20 @@ namespace {
 // A picture of 20 x 20 pixels of one grey, the given millimetres wide and high, on a layer of the given image mode burnt at
 // 20 % whatever the grey (Min Power equal to Max, as the editor shows 20 = 20), 100 mm/s, 0.1 mm
 // rows and 2.5 % of the speed (2.5 mm) of overscan, each picture scanned by itself.
+// A picture as the PNG bytes a project stores, base64 encoded.
+QByteArray pngBase64(const QImage &picture)
+{
+    QByteArray png;
+    QBuffer buffer(&png);
+    buffer.open(QIODevice::WriteOnly);
+    picture.save(&buffer, "PNG");
+    return png.toBase64();
+}
+
 QByteArray pictureProject(const char *imageMode, int greyValue = 128, int sizeMm = 2)
 {
     QImage grey(20, 20, QImage::Format_ARGB32);
     grey.fill(qRgba(greyValue, greyValue, greyValue, 255));
-    QByteArray png;
-    QBuffer buffer(&png);
-    buffer.open(QIODevice::WriteOnly);
-    grey.save(&buffer, "PNG");
     return "<?xml version=\"1.0\"?>\n<ZentrelProject FormatVersion=\"1\">"
            "<CutSetting_Img type=\"Image\"><index Value=\"0\"/><name Value=\"Photo\"/>"
            "<minPower Value=\"20\"/><maxPower Value=\"20\"/><speed Value=\"100\"/>"
@@ -257,7 +263,7 @@ QByteArray pictureProject(const char *imageMode, int greyValue = 128, int sizeMm
            "<overscan Value=\"1\"/><overscanPercent Value=\"2.5\"/><scanOpt Value=\"individual\"/>"
            "</CutSetting_Img>"
            "<Shape Type=\"Bitmap\" CutIndex=\"0\" W=\"" + QByteArray::number(sizeMm) + "\" H=\""
-        + QByteArray::number(sizeMm) + "\" Data=\"" + png.toBase64()
+        + QByteArray::number(sizeMm) + "\" Data=\"" + pngBase64(grey)
         + "\"><XForm>1 0 0 1 40 40</XForm></Shape></ZentrelProject>\n";
 }
 
@@ -274,7 +280,9 @@ TEST(InProcessJob, APictureBurnsWholeAndItsOverscanAndRowStepsNever)
         int grey;
         int sizeMm;
         double burntMm;   // rows of 0.1 mm, each the picture's width
-    } rows[] = {{"grayscale", 128, 2, 20 * 2.0}, {"threshold", 0, 20, 200 * 20.0}, {"jarvis", 0, 20, 200 * 20.0}};
+        bool asked;       // Grayscale at Min = Max burns its shades flat: the user is asked first
+    } rows[] = {{"grayscale", 128, 2, 20 * 2.0, true}, {"threshold", 0, 20, 200 * 20.0, false},
+                {"jarvis", 0, 20, 200 * 20.0, false}};
     for (const Row &row : rows) {
         SCOPED_TRACE(row.mode);
         DeviceOnPty rig;
@@ -282,10 +290,13 @@ TEST(InProcessJob, APictureBurnsWholeAndItsOverscanAndRowStepsNever)
         ASSERT_TRUE(rig.write(prefsWithOneGrbl(rig.pty.path), QStringLiteral("Picture.ztrl2"),
                               pictureProject(row.mode, row.grey, row.sizeMm)));
         QList<QByteArray> streamed;
+        QStringList titles;
         char **argv = rig.argv(QStringLiteral("Picture.ztrl2"));
         RunZentrel(rig.box.argc(), argv, [&](MainWindow &window) {
             DialogScript script;
             failOnUnexpectedQuestions(script);
+            if (row.asked)
+                script.answerMessage(true);
             [&] {
                 ASSERT_TRUE(waitFor([&] { return window.windowTitle().startsWith(QLatin1String("Picture")); }));
                 ASSERT_TRUE(waitFor([] {
@@ -301,10 +312,13 @@ TEST(InProcessJob, APictureBurnsWholeAndItsOverscanAndRowStepsNever)
                             && waitFor([&] { return gcode->transferDone && !CurrentProtocol->IsBusy(); }, 60000))
                     << asked(script);
                 streamed = grbl.jobLines();
+                for (const DialogScript::Question &q : script.questions())
+                    titles << q.title;
             }();
             QCoreApplication::quit();
         });
         grbl.stop();
+        EXPECT_EQ(titles, row.asked ? QStringList{QStringLiteral("Troubleshooting")} : QStringList());
         const QByteArray text = streamed.join('\n');
         BurnMeter meter;
         meter.play(text);
@@ -312,6 +326,124 @@ TEST(InProcessJob, APictureBurnsWholeAndItsOverscanAndRowStepsNever)
         EXPECT_NEAR(meter.burntMm, row.burntMm, 1e-2) << text.left(3000).toStdString();
         EXPECT_DOUBLE_EQ(meter.highestBurnPower, 200.0);
     }
+}
+
+namespace {
+
+// Two 10 mm pictures on two Grayscale layers, each a dark left half (grey 64) and a light right
+// half (grey 192): "Photo" (layer 0, centred at 40, 40) at 20 = 20 %, the editor's default powers,
+// and "Ramp" (layer 1, centred at 60, 40) from 20 to 80 %.
+QByteArray twoTonePicturesProject()
+{
+    QImage halves(20, 20, QImage::Format_ARGB32);
+    for (int y = 0; y < 20; ++y)
+        for (int x = 0; x < 20; ++x)
+            halves.setPixel(x, y, x < 10 ? qRgb(64, 64, 64) : qRgb(192, 192, 192));
+    const QByteArray data = pngBase64(halves);
+    auto layer = [](int index, const char *name, int maxPower) {
+        return "<CutSetting_Img type=\"Image\"><index Value=\"" + QByteArray::number(index) + "\"/><name Value=\""
+            + QByteArray(name) + "\"/><minPower Value=\"20\"/><maxPower Value=\"" + QByteArray::number(maxPower)
+            + "\"/><speed Value=\"100\"/><ditherMode Value=\"grayscale\"/><interval Value=\"0.1\"/>"
+              "<dpi Value=\"254\"/><scanOpt Value=\"individual\"/></CutSetting_Img>";
+    };
+    auto picture = [&](int index, int x) {
+        return "<Shape Type=\"Bitmap\" CutIndex=\"" + QByteArray::number(index) + "\" W=\"10\" H=\"10\" Data=\""
+            + data + "\"><XForm>1 0 0 1 " + QByteArray::number(x) + " 40</XForm></Shape>";
+    };
+    return "<?xml version=\"1.0\"?>\n<ZentrelProject FormatVersion=\"1\">" + layer(0, "Photo", 20)
+        + layer(1, "Ramp", 80) + picture(0, 40) + picture(1, 60) + "</ZentrelProject>\n";
+}
+
+// The darkest grey of the preview's pixels within 1.5 mm of a point of the design.
+int darkestNear(const QImage &shot, const QTransform &view, QPointF mm)
+{
+    const QRectF around = view.mapRect(QRectF(mm - QPointF(1.5, 1.5), QSizeF(3.0, 3.0)));
+    int darkest = 255;
+    for (int y = int(around.top()); y <= int(around.bottom()); ++y)
+        for (int x = int(around.left()); x <= int(around.right()); ++x)
+            if (shot.rect().contains(x, y))
+                darkest = std::min(darkest, qGray(shot.pixel(x, y)));
+    return darkest;
+}
+
+} // namespace
+
+// A photo on a Grayscale layer whose Min Power equals its Max (the image layer's 20 = 20) burns
+// every shade at one power. Start asks first and No sends nothing; the preview, shaded by power,
+// shows that one power, while the layer that spans 20 to 80 % shows its two shades.
+TEST(InProcessJob, AGrayscalePictureAtMinEqualToMaxIsNamedAndPreviewedAsItBurns)
+{
+    DeviceOnPty rig;
+    GrblResponder &grbl = rig.grbl;
+    ASSERT_TRUE(rig.write(prefsWithOneGrbl(rig.pty.path), QStringLiteral("Photos.ztrl2"), twoTonePicturesProject()));
+    QVector<DialogScript::Question> questions;
+    QList<QByteArray> stopped;
+    bool previewed = false;
+    int photoDark = -1, photoLight = -1, rampDark = -1, rampLight = -1;
+    char **argv = rig.argv(QStringLiteral("Photos.ztrl2"));
+    RunZentrel(rig.box.argc(), argv, [&](MainWindow &window) {
+        DialogScript script;
+        failOnUnexpectedQuestions(script);
+        [&] {
+            ASSERT_TRUE(waitFor([&] { return window.windowTitle().startsWith(QLatin1String("Photos")); }));
+            ASSERT_TRUE(waitFor([] {
+                auto *g = qobject_cast<Protocol_GCode_Base *>(CurrentProtocol);
+                return g && g->IsConnected() && !g->IsBusy() && g->streamThread
+                       && g->streamThread->state == Protocol_GCode_Thread::Ready;
+            }));
+            grbl.resetJob();
+            script.answerMessage(false);
+            clickShown(window, "pbStart");
+            waitFor([&] { return !script.questions().isEmpty(); }, 30000);
+            QTest::qWait(500);
+            stopped = grbl.jobLines();
+
+            script.answerMessage(true);
+            onNextModal<PreviewDialog>([&](PreviewDialog *d) {
+                previewed = true;
+                auto *shade = d->findChild<QCheckBox *>(QStringLiteral("cbShadeByPower"));
+                if (!shade->isChecked())
+                    QTest::mouseClick(shade, Qt::LeftButton, Qt::NoModifier, QPoint(8, shade->height() / 2));
+                SimulationWidget *view = d->view();
+                QImage shot = view->grab().toImage();
+                for (int k = 0; k < 50 && !view->caughtUp(); ++k)
+                    shot = view->grab().toImage();
+                shot = shot.convertToFormat(QImage::Format_ARGB32);
+                const QTransform &map = view->viewTransform();
+                photoDark = darkestNear(shot, map, QPointF(37.5, 40));
+                photoLight = darkestNear(shot, map, QPointF(42.5, 40));
+                rampDark = darkestNear(shot, map, QPointF(57.5, 40));
+                rampLight = darkestNear(shot, map, QPointF(62.5, 40));
+                d->reject();
+            });
+            window.findChild<QAction *>(QStringLiteral("actionPreview"))->trigger();
+            questions = script.questions();
+        }();
+        QCoreApplication::quit();
+    });
+    grbl.stop();
+    ASSERT_EQ(questions.size(), 2);
+    for (const DialogScript::Question &q : questions) {
+        EXPECT_EQ(q.title, QStringLiteral("Troubleshooting"));
+        EXPECT_TRUE(q.text.startsWith(QStringLiteral("Shapes on the following layers have power scale applied,\nbut "
+                                                     "Min Power is set equal to Max Power:\n  0 : Photo\n")))
+            << q.text.toStdString();
+        EXPECT_FALSE(q.text.contains(QStringLiteral("Ramp"))) << q.text.toStdString();
+    }
+    for (const QByteArray &line : stopped)
+        EXPECT_FALSE(line.startsWith("G1") || line.startsWith("G0")) << line.toStdString();
+    ASSERT_TRUE(previewed);
+    // Both halves of the photo burn at 20 %, its layer's Max: one dark grey.
+    const std::string greys = "photo " + std::to_string(photoDark) + " / " + std::to_string(photoLight) + ", ramp "
+        + std::to_string(rampDark) + " / " + std::to_string(rampLight);
+    // A grey is 255 - int(share x 255) of the layer's Max Power; a shade's power fraction is
+    // (255 - grey) / 255: 0.749 for the dark half, 0.247 for the light one. Both halves of the
+    // photo burn at its 20 %, the Max: black. The ramp burns (20 + 60 x 0.749) / 80 = 0.812 of
+    // its Max in the dark half, grey 48, and (20 + 60 x 0.247) / 80 = 0.435 in the light, 144.
+    EXPECT_LE(photoDark, 8) << greys;
+    EXPECT_LE(photoLight, 8) << greys;
+    EXPECT_NEAR(rampDark, 48, 8) << greys;
+    EXPECT_NEAR(rampLight, 144, 8) << greys;
 }
 
 // A picture in Dot Mode is single points, which a GRBL laser only moves to: the user is asked
@@ -608,11 +740,7 @@ QByteArray rampPng()
     for (int y = 0; y < ramp.height(); ++y)
         for (int x = 0; x < ramp.width(); ++x)
             ramp.setPixel(x, y, qRgb(x * 3, x * 3, x * 3));
-    QByteArray png;
-    QBuffer buffer(&png);
-    buffer.open(QIODevice::WriteOnly);
-    ramp.save(&buffer, "PNG");
-    return png.toBase64();
+    return pngBase64(ramp);
 }
 
 // The ramp twice, 40 x 30 mm at 0.5 mm lines: on C01 in Sketch mode, on C02 in Threshold mode.

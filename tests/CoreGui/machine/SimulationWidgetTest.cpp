@@ -212,6 +212,51 @@ TEST(SimulationWidget, ShadeByPowerGreysAndTheirInversion)
     }
 }
 
+// Shaded by power, a cut shows the power it burns at: a Grayscale picture's shades run from its
+// Min to its Max Power, so with Min equal to Max every shade burns at Max and looks the same.
+// The grey is 255 - int(share x 255) of the layer's Max Power.
+TEST(SimulationWidget, ShadeByPowerFollowsTheBurntPowerOfGrayscalePictures)
+{
+    struct Row
+    {
+        const char *name;
+        int type;
+        int ditherMode;
+        float minPower, maxPower;
+        float fraction;
+        int grey;
+    } rows[] = {
+        {"a line at half its power", 0, 4, 20.0f, 20.0f, 0.5f, 128},
+        {"Grayscale 20 = 20, a light shade burns at Max", 4, 9, 20.0f, 20.0f, 0.25f, 0},
+        {"Grayscale 20 to 80, white burns at Min (a quarter)", 4, 9, 20.0f, 80.0f, 0.0f, 192},
+        {"Grayscale 20 to 80, black burns at Max", 4, 9, 20.0f, 80.0f, 1.0f, 0},
+        {"dithered 20 = 20 keeps its fraction", 4, 3, 20.0f, 20.0f, 0.5f, 128},
+    };
+    QTemporaryDir dir;
+    for (const Row &row : rows) {
+        SCOPED_TRACE(row.name);
+        HandPlan plan;
+        CutSetting *s = plan.layer(100.0f);
+        s->subLayers[0].type = row.type;
+        s->ditherMode = row.ditherMode;
+        s->subLayers[0].minPower = row.minPower;
+        s->subLayers[0].maxPower = row.maxPower;
+        plan.add(makeSquare(10, 10, 20), s, row.fraction);
+        SimulationWidget view;
+        view.resize(200, 200);
+        view.setCutPlan(&plan.plan, Point2(10, 10), true);
+        view.setShadeByPower(true);
+        const QString path = dir.filePath(QStringLiteral("shade.png"));
+        ASSERT_TRUE(view.saveImage(path, false));
+        const QImage img = QImage(path).convertToFormat(QImage::Format_ARGB32);
+        // The left side of the square, at x 8 (see SquareView).
+        int found = 255;
+        for (int x = 5; x <= 11; ++x)
+            found = std::min(found, qGray(img.pixel(x, 100)));
+        EXPECT_EQ(found, row.grey);
+    }
+}
+
 TEST(SimulationWidget, SavedImageIsTransparentWhenAskedAndAFailedWriteAnswersFalse)
 {
     QTemporaryDir dir;

@@ -169,6 +169,51 @@ TEST(CutBuilderBuild, CylinderClipsAndWarps)
     EXPECT_GT(static_cast<PathShape *>(b.output.at(0))->prims.size(), 10);
 }
 
+// A path the cylinder warp refuses (more than its 1,000,000 points) would go out uncorrected:
+// the user is asked before the job, Yes plans it uncorrected, No cancels. A fill of 100 x 12 mm
+// at 0.001 mm rows is 12,000 rows of 100 mm; on a 1000 mm cylinder the steps near its top line
+// are about 1 mm, so its one scan path needs some 1.2 million points.
+TEST(CutBuilderBuild, APathTheCylinderWarpRefusesIsAskedAboutBeforeTheJob)
+{
+    const QString question = QStringLiteral(
+            "Cylinder Correction|A path would need more than 1000000 points on the cylinder; it is left "
+            "unwarped.\nThat path would be cut without the cylinder correction.\n\nDo you wish to continue?");
+    for (const bool answer : {true, false}) {
+        SCOPED_TRACE(answer ? "Yes" : "No");
+        PlanLayer fill(0);
+        SubLayer &main = fill.setting.subLayers[0];
+        main.type = 1;
+        main.interval = 0.001f;
+        main.scanOpt = 0;
+        main.overscan = false;
+        OwnedShapes shapes;
+        shapes.add(makePolyline({{100, 144}, {200, 144}, {200, 156}, {100, 156}}, true))->cutSetting = &fill.setting;
+        // A square the warp takes is corrected as before.
+        PlanLayer line(1);
+        shapes.add(makeSquare(140, 130, 4))->cutSetting = &line.setting;
+        FakeDevice device;
+        device.galvo = true;
+        device.cylinder = true;
+        device.cylinderDiameter = 1000.0f;
+        device.profile.Width = 300.0f;
+        device.profile.Height = 300.0f;
+        FakeQuestions questions;
+        questions.continueAnswer = answer;
+        CutBuilder b;
+        b.questions = &questions;
+        b.build(shapes.list, Point2(), &device, Transform2());
+        ASSERT_EQ(questions.asked.size(), 1);
+        EXPECT_EQ(questions.asked.first().toStdString(), question.toStdString());
+        EXPECT_EQ(b.cancelled, !answer);
+        if (answer) {
+            // The rows keep their flat ends at x 100 and 200.
+            const Rect2 box = b.bounds();
+            EXPECT_NEAR(box.x, 100.0f, 1e-3f);
+            EXPECT_NEAR(box.right(), 200.0f, 1e-3f);
+        }
+    }
+}
+
 TEST(CutBuilderBuild, FloodFillAndLaterPasses)
 {
     PlanLayer fill(1, 0);

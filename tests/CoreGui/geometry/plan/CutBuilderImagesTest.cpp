@@ -341,6 +341,56 @@ TEST(CutBuilderImages, MergedBitmapsInsideAFillBuildIntoTheOrderedPlan)
     b.clear();
 }
 
+// A Grayscale picture burns its shades between Min and Max Power: with the two equal, the whole
+// picture burns at one power, and the layer check names the layer. The plan holds the picture's
+// scan lines by the time the layer check asks, so the picture is checked before planning.
+TEST(CutBuilderImages, AGrayscalePictureWithMinEqualToMaxIsNamedBeforeItBurnsFlat)
+{
+    const QString warning = QStringLiteral(
+            "Troubleshooting|Shapes on the following layers have power scale applied,\nbut Min Power is set "
+            "equal to Max Power:\n  1 : L1\n\nDo you wish to continue?");
+    struct Row
+    {
+        const char *name;
+        int mode;
+        float minPower, maxPower;
+        bool laser1;
+        bool answer;
+        bool asked;
+    } rows[] = {
+        {"Grayscale at 20 = 20, No", 9, 20.0f, 20.0f, true, false, true},
+        {"Grayscale at 20 = 20, Yes", 9, 20.0f, 20.0f, true, true, true},
+        {"Grayscale from 20 to 80", 9, 20.0f, 80.0f, true, false, false},
+        {"Grayscale with the first laser off", 9, 20.0f, 20.0f, false, false, false},
+        {"dithered at 20 = 20 burns on or off", 3, 20.0f, 20.0f, true, false, false},
+    };
+    for (const Row &row : rows) {
+        SCOPED_TRACE(row.name);
+        ImageSection section;
+        ImageLayer layer(1, 0, row.mode);
+        SubLayer &main = layer.setting.subLayers[0];
+        main.minPower = row.minPower;
+        main.maxPower = row.maxPower;
+        main.enableLaser1 = row.laser1;
+        main.enableLaser2 = false;
+        OwnedShapes shapes;
+        shapes.add(bitmapAt(&layer.setting, 0, 0, 4, 4, [](int c, int) { return c * 60; }));
+        // Two pictures of the layer name it once.
+        shapes.add(bitmapAt(&layer.setting, 10, 0, 4, 4, [](int c, int) { return c * 60; }));
+        FakeDevice device;
+        FakeQuestions questions;
+        questions.continueAnswer = row.answer;
+        CutBuilder b;
+        b.questions = &questions;
+        b.build(shapes.list, Point2(0, 0), &device, Transform2());
+        ASSERT_EQ(questions.asked.size(), row.asked ? 1 : 0) << questions.asked.join('\n').toStdString();
+        if (row.asked)
+            EXPECT_EQ(questions.asked.first().toStdString(), warning.toStdString());
+        EXPECT_EQ(b.cancelled, row.asked && !row.answer);
+        b.clear();
+    }
+}
+
 TEST(CutBuilderImages, EveryImageModeBurnsItsRowsThroughTheMiddleOfThePixelRows)
 {
     // A black 10 mm square at y 10..20, one line per 1 mm pixel row: rows at 10.5 .. 19.5 in

@@ -219,3 +219,39 @@ TEST(CylinderWarp, DesignWithoutACentreIsLeftAlone)
     EXPECT_EQ(path->prims.size(), before);
     EXPECT_EQ(path->verts.at(2).pos, Point2(8192.0f, 0.0f));
 }
+
+// Only the quarter turns either side of the centre line can be reached: a segment is cut into
+// steps there and runs straight beyond. A 50 mm cylinder (157.08 mm round) centred at 150
+// reaches from 110.73 to 189.27.
+TEST(CylinderWarp, StepsStayWithinTheQuarterTurnsOfTheCentre)
+{
+    OwnedShapes shapes;
+    PathShape *line = shapes.add(makePolyline({{100.0f, 150.0f}, {200.0f, 150.0f}}));
+    CylinderWarp warp = centredWarp(true, shapes.list);
+    ASSERT_FLOAT_EQ(warp.centre.x, 150.0f);
+    warp.warpShape(*line);
+    const float reach = 157.07964f / 4.0f;
+    ASSERT_GE(line->verts.size(), 4);
+    EXPECT_FLOAT_EQ(line->verts.at(0).pos.x, 100.0f);
+    EXPECT_NEAR(line->verts.at(1).pos.x, 150.0f - reach, 1e-3f);
+    EXPECT_NEAR(line->verts.at(line->verts.size() - 2).pos.x, 150.0f + reach, 1e-3f);
+    EXPECT_FLOAT_EQ(line->verts.at(line->verts.size() - 1).pos.x, 200.0f);
+    for (int i = 1; i + 1 < line->verts.size(); ++i)
+        EXPECT_LE(std::fabs(line->verts.at(i).pos.x - 150.0f), reach + 1e-3f) << i;
+    // Near the centre the steps are still about 1 mm.
+    EXPECT_GT(line->prims.size(), 40);
+}
+
+// The fuzzer finding fuzz_plan_stages-slow-7f4a2266: a vertex at -3.4e38 puts the design's
+// centre 1.7e38 away, where every step's angle overflowed to the smallest step, and the 8 m
+// segment beside the origin became 819,200 points (6.9 s). That segment lies nowhere near a
+// turn of the cylinder the beam can reach: it stays one line.
+TEST(CylinderWarp, ASegmentFarBeyondTheReachableTurnsStaysOneLine)
+{
+    OwnedShapes shapes;
+    PathShape *path = shapes.add(makePolyline({{-3.3762608e38f, -2.2276509e38f}, {1.6254881e-38f, 4.3368087e-19f},
+                                               {8192.2451f, 0.0f}}));
+    CylinderWarp warp(true, 0, 50.0f, false, 100.0f, 300.0f);
+    EXPECT_TRUE(warp.build(shapes.list));
+    EXPECT_EQ(path->prims.size(), 2);
+}
