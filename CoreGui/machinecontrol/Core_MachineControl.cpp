@@ -131,6 +131,16 @@ void Core_MachineControl::stopJogZA(char axis, float sign)
         p->StopJog(axis, sign);
 }
 
+bool Core_MachineControl::startPosition(Protocol *p, float &x, float &y, float &z, float &u)
+{
+    if (p->GetPosition(x, y, z, u))
+        return true;
+    // A machine still busy with the last move cannot say where it is: the step is not taken.
+    if (p->IsBusy())
+        dock->sayMoveNotTaken(true);
+    return false;
+}
+
 bool Core_MachineControl::checkStep(float &d, bool fromAbsoluteZero)
 {
     if (fromAbsoluteZero && d < 0.0f)
@@ -149,7 +159,7 @@ void Core_MachineControl::stepJogXY(char axis, float sign)
     if (p == nullptr || dock == nullptr || continuousXY(p))
         return;
     float x = 0, y = 0, z = 0, u = 0;
-    if (!p->GetPosition(x, y, z, u))
+    if (!startPosition(p, x, y, z, u))
         return;
     float distance = 0, speed = 0, power = 0;
     bool absolute = false;
@@ -159,10 +169,11 @@ void Core_MachineControl::stepJogXY(char axis, float sign)
         d = -d;
     if (!checkStep(d, absolute))
         return;
-    if (axis == 'X')
-        p->MoveX(d, speed, power, absolute);
-    else
-        p->MoveY(d, speed, power, absolute);
+    const bool taken = axis == 'X' ? p->MoveX(d, speed, power, absolute) : p->MoveY(d, speed, power, absolute);
+    if (!taken) {
+        dock->sayMoveNotTaken(p->IsBusy());
+        return;
+    }
     if (absolute)
         return;
     const Point2 expected = axis == 'X' ? Point2(x + d, y) : Point2(x, y + d);
@@ -210,7 +221,7 @@ void Core_MachineControl::jogStep(float dirX, float dirY, bool useModifiers)
     if (p == nullptr || dock == nullptr)
         return;
     float x = 0, y = 0, z = 0, u = 0;
-    if (!p->GetPosition(x, y, z, u))
+    if (!startPosition(p, x, y, z, u))
         return;
     float distance = 0, speed = 0, power = 0;
     bool absolute = false;
@@ -223,7 +234,10 @@ void Core_MachineControl::jogStep(float dirX, float dirY, bool useModifiers)
     if (mirrorY(m_prefs))
         dy = -dy;
     const Point2 target = WorkArea::instance().clamp(Point2(x + dx, y + dy));
-    p->MoveTo(target.x, target.y, speed, power, true);
+    if (!p->MoveTo(target.x, target.y, speed, power, true)) {
+        dock->sayMoveNotTaken(p->IsBusy());
+        return;
+    }
     dock->setLaserPosition(target.x, target.y, z, u, false);
     dock->setMarkerPosition(target);
 }
@@ -316,7 +330,11 @@ void Core_MachineControl::GoToPos_clicked()
     float x = 0, y = 0;
     dock->moveTarget(&x, &y);
     const Point2 target = WorkArea::instance().clamp(Point2(x, y));
-    p->MoveTo(target.x, target.y, dock->jogSpeed(), jogPower(), true);
+    if (!p->MoveTo(target.x, target.y, dock->jogSpeed(), jogPower(), true)) {
+        // The head did not move: the display and the marker stay where the machine put it.
+        dock->sayMoveNotTaken(p->IsBusy());
+        return;
+    }
     dock->setLaserPositionXY(target.x, target.y, false);
     dock->setMarkerPosition(target);
 }

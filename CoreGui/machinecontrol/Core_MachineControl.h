@@ -87,6 +87,8 @@ private:
     void stopJogZA(char axis, float sign);
     void stepJogXY(char axis, float sign);
     void stepJogZA(char axis, float sign);
+    // The head position a step starts from; false (said when the machine is busy) without one.
+    bool startPosition(Protocol *p, float &x, float &y, float &z, float &u);
     // Steps 4 to 6 of a step jog: false when the step is refused.
     bool checkStep(float &d, bool fromAbsoluteZero);
     float jogPower();

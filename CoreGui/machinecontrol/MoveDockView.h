@@ -25,4 +25,7 @@ public:
     virtual void setLaserPositionXY(float x, float y, bool copyToMoveBoxes) = 0;
     // The laser marker on the canvas.
     virtual void setMarkerPosition(Point2 position) = 0;
+    // A move the machine did not take (busy: it still works on the last one); a view without a
+    // status line says nothing.
+    virtual void sayMoveNotTaken(bool machineBusy) { (void)machineBusy; }
 };

@@ -174,6 +174,14 @@ void MoveLaserWidget::setMarkerPosition(Point2 position)
         markerMoved(position);
 }
 
+void MoveLaserWidget::sayMoveNotTaken(bool machineBusy)
+{
+    if (showStatus)
+        showStatus(machineBusy ? tr("The machine is busy and did not take this move: wait until it is done, "
+                                    "or press Stop")
+                               : tr("The machine did not take this move"));
+}
+
 void MoveLaserWidget::setJogButtonSize(QSize iconSize)
 {
     const QSize size = iconSize + QSize(8, 6);
@@ -251,10 +259,7 @@ void MoveLaserWidget::on_cbSavedPositions_activated(int index)
         taken = p->MoveTo(x, y, speed, power, true);
     if (!taken) {
         // The head did not move: the display and the marker stay where the machine put it.
-        if (showStatus)
-            showStatus(p->IsBusy() ? tr("The machine is busy and did not take this move: wait until it is done, "
-                                        "or press Stop")
-                                   : tr("The machine did not take this move"));
+        sayMoveNotTaken(p->IsBusy());
         return;
     }
     showXY(x, y);

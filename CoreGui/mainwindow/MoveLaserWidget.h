@@ -46,6 +46,7 @@ public:
     void setLaserPosition(float x, float y, float z, float u, bool copyToMoveTarget) override;
     void setLaserPositionXY(float x, float y, bool copyToMoveTarget) override;
     void setMarkerPosition(Point2 position) override;
+    void sayMoveNotTaken(bool machineBusy) override;
 
     void loadJogSettings();
     void updateUnits();

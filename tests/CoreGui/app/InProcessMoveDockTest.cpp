@@ -311,61 +311,118 @@ TEST(InProcessMoveDock, ChosenSavedPositionMovesTheHeadHeldToTheBed)
     EXPECT_EQ(corner, QList<QByteArray>{"$J=G21 G90 X120 Y80 F6000"});
 }
 
-// A saved position chosen while the last jog still waits for its "ok" is refused by the machine:
-// the dock keeps showing the head where the taken move put it, the canvas marker stays there and
-// the status line says the move was not taken. The dock once showed the refused target and moved
-// the marker there although the head never went.
-TEST(InProcessMoveDock, ASavedPositionTheBusyMachineRefusesLeavesTheHeadShownWhereItIs)
+namespace {
+
+// The window as a user works the Move dock's roads to a move.
+struct MoveRoads
 {
+    MoveRoads(MainWindow &w)
+        : window(w), dock(w.findChild<QDockWidget *>(QStringLiteral("dwMove"))),
+          canvas(w.findChild<EditWindow *>(QStringLiteral("ewEdit")))
+    {
+    }
+    template <class T> T *inDock(const char *name) { return dock->findChild<T *>(QLatin1String(name)); }
+
+    MainWindow &window;
+    QDockWidget *dock;
+    EditWindow *canvas;
+};
+
+} // namespace
+
+// A move asked for on any of the Move dock's roads while the last jog still waits for its "ok" is
+// refused by the machine: the dock keeps showing the head where the taken move put it, the canvas
+// marker stays there, nothing is sent then or later, and the status line says the move was not
+// taken. The dock once showed the refused target and moved the marker there although the head
+// never went; a step silently did nothing.
+TEST(InProcessMoveDock, AMoveTheBusyMachineRefusesLeavesTheHeadShownWhereItIs)
+{
+    struct Road
+    {
+        const char *name;
+        std::function<void(MoveRoads &)> ask;
+    };
+    const Road roads[] = {
+        {"saved position", [](MoveRoads &r) { QTest::keyClick(r.inDock<QComboBox>("cbSavedPositions"), Qt::Key_Up); }},
+        {"Go",
+         [](MoveRoads &r) {
+             r.inDock<QDoubleSpinBox>("sbXCoord")->setValue(250.0);
+             r.inDock<QDoubleSpinBox>("sbYCoord")->setValue(150.0);
+             QTest::mouseClick(r.inDock<QPushButton>("pbGoToPos"), Qt::LeftButton);
+         }},
+        {"pad step Y+", [](MoveRoads &r) { QTest::mouseClick(r.inDock<QPushButton>("pbJogYPos"), Qt::LeftButton); }},
+        {"keypad 8 over the canvas",
+         [](MoveRoads &r) {
+             r.canvas->setFocus();
+             QTest::keyClick(r.canvas, Qt::Key_8, Qt::KeypadModifier);
+         }},
+        {"Jog Laser Up command",
+         [](MoveRoads &r) { r.window.findChild<QAction *>(QStringLiteral("actionJog_Laser_Up"))->trigger(); }},
+    };
     const QByteArray prefsFile = R"({"AutoCheckForUpdates": false, "DefaultDevice": 0, "DeviceList": [
         {"Name": "GRBL", "Type": "Serial", "DisplayName": "Shop GRBL", "Width": 600, "Height": 400,
          "HomeOnStartup": false, "Settings": {"CommPort": "%PORT%", "EnableGrblJCommand": true},
          "UserCoords": [{"Name": "Corner", "XPos": 120, "YPos": 80}, {"Name": "Far", "XPos": 900, "YPos": -5}]}]})";
-    QList<QByteArray> whileBusy, afterwards;
-    QString xShown, yShown, status;
-    Point2 marker;
-    bool busyAtSecondChoice = false;
+    struct Seen
+    {
+        bool busy = false;
+        QList<QByteArray> whileBusy, afterwards;
+        QString xShown, yShown, status;
+        Point2 marker;
+    };
+    std::vector<Seen> seen;
     runWithGrbl(prefsFile, [&](MainWindow &window, GrblResponder &grbl) {
-        auto *dock = window.findChild<QDockWidget *>(QStringLiteral("dwMove"));
-        auto *canvas = window.findChild<EditWindow *>(QStringLiteral("ewEdit"));
+        MoveRoads r(window);
         auto *messages = window.findChild<QLabel *>(QStringLiteral("messageLabel"));
-        ASSERT_TRUE(dock && canvas && messages);
-        dock->show();
-        dock->raise();
-        auto *saved = dock->findChild<QComboBox *>(QStringLiteral("cbSavedPositions"));
-        auto *xLabel = dock->findChild<QLabel *>(QStringLiteral("lblXPos"));
-        auto *yLabel = dock->findChild<QLabel *>(QStringLiteral("lblYPos"));
-        ASSERT_TRUE(saved && xLabel && yLabel);
+        ASSERT_TRUE(r.dock && r.canvas && messages);
+        r.dock->show();
+        r.dock->raise();
+        auto *saved = r.inDock<QComboBox>("cbSavedPositions");
+        auto *xLabel = r.inDock<QLabel>("lblXPos");
+        auto *yLabel = r.inDock<QLabel>("lblYPos");
+        ASSERT_TRUE(saved && xLabel && yLabel && r.inDock<QPushButton>("pbGoToPos") && r.inDock<QPushButton>("pbJogYPos")
+                    && window.findChild<QAction *>(QStringLiteral("actionJog_Laser_Up")));
         ASSERT_TRUE(waitFor([&] { return saved->isVisible() && saved->isEnabled(); }));
-        ASSERT_EQ(saved->currentIndex(), 0);
-        // The controller takes its time over each jog before it answers "ok".
-        grbl.okDelayMs = 1500;
-        saved->setFocus();
-        grbl.resetJob();
-        messages->clear();
-        QTest::keyClick(saved, Qt::Key_Down); // "Far": to (600, 0)
-        waitFor([&] { return !jogLines(grbl).isEmpty(); });
-        busyAtSecondChoice = CurrentProtocol && CurrentProtocol->IsBusy();
-        QTest::keyClick(saved, Qt::Key_Up); // "Corner" while the jog waits
-        whileBusy = jogLines(grbl);
-        xShown = xLabel->text();
-        yShown = yLabel->text();
-        marker = canvas->laserPosition();
-        status = messages->text();
-        waitFor([] { return CurrentProtocol && !CurrentProtocol->IsBusy(); });
-        QTest::qWait(300); // a queued move would have followed by now
-        afterwards = jogLines(grbl);
-        grbl.okDelayMs = 0;
+        for (const Road &road : roads) {
+            SCOPED_TRACE(road.name);
+            Seen s;
+            ASSERT_TRUE(waitFor([] { return CurrentProtocol && !CurrentProtocol->IsBusy(); }));
+            saved->setCurrentIndex(0);
+            // The controller takes its time over each jog before it answers "ok".
+            grbl.okDelayMs = 1500;
+            saved->setFocus();
+            grbl.resetJob();
+            messages->clear();
+            QTest::keyClick(saved, Qt::Key_Down); // "Far": to (600, 0), taken
+            waitFor([&] { return !jogLines(grbl).isEmpty(); });
+            s.busy = CurrentProtocol && CurrentProtocol->IsBusy();
+            road.ask(r); // while the jog waits
+            s.whileBusy = jogLines(grbl);
+            s.xShown = xLabel->text();
+            s.yShown = yLabel->text();
+            s.marker = r.canvas->laserPosition();
+            s.status = messages->text();
+            waitFor([] { return CurrentProtocol && !CurrentProtocol->IsBusy(); });
+            QTest::qWait(300); // a queued move would have followed by now
+            s.afterwards = jogLines(grbl);
+            grbl.okDelayMs = 0;
+            seen.push_back(s);
+        }
     });
-    ASSERT_TRUE(busyAtSecondChoice) << "the second choice came while the jog waited for its ok";
-    EXPECT_EQ(whileBusy, QList<QByteArray>{"$J=G21 G90 X600 Y0 F6000"});
-    EXPECT_EQ(afterwards, whileBusy) << "the refused move is not sent later";
-    EXPECT_EQ(xShown, QLatin1String("X: 600.00"));
-    EXPECT_EQ(yShown, QLatin1String("Y: 0.00"));
-    EXPECT_FLOAT_EQ(marker.x, 600.0f);
-    EXPECT_FLOAT_EQ(marker.y, 0.0f);
-    EXPECT_EQ(status, QLatin1String("The machine is busy and did not take this move: wait until it is done, or press "
-                                    "Stop"));
+    ASSERT_EQ(seen.size(), std::size(roads));
+    for (std::size_t i = 0; i < seen.size(); ++i) {
+        const Seen &s = seen[i];
+        SCOPED_TRACE(roads[i].name);
+        ASSERT_TRUE(s.busy) << "the road was taken while the jog waited for its ok";
+        EXPECT_EQ(s.whileBusy, QList<QByteArray>{"$J=G21 G90 X600 Y0 F6000"});
+        EXPECT_EQ(s.afterwards, s.whileBusy) << "the refused move is not sent later";
+        EXPECT_EQ(s.xShown, QLatin1String("X: 600.00"));
+        EXPECT_EQ(s.yShown, QLatin1String("Y: 0.00"));
+        EXPECT_FLOAT_EQ(s.marker.x, 600.0f);
+        EXPECT_FLOAT_EQ(s.marker.y, 0.0f);
+        EXPECT_EQ(s.status, QLatin1String("The machine is busy and did not take this move: wait until it is done, or "
+                                          "press Stop"));
+    }
 }
 
 // The Laser window's Home button homes a GRBL controller: "$H" reaches it once.

@@ -56,6 +56,7 @@ public:
     {
         shown << QStringLiteral("marker %1 %2").arg(num(p.x), num(p.y));
     }
+    void sayMoveNotTaken(bool busy) override { shown << (busy ? "not taken, busy" : "not taken"); }
 
     float distance = 10.0f;
     float speed = 50.0f;
@@ -88,8 +89,8 @@ public:
         u = 2.0f;
         return true;
     }
-    bool MoveX(float v, float s, float p, bool a) override { return record("MoveX", v, s, p, a); }
-    bool MoveY(float v, float s, float p, bool a) override { return record("MoveY", v, s, p, a); }
+    bool MoveX(float v, float s, float p, bool a) override { return record("MoveX", v, s, p, a) && moveResult; }
+    bool MoveY(float v, float s, float p, bool a) override { return record("MoveY", v, s, p, a) && moveResult; }
     bool MoveZ(float v, float s, float p, bool a) override { return record("MoveZ", v, s, p, a); }
     bool MoveU(float v, float s, float p, bool a) override { return record("MoveU", v, s, p, a); }
     bool MoveTo(float x, float y, float s, float p, bool a) override
@@ -421,7 +422,8 @@ TEST_F(JogPanel, MovesToPointsStayOnTheBed)
     panel.moveLaserTo(target);
     EXPECT_TRUE(dock.shown.isEmpty());
 
-    // Go to position: clamped, shown whatever the machine said, with the firing power.
+    // Go to position: clamped, with the firing power; a move the machine refused is not shown
+    // (the head did not go there) but said.
     dock.targetX = 450.0f;
     dock.targetY = -1.0f;
     dock.fire = true;
@@ -429,13 +431,50 @@ TEST_F(JogPanel, MovesToPointsStayOnTheBed)
     dock.shown.clear();
     panel.GoToPos_clicked();
     EXPECT_EQ(machine.calls, QStringList({"MoveTo 400 0 50 20 abs"}));
+    EXPECT_EQ(dock.shown, QStringList({"not taken"}));
+    machine.moveResult = true;
+    dock.shown.clear();
+    panel.GoToPos_clicked();
     EXPECT_EQ(dock.shown, QStringList({"xy 400 0", "marker 400 0"}));
 
     // The user origin beyond the bed is reached clamped.
-    machine.moveResult = true;
     machine.calls.clear();
     panel.GoToUserOrigin();
     EXPECT_EQ(machine.calls, QStringList({"MoveTo 400 20 50 20 abs"}));
+}
+
+// A step the machine does not take leaves the dock and the marker where they were and is said,
+// as busy when the machine still works on the last move; a step without a position read from an
+// idle machine stays silent. The dock once showed the step's target the head never went to.
+TEST_F(JogPanel, AStepTheMachineDoesNotTakeIsSaidAndNotShown)
+{
+    struct Case
+    {
+        const char *name;
+        void (*step)(Core_MachineControl &);
+        bool positionKnown, moveTaken, busy;
+        QStringList shown;
+    } cases[] = {
+        {"keypad, move refused", [](Core_MachineControl &c) { c.jogStep(1.0f, 0.0f, true); }, true, false, false,
+         {"not taken"}},
+        {"keypad, busy", [](Core_MachineControl &c) { c.jogStep(1.0f, 0.0f, true); }, false, true, true,
+         {"not taken, busy"}},
+        {"keypad, no position", [](Core_MachineControl &c) { c.jogStep(1.0f, 0.0f, true); }, false, true, false, {}},
+        {"pad X+, move refused", [](Core_MachineControl &c) { c.JogXPos_clicked(); }, true, false, false,
+         {"not taken"}},
+        {"pad Y-, busy", [](Core_MachineControl &c) { c.JogYNeg_clicked(); }, false, true, true, {"not taken, busy"}},
+        {"pad Y+, taken", [](Core_MachineControl &c) { c.JogYPos_clicked(); }, true, true, false,
+         {"marker 100 60", "pos 100 60 1 2"}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        machine.positionKnown = c.positionKnown;
+        machine.moveResult = c.moveTaken;
+        machine.busy = c.busy;
+        dock.shown.clear();
+        c.step(panel);
+        EXPECT_EQ(dock.shown, c.shown);
+    }
 }
 
 TEST_F(JogPanel, MoveRelativeUsesTheJogSpeedAndSkipsZero)

@@ -10,6 +10,7 @@
 #include "DeviceProfile.h"
 #include "DialogLauncher.h"
 #include "DialogScript.h"
+#include "DisplayUnits.h"
 #include "EditWindow.h"
 #include "InitialDeviceDialog.h"
 #include "NextModal.h"
@@ -37,6 +38,7 @@ struct CameraCommands : ::testing::Test
     {
         QDir(CachedPrefsDir()).removeRecursively();
         QDir().mkpath(CachedPrefsDir());
+        unitsBefore = DisplayUnitsIndex;
         window = std::make_unique<MainWindow>();
         window->show();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));
@@ -54,6 +56,8 @@ struct CameraCommands : ::testing::Test
     void TearDown() override
     {
         window.reset();
+        // The no-machine device chose mm/min for the whole program.
+        SetDisplayUnits(unitsBefore);
         QCoreApplication::removePostedEvents(nullptr);
     }
     QAction *action(const char *name) { return window->findChild<QAction *>(QLatin1String(name)); }
@@ -61,6 +65,7 @@ struct CameraCommands : ::testing::Test
     DialogScript script;
     std::unique_ptr<MainWindow> window;
     QStringList wizards;
+    int unitsBefore = 0;
 };
 
 } // namespace

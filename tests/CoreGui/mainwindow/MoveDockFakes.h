@@ -32,13 +32,15 @@ public:
     bool MoveTo(float x, float y, float speed, float power, bool absolute) override
     {
         calls << QStringLiteral("MoveTo %1 %2 %3 %4 %5").arg(x).arg(y).arg(speed).arg(power).arg(absolute);
-        return true;
+        return movesTaken;
     }
     bool MoveToXYZ(float x, float y, float z, float s, float zs, float power, bool absolute) override
     {
         calls << QStringLiteral("MoveToXYZ %1 %2 %3 %4 %5 %6 %7").arg(x).arg(y).arg(z).arg(s).arg(zs).arg(power).arg(absolute);
-        return true;
+        return movesTaken;
     }
+    bool MoveX(float, float, float, bool) override { return movesTaken; }
+    bool MoveY(float, float, float, bool) override { return movesTaken; }
 
     // Controller files.
     bool HasFileStorage() override { return true; }
@@ -74,6 +76,7 @@ public:
     }
 
     bool overridesTaken = true;
+    bool movesTaken = true; // false: a controller that still reports its head but takes no move
     bool zSupport = true;
     bool zJogSupport = true;
     bool byIndex = true;

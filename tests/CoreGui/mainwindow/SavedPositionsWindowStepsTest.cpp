@@ -1,5 +1,6 @@
 // The Move dock's saved positions in the real window: filled from the chosen device, moved to
-// when picked, edited through the window's Manage button, and found again after the editor.
+// when picked, edited through the window's Manage button, and found again after the editor; and
+// the dock's roads to a move when the machine does not take it.
 #include "DeviceWindowFixture.h"
 
 #include "MoveDockFakes.h"
@@ -7,10 +8,15 @@
 #include "ProtocolDescriptor.h"
 #include "StoredCoordinatesEditor.h"
 
+#include <QAction>
 #include <QDialogButtonBox>
 #include <QDockWidget>
+#include <QDoubleSpinBox>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+
+#include <functional>
 
 namespace {
 
@@ -157,4 +163,72 @@ TEST_F(SavedPositionsWindow, WithoutZMovesAZEntryGoesToItsXAndYOnly)
     SavedPositionsDevice::current->calls.clear();
     pick(1);
     EXPECT_EQ(SavedPositionsDevice::current->calls, QStringList{"MoveTo 10 20 100 0 1"});
+}
+
+// A machine that still says where its head is but does not take a move (idle, so not for being
+// busy): every road of the Move dock leaves the position display and the canvas marker at the
+// head and the status line says the move was not taken. The dock once showed each road's target
+// and moved the marker there although the head never went.
+TEST_F(SavedPositionsWindow, AMoveTheMachineDoesNotTakeLeavesTheHeadShownWhereItIs)
+{
+    struct Road
+    {
+        const char *name;
+        std::function<void()> ask;
+    };
+    QDockWidget *dock = child<QDockWidget>("dwMove");
+    auto *canvas = child<EditWindow>("ewEdit");
+    const Road roads[] = {
+        {"saved position", [this] { pick(1); }},
+        {"Go",
+         [dock] {
+             namedChild<QDoubleSpinBox>(dock, "sbXCoord")->setValue(250.0);
+             namedChild<QDoubleSpinBox>(dock, "sbYCoord")->setValue(150.0);
+             QTest::mouseClick(namedChild<QPushButton>(dock, "pbGoToPos"), Qt::LeftButton);
+         }},
+        {"pad step X+", [dock] { QTest::mouseClick(namedChild<QPushButton>(dock, "pbJogXPos"), Qt::LeftButton); }},
+        {"pad step Y-", [dock] { QTest::mouseClick(namedChild<QPushButton>(dock, "pbJogYNeg"), Qt::LeftButton); }},
+        {"keypad 9 over the canvas",
+         [canvas] {
+             canvas->setFocus();
+             QTest::keyClick(canvas, Qt::Key_9, Qt::KeypadModifier);
+         }},
+        {"Jog Laser Right command", [this] { child<QAction>("actionJog_Laser_Right")->trigger(); }},
+    };
+    addDevice(QStringLiteral("Shop"), {coord("Corner", 120, 80), coord("Far", 300, 200)});
+    choose(QStringLiteral("Shop"));
+    SavedPositionsDevice *device = SavedPositionsDevice::current;
+    dock->show();
+    auto *xLabel = namedChild<QLabel>(dock, "lblXPos");
+    auto *yLabel = namedChild<QLabel>(dock, "lblYPos");
+    auto *messages = child<QLabel>("messageLabel");
+    ASSERT_TRUE(namedChild<QPushButton>(dock, "pbJogXPos")->isEnabled());
+    ASSERT_TRUE(child<QAction>("actionJog_Laser_Right")->isEnabled());
+    QTest::mouseClick(namedChild<QPushButton>(dock, "pbQueryPos"), Qt::LeftButton); // the head at (55, 44)
+    ASSERT_EQ(xLabel->text(), QLatin1String("X: 55.00"));
+    ASSERT_FLOAT_EQ(canvas->laserPosition().x, 55.0f);
+
+    device->movesTaken = false;
+    for (const Road &road : roads) {
+        SCOPED_TRACE(road.name);
+        messages->clear();
+        device->calls.clear();
+        road.ask();
+        EXPECT_FALSE(device->calls.filter(QStringLiteral("GetPosition")).isEmpty()
+                     && device->calls.filter(QStringLiteral("MoveTo")).isEmpty())
+            << "the road asked the machine";
+        EXPECT_EQ(xLabel->text(), QLatin1String("X: 55.00"));
+        EXPECT_EQ(yLabel->text(), QLatin1String("Y: 44.00"));
+        EXPECT_FLOAT_EQ(canvas->laserPosition().x, 55.0f);
+        EXPECT_FLOAT_EQ(canvas->laserPosition().y, 44.0f);
+        EXPECT_EQ(messages->text(), QLatin1String("The machine did not take this move"));
+    }
+
+    // Taken, the same step is shown: 10 mm to the right of the head, held to the bed.
+    device->movesTaken = true;
+    messages->clear();
+    child<QAction>("actionJog_Laser_Right")->trigger();
+    EXPECT_EQ(xLabel->text(), QLatin1String("X: 65.00"));
+    EXPECT_FLOAT_EQ(canvas->laserPosition().x, 65.0f);
+    EXPECT_TRUE(messages->text().isEmpty());
 }
