@@ -563,6 +563,9 @@ void FrameAdvanced::on_pbResetCounter_clicked()
 
 void FrameAdvanced::on_FrameAdvanced_finished(int)
 {
+    // A tick already due when the dialog closes would start the light again after this stop, with
+    // no dialog left to end it: the head would trace until the program quits.
+    stopTimer0();
     if (!m_running && protocol)
         protocol->StopRedLightLoop();
 }

@@ -492,3 +492,34 @@ TEST(InProcessMvkJob, F1FramesTheWidthBeingTyped)
     EXPECT_NEAR(hi, 30.0, 0.05);
     EXPECT_TRUE(focusKept) << "the box typed in keeps the window's focus";
 }
+
+// The framing dialog closed in the same pass of the event loop as its tick that sends a new
+// outline, as a loaded machine has it: the user picks another frame and closes at once. The tick
+// that was due must not start the red light after the close's stop: the card went idle, and the
+// head traced nothing more. Before, the loop started after the stop and ran until the program quit.
+TEST(InProcessMvkJob, AFramingDialogClosedWithATickDueLeavesTheHeadIdle)
+{
+    MvkRig rig;
+    bool opened = false, idle = false;
+    int tracedAfter = -1;
+    rig.run([&](MainWindow &window) {
+        ASSERT_NO_FATAL_FAILURE(awaitConnected(window));
+        window.findChild<QAction *>(QStringLiteral("actionSelect_All"))->trigger();
+        onNextModal<FrameAdvanced>([&](FrameAdvanced *d) {
+            opened = true;
+            d->findChild<QPushButton *>(QStringLiteral("pbOFrame"))->click();
+            d->reject();
+            // The events that were due when the dialog closed.
+            QTest::qWait(50);
+        });
+        clickShown(window, "pbFrame");
+        ASSERT_TRUE(waitFor([] { return !CurrentProtocol->IsBusy(); }));
+        rig.board.clearRecords();
+        QTest::qWait(300);
+        idle = !CurrentProtocol->IsBusy();
+        tracedAfter = rig.count(MoveTo) + rig.count(LineTo);
+    });
+    EXPECT_TRUE(opened);
+    EXPECT_TRUE(idle);
+    EXPECT_EQ(tracedAfter, 0);
+}

@@ -287,6 +287,21 @@ TEST(FrameAdvanced, ClosingStopsTheLightOnlyWhileFraming)
     }
 }
 
+// The dialog closed before its first tick, as a busy machine has it when the close comes in the
+// same pass of the event loop as the tick: the tick that was due must not start the light after
+// the stop, or the head traces with no dialog left to end it.
+TEST(FrameAdvanced, ATickDueWhenTheDialogClosesStartsNoLight)
+{
+    Rig r;
+    FrameAdvanced &d = r.open();
+    d.reject();
+    ASSERT_EQ(r.device.count("StopRedLightLoop"), 1);
+    QTest::qWait(50);
+    EXPECT_EQ(r.device.count("SetRedLightShapes"), 0);
+    EXPECT_EQ(r.device.count("StartRedLightLoop"), 0);
+    EXPECT_EQ(r.device.calls.last().toStdString(), "StopRedLightLoop");
+}
+
 TEST(FrameAdvanced, WithoutAdvancedControlsStartClosesWithTheRequest)
 {
     Rig r;

@@ -284,6 +284,38 @@ TEST_F(QrxExecutionTest, StopReachesTheRunOfACardLetGoDuringIt)
     EXPECT_EQ(stop_execution(), 0x230000) << "the run has ended";
 }
 
+// The red light's looping list, its loop quit and the run stopped before the card's worker has
+// started it: the worker is held where it takes the board to start the list until both are in.
+// Once let go it starts nothing: none of the list's moves reaches the board, the card goes idle
+// with its loop off, and stays so.
+TEST_F(QrxExecutionTest, AStopBeforeTheWorkerStartsALoopingListEndsItUnrun)
+{
+    ASSERT_EQ(set_start_list(1), 0);
+    ASSERT_EQ(start_loop(), 0);
+    ASSERT_EQ(auto_change(), 0);
+    ASSERT_EQ(jump_abs(5, 5), 0);
+    ASSERT_EQ(mark_abs(7, 5), 0);
+    ASSERT_EQ(set_end_of_list(), 0);
+    boards[0].clearRecords();
+    {
+        const std::lock_guard<std::recursive_timed_mutex> held(engine().boardLock);
+        ASSERT_EQ(execute_list(1), 0);
+        // Time for the worker to wake and come to the board; it cannot pass it either way.
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        ASSERT_TRUE(listRunning());
+        ASSERT_EQ(quit_loop(), 0);
+        ASSERT_EQ(stop_execution(), 0);
+    }
+    ASSERT_TRUE(waitUntil([] { return !listRunning(); }));
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    int bits = -1;
+    ASSERT_EQ(read_status(&bits), 0);
+    EXPECT_EQ(bits & (0x8 | 0x100), 0) << bits;
+    const std::vector<std::uint16_t> codes = codesOf(listCommands());
+    EXPECT_EQ(std::count(codes.begin(), codes.end(), 0x0241), 0) << ::testing::PrintToString(codes);
+    EXPECT_EQ(std::count(codes.begin(), codes.end(), 0x0243), 0) << ::testing::PrintToString(codes);
+}
+
 // Closing the library while a run waits for room on a full board does not wait for the board.
 TEST_F(QrxExecutionTest, FreeDllDuringARunOnAFullBoardEndsAtOnce)
 {
