@@ -12,7 +12,8 @@ public:
         std::function<bool()> jobRunning;        // the machine runs a job from this program
         std::function<void()> closeToolDialog;   // the open modeless tool dialog, if any
         std::function<void()> storeWindowState;  // side panels shown again, layout and geometry
-        std::function<bool()> closeProject;      // false when the user cancelled
+        // False when the user cancelled; the value being typed is taken before any question.
+        std::function<bool()> closeProject;
         std::function<bool()> libraryModified;
         std::function<bool()> saveLibrary;       // false when saving failed
         // At the Yes to the close question: the running job stopped as Stop does, its stop on

@@ -833,6 +833,23 @@ void MainWindow::buildKivlaserCommands()
     m_kivlaser = std::make_unique<KivlaserCommands>(std::move(kivlaser));
 }
 
+void MainWindow::commitTypedValue()
+{
+    QWidget *had = QApplication::focusWidget();
+    if (!had || had == ui->ewEdit)
+        return;
+    QWidget *w = had;
+    while (w && w != this)
+        w = w->parentWidget();
+    if (!w)
+        return; // a dialog's box is the dialog's
+    // A box commits its value when it loses the focus: to the canvas and back, or in a
+    // floating dock, whose window the canvas is not in, to the dock itself.
+    QWidget *away = had->window() == this ? static_cast<QWidget *>(ui->ewEdit) : had->window();
+    away->setFocus(Qt::OtherFocusReason);
+    had->setFocus(Qt::OtherFocusReason);
+}
+
 void MainWindow::buildLaserPanel()
 {
     LaserPanel::Context laser;
@@ -842,21 +859,7 @@ void MainWindow::buildLaserPanel()
     laser.callback = this;
     laser.document = [this] { return m_document.get(); };
     laser.finishToolEdit = [this] { ui->ewEdit->finishToolEdit(); };
-    laser.commitTypedValue = [this] {
-        QWidget *had = QApplication::focusWidget();
-        if (!had || had == ui->ewEdit)
-            return;
-        QWidget *w = had;
-        while (w && w != this)
-            w = w->parentWidget();
-        if (!w)
-            return; // a dialog's box is the dialog's
-        // A box commits its value when it loses the focus: to the canvas and back, or in a
-        // floating dock, whose window the canvas is not in, to the dock itself.
-        QWidget *away = had->window() == this ? static_cast<QWidget *>(ui->ewEdit) : had->window();
-        away->setFocus(Qt::OtherFocusReason);
-        had->setFocus(Qt::OtherFocusReason);
-    };
+    laser.commitTypedValue = [this] { commitTypedValue(); };
     laser.zoomToBed = [this] {
         ui->ewEdit->zoomToRect(Point2(0, 0), Point2(WorkArea::instance().width, WorkArea::instance().height));
     };

@@ -743,6 +743,9 @@ private:
     void buildLaunchCommands();
     void buildKivlaserCommands();
     void buildLaserPanel();
+    // A value typed into a box of the window and not yet confirmed is committed, as leaving the
+    // box would; the focus stays where it was. Before every start, frame, save and close.
+    void commitTypedValue();
     void buildPreferencesApply();
     void buildFileServices();
     void buildStateServices();

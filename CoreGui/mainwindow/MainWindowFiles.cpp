@@ -82,6 +82,7 @@ void MainWindow::buildFileServices()
     };
     projects.rememberRecent = [this](const QString &path) { m_prefs->addRecentFile(path); };
     projects.updateRecentMenu = [this] { updateRecentProjectsMenu(); };
+    projects.commitTypedValue = [this] { commitTypedValue(); };
     projects.focusCanvas = [this] { ui->ewEdit->setFocus(Qt::OtherFocusReason); };
     projects.deviceName = [] { return CurrentDevice ? CurrentDevice->DisplayName : QString(); };
     projects.findDevice = [this](const QString &name) {

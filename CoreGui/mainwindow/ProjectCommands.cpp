@@ -158,6 +158,9 @@ bool ProjectCommands::settleUnsaved(bool ask)
 {
     if (m_ctx.settleTool)
         m_ctx.settleTool();
+    // A value typed as the only change makes the project one to ask about.
+    if (ask && m_ctx.commitTypedValue)
+        m_ctx.commitTypedValue();
     ProjectDocument *doc = document();
     if (!ask || !doc || !doc->modified || doc->isEmpty())
         return true;
@@ -406,6 +409,10 @@ bool ProjectCommands::saveProject(bool saveAs)
     ProjectDocument *doc = document();
     if (!doc)
         return false;
+    // A box whose window is not the canvas's (a floating panel) keeps its value when the canvas
+    // takes the focus.
+    if (m_ctx.commitTypedValue)
+        m_ctx.commitTypedValue();
     if (m_ctx.focusCanvas)
         m_ctx.focusCanvas();
     // A name made from an imported design's was never chosen: a file there may be the user's.

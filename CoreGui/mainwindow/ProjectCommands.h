@@ -31,7 +31,10 @@ public:
         std::function<void()> forgetHistory;
         std::function<void(const QString &)> rememberRecent;
         std::function<void()> updateRecentMenu;
-        // Moves the keyboard focus to the canvas, so a number being typed is taken first.
+        // A value typed into a box and not yet confirmed is committed, as before a start, so that
+        // what is saved is what the user sees.
+        std::function<void()> commitTypedValue;
+        // Moves the keyboard focus to the canvas.
         std::function<void()> focusCanvas;
         // The current device's name; empty without a device.
         std::function<QString()> deviceName;
@@ -95,8 +98,9 @@ public:
 
 private:
     bool readProjectInto(const QString &path, bool silentDeviceSwitch);
-    // The first half of a close: the tool is settled and a modified project saved or discarded
-    // as the user says; false when the user cancelled or the save failed.
+    // The first half of a close: the tool settled, a value being typed committed (before the
+    // project counts as modified or not) and a modified project saved or discarded as the user
+    // says; false when the user cancelled or the save failed.
     bool settleUnsaved(bool ask);
     // The second half: the project, its history and its auto-save files go.
     void discardProject();

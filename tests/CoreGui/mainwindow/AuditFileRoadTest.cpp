@@ -3,6 +3,7 @@
 #include "CanvasDrag.h"
 #include "LayerWindowFixture.h"
 
+#include "LaserEvent.h"
 #include "Prefs.h"
 #include "ProjectCommands.h"
 #include "ProjectFile.h"
@@ -18,23 +19,27 @@
 #include <QCursor>
 #include <QDoubleSpinBox>
 #include <QDir>
+#include <QDockWidget>
 #include <QFileInfo>
 #include <QImage>
 #include <QPointer>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QXmlStreamReader>
 
 namespace {
 
-// The window shown, one 20 x 10 rectangle centred at (100, 100) made as a step, chosen with
-// the selection tool.
-RectShape *shownWithASelectedRect(MainWindow &window)
+// The window shown, one 20 x 10 rectangle centred at (100, 100) made as a step (on the given
+// layer), chosen with the selection tool.
+RectShape *shownWithASelectedRect(MainWindow &window, CutSetting *layer = nullptr)
 {
     window.resize(1200, 800);
     window.show();
     QApplication::setActiveWindow(&window);
     EXPECT_TRUE(QTest::qWaitForWindowExposed(&window));
     auto *rect = new RectShape(20, 10);
+    if (layer)
+        rect->cutSetting = layer;
     GlobalUndoManager.addUndo(new UndoImportShape(rect, QStringLiteral("Create Rectangle")));
     const Rect2 made = rect->boundingBox();
     rect->translate(Point2(100.0f - (made.x + made.width / 2), 100.0f - (made.y + made.height / 2)));
@@ -54,6 +59,51 @@ QNumEntry *positionX(MainWindow &window)
 Point2 centreOf(const Rect2 &b)
 {
     return Point2(b.x + b.width / 2, b.y + b.height / 2);
+}
+
+// The first sub-layer's interval of the layer of the given index as a project file holds it (the
+// default when the file leaves it out); -1 when the file has no such layer.
+float savedInterval(const QString &path, int layerIndex)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return -1.0f;
+    QXmlStreamReader r(&file);
+    int depth = 0; // within a layer's element: 1 on it, 2 on its own values
+    int index = -1;
+    float interval = SubLayer().interval;
+    while (!r.atEnd()) {
+        r.readNext();
+        if (r.isStartElement()) {
+            if (depth == 0 && r.name() != QLatin1String("CutSetting"))
+                continue;
+            if (++depth == 1) {
+                index = -1;
+                interval = SubLayer().interval;
+            } else if (depth == 2) {
+                const QString value = r.attributes().value(QLatin1String("Value")).toString();
+                if (r.name() == QLatin1String("index"))
+                    index = value.toInt();
+                else if (r.name() == QLatin1String("interval"))
+                    interval = value.toFloat();
+            }
+        } else if (r.isEndElement() && depth > 0 && --depth == 0 && index == layerIndex) {
+            return interval;
+        }
+    }
+    return -1.0f;
+}
+
+// The dock floating in a window of its own, the active one, as after the user dragged it out and
+// clicked into it.
+void floatAndActivate(QDockWidget *dock)
+{
+    ASSERT_NE(dock, nullptr);
+    dock->setFloating(true);
+    dock->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(dock));
+    QApplication::setActiveWindow(dock);
+    ASSERT_TRUE(QTest::qWaitForWindowActive(dock));
 }
 
 } // namespace
@@ -82,6 +132,177 @@ TEST_F(LayerWindowTest, SaveTakesTheNumberStillBeingTyped)
     EXPECT_NEAR(centreOf(back.firstShape()->boundingBox()).y, 100.0f, 1e-3f);
     EXPECT_EQ(GlobalPrefs->lastProjectPath, QFileInfo(file).absolutePath());
     EXPECT_FALSE(CurrentDocument->modified);
+    CurrentSelection->clear();
+}
+
+// Save takes a value still being typed in a floating panel too, by menu command and by key: the
+// canvas taking the focus would not take it, as the panel's window, not the canvas's, is active.
+TEST_F(LayerWindowTest, SaveTakesTheValueTypedInAFloatingPanel)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    enum Road { SaveCommand, SaveAsCommand, CtrlShiftS, CtrlS };
+    const struct {
+        const char *what;
+        Road road;
+    } rows[] = {
+        {"File > Save", SaveCommand},
+        {"File > Save As", SaveAsCommand},
+        {"Ctrl+Shift+S", CtrlShiftS},
+        {"Ctrl+S", CtrlS},
+    };
+    CutSetting *layer = vectorLayers[1];
+    SubLayer &sub = layer->subLayers.first();
+    sub.type = 1;
+    sub.interval = 0.1f;
+    shownWithASelectedRect(*window, layer);
+    SendLaserEvent(LE_LayersChanged);
+    selectRow(layer);
+    floatAndActivate(child<QDockWidget>("dwCuts"));
+    auto *box = child<QAbstractSpinBox>("sbInterval");
+    ASSERT_TRUE(box && box->isEnabled());
+    int n = 0;
+    for (const auto &r : rows) {
+        SCOPED_TRACE(r.what);
+        // Each row types a value of its own: 0.05, 0.06, ...
+        const float typed = 0.04f + 0.01f * float(++n);
+        const QString file = dir.filePath(QStringLiteral("floating%1.ztrl2").arg(n));
+        const int asked = script.questions().size();
+        type(box, QString::number(double(typed), 'f', 2), false);
+        ASSERT_TRUE(box->hasFocus());
+        ASSERT_NE(sub.interval, typed) << "nothing taken before the save";
+        // Save asks for a name only the first time, Save As every time.
+        const bool asksForName = n == 1 || r.road == SaveAsCommand || r.road == CtrlShiftS;
+        if (asksForName)
+            script.answerFiles({file});
+        switch (r.road) {
+        case SaveCommand:
+            child<QAction>("action_Save")->trigger();
+            break;
+        case SaveAsCommand:
+            child<QAction>("actionSave_As")->trigger();
+            break;
+        case CtrlShiftS:
+        case CtrlS:
+            QTest::keyPress(box, Qt::Key_S,
+                            r.road == CtrlS ? Qt::ControlModifier : Qt::ControlModifier | Qt::ShiftModifier);
+            // Every key let go, so that nothing after reads Ctrl held.
+            QTest::keyRelease(box, Qt::Key_S);
+            break;
+        }
+        EXPECT_EQ(script.questions().size(), asked + (asksForName ? 1 : 0));
+        EXPECT_FLOAT_EQ(sub.interval, typed);
+        EXPECT_FALSE(CurrentDocument->modified);
+        EXPECT_FLOAT_EQ(savedInterval(CurrentDocument->filePath, 1), typed);
+    }
+    CurrentSelection->clear();
+}
+
+// The value still being typed when the project is closed is in the file that Save at "Save
+// Project?" writes, whichever road closes it: the box takes it before the question, not when the
+// window hides after it. Typed as the only change since the last save, it is a change to ask about.
+// A width of 200 typed over 20 (aspect unlocked) leaves the height at 10; an interval of 0.05 typed
+// over the layer's 0.1 is the layer's in the file.
+TEST_F(LayerWindowTest, ClosingTheProjectSavesTheValueStillBeingTyped)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString other = dir.filePath(QStringLiteral("other.ztrl2"));
+    {
+        ProjectDocument empty;
+        QString error;
+        ASSERT_TRUE(ProjectFile::saveProjectFile(empty, other, 1, QString(), &error)) << error.toStdString();
+    }
+    enum Road { CloseWindow, FileNew, FileOpen };
+    enum Box { ToolBarWidth, LayerInterval, FloatingLayerInterval };
+    const struct {
+        const char *what;
+        Road road;
+        Box box;
+        bool savedBefore;
+    } rows[] = {
+        {"window closed, width in the tool bar", CloseWindow, ToolBarWidth, false},
+        {"window closed, width the only change since Save", CloseWindow, ToolBarWidth, true},
+        {"window closed, interval in the layer panel", CloseWindow, LayerInterval, false},
+        {"window closed, interval in the floating layer panel", CloseWindow, FloatingLayerInterval, false},
+        {"File > New, width in the tool bar", FileNew, ToolBarWidth, false},
+        {"File > New, interval in the layer panel", FileNew, LayerInterval, false},
+        {"File > Open, width in the tool bar", FileOpen, ToolBarWidth, false},
+        {"File > Open, interval in the floating layer panel", FileOpen, FloatingLayerInterval, false},
+    };
+    int n = 0;
+    for (const auto &r : rows) {
+        SCOPED_TRACE(r.what);
+        if (n > 0) {
+            // A window of its own, whose layout no earlier row left (a floating dock).
+            CurrentSelection->clear();
+            window.reset();
+            removeStoredPrefs();
+            window = std::make_unique<MainWindow>();
+            GlobalUndoManager.clear();
+        }
+        const QString file = dir.filePath(QStringLiteral("typed%1.ztrl2").arg(++n));
+        CutSetting *layer = vectorLayers[1];
+        SubLayer &sub = layer->subLayers.first();
+        sub.type = 1;
+        sub.interval = 0.1f;
+        RectShape *rect = shownWithASelectedRect(*window, layer);
+        if (child<QAction>("actionLock_Aspect")->isChecked())
+            child<QAction>("actionLock_Aspect")->trigger();
+        if (r.savedBefore) {
+            script.answerFiles({file});
+            child<QAction>("action_Save")->trigger();
+            ASSERT_FALSE(CurrentDocument->modified);
+        }
+        QAbstractSpinBox *box = nullptr;
+        if (r.box == ToolBarWidth) {
+            const QList<QXYControl *> controls = window->findChildren<QXYControl *>();
+            ASSERT_GE(controls.size(), 2);
+            box = controls.at(1)->xEntry();
+            type(box, QStringLiteral("200"), false);
+        } else {
+            SendLaserEvent(LE_LayersChanged);
+            selectRow(layer);
+            if (r.box == FloatingLayerInterval)
+                floatAndActivate(child<QDockWidget>("dwCuts"));
+            box = child<QAbstractSpinBox>("sbInterval");
+            ASSERT_TRUE(box && box->isEnabled());
+            type(box, QStringLiteral("0.05"), false);
+        }
+        ASSERT_TRUE(box->hasFocus());
+        ASSERT_NEAR(rect->boundingBox().width, 20.0f, 1e-3f) << "nothing taken before the close";
+        ASSERT_FLOAT_EQ(sub.interval, 0.1f) << "nothing taken before the close";
+        const int asked = script.questions().size();
+        if (r.road == FileOpen)
+            script.answerFiles({other});
+        script.answerChoice(0); // "Save Project?": Save
+        if (!r.savedBefore)
+            script.answerFiles({file});
+        switch (r.road) {
+        case CloseWindow:
+            EXPECT_TRUE(window->close());
+            break;
+        case FileNew:
+            child<QAction>("action_New")->trigger();
+            break;
+        case FileOpen:
+            child<QAction>("action_Open")->trigger();
+            break;
+        }
+        QStringList titles;
+        for (int q = asked; q < script.questions().size(); ++q)
+            titles << script.questions().at(q).title;
+        EXPECT_TRUE(titles.contains(QStringLiteral("Save Project?"))) << titles.join(QLatin1Char('|')).toStdString();
+        if (r.box == ToolBarWidth) {
+            ProjectDocument back;
+            ASSERT_TRUE(ProjectFile::readProjectFile(back, file));
+            ASSERT_NE(back.firstShape(), nullptr);
+            EXPECT_NEAR(back.firstShape()->boundingBox().width, 200.0f, 1e-3f);
+            EXPECT_NEAR(back.firstShape()->boundingBox().height, 10.0f, 1e-3f);
+        } else {
+            EXPECT_FLOAT_EQ(savedInterval(file, 1), 0.05f);
+        }
+    }
     CurrentSelection->clear();
 }
 
