@@ -92,16 +92,26 @@ constexpr float Aspect16x9 = 16.0f / 9.0f;
 } // namespace
 
 const std::array<CameraModel, 10> CameraModels = {{
-    {QStringLiteral("5MP Camera - 66 Lens"), Aspect4x3, 1.04f, QString()},
-    {QStringLiteral("5MP Camera - 90 Lens"), Aspect4x3, 1.42f, QString()},
-    {QStringLiteral("5MP Camera - 120 Lens"), Aspect4x3, 1.52f, QString()},
-    {QStringLiteral("5MP Camera - 140 Lens"), Aspect4x3, 1.8f, QString()},
-    {QStringLiteral("5MP Camera - 150 Lens"), Aspect4x3, 2.4f, QString()},
-    {QStringLiteral("5MP Camera - 60 Lens"), Aspect4x3, 0.825f, QString()},
-    {QStringLiteral("8MP Camera - 85W Lens"), Aspect16x9, 1.5f, QString()},
-    {QStringLiteral("8MP Camera - 120W Lens"), Aspect16x9, 2.4f, QString()},
-    {QStringLiteral("8MP Camera - 75N Lens"), Aspect4x3, 1.2f, QString()},
-    {QStringLiteral("8MP Camera - 120N Lens"), Aspect4x3, 2.1f, QString()},
+    {QStringLiteral("5MP Camera - 66 Lens"), Aspect4x3, 1.04f,
+     QStringLiteral("https://shop.zentrel.example/cameras/quillo-1")},
+    {QStringLiteral("5MP Camera - 90 Lens"), Aspect4x3, 1.42f,
+     QStringLiteral("https://shop.zentrel.example/cameras/quillo-2")},
+    {QStringLiteral("5MP Camera - 120 Lens"), Aspect4x3, 1.52f,
+     QStringLiteral("https://shop.zentrel.example/cameras/quillo-3")},
+    {QStringLiteral("5MP Camera - 140 Lens"), Aspect4x3, 1.8f,
+     QStringLiteral("https://shop.zentrel.example/cameras/quillo-4")},
+    {QStringLiteral("5MP Camera - 150 Lens"), Aspect4x3, 2.4f,
+     QStringLiteral("https://shop.zentrel.example/cameras/quillo-5")},
+    {QStringLiteral("5MP Camera - 60 Lens"), Aspect4x3, 0.825f,
+     QStringLiteral("https://shop.zentrel.example/cameras/quillo-6")},
+    {QStringLiteral("8MP Camera - 85W Lens"), Aspect16x9, 1.5f,
+     QStringLiteral("https://shop.zentrel.example/cameras/quillo-7")},
+    {QStringLiteral("8MP Camera - 120W Lens"), Aspect16x9, 2.4f,
+     QStringLiteral("https://shop.zentrel.example/cameras/quillo-8")},
+    {QStringLiteral("8MP Camera - 75N Lens"), Aspect4x3, 1.2f,
+     QStringLiteral("https://shop.zentrel.example/cameras/quillo-9")},
+    {QStringLiteral("8MP Camera - 120N Lens"), Aspect4x3, 2.1f,
+     QStringLiteral("https://shop.zentrel.example/cameras/quillo-10")},
 }};
 
 std::array<LensCalibrationPreset, 14> LensCalibrationPresets;

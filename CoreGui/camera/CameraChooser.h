@@ -11,15 +11,6 @@ namespace Ui {
 class CameraChooser;
 }
 
-// One camera model of the chooser's table.
-struct CameraModelInfo
-{
-    QString name;
-    float aspect;
-    float throwRatio;
-    QString productUrl;
-};
-
 // "Camera Selection Help": for a work area, what each camera model sees when it covers the
 // whole area and how high above the bed it must be mounted for that.
 class CameraChooser : public QDialog
@@ -28,8 +19,6 @@ class CameraChooser : public QDialog
 public:
     explicit CameraChooser(QWidget *parent = nullptr);
     ~CameraChooser() override;
-
-    static const CameraModelInfo cameraModels[10];
 
     DeviceProfile *device = nullptr;
 

@@ -5,6 +5,7 @@
 #include "BitmapShape.h"
 #include "CutLayer.h"
 #include "CutSetting.h"
+#include "GlobalTables.h"
 #include "GroupShape.h"
 #include "ModelShape.h"
 #include "PathShape.h"
@@ -19,14 +20,17 @@
 
 namespace {
 
-QVector<qreal> dashPattern(bool tool, bool selected, bool nested)
+// Rows of the canvas dash table.
+enum DashRow { Dash_ArrayCopy = 0, Dash_Selected, Dash_SelectedNested, Dash_Tool, Dash_ToolNested };
+
+const QVector<qreal> &dashPattern(bool tool, bool selected, bool nested)
 {
     if (selected) {
         if (tool)
-            return nested ? QVector<qreal>{3, 1, 1, 1, 1, 1} : QVector<qreal>{3, 1};
-        return nested ? QVector<qreal>{7.5, 2.5, 2.5, 2.5, 2.5, 2.5} : QVector<qreal>{7.5, 2.5};
+            return CanvasDashPatterns[nested ? Dash_ToolNested : Dash_Tool];
+        return CanvasDashPatterns[nested ? Dash_SelectedNested : Dash_Selected];
     }
-    return {3, 1};
+    return CanvasDashPatterns[Dash_Tool];
 }
 
 bool finitePoint(const QPointF &p)
@@ -386,10 +390,10 @@ void ShapePainter::drawOutline(Shape *shape, const Transform2 &world, int pass, 
         pen = monochrome ? QPen(Qt::black, 1) : QPen(colour, 0);
     } else if (pass == 1) {
         pen.setColor(colour.value() <= 80 ? Qt::white : Qt::black);
-        pen.setDashPattern({20, 20});
+        pen.setDashPattern(CanvasDashPatterns[Dash_ArrayCopy]);
     } else {
         if (tool) {
-            pen.setDashPattern({3, 1});
+            pen.setDashPattern(CanvasDashPatterns[Dash_Tool]);
             aa = false;
         } else if (setting && !setting->doOutput) {
             pen.setColor(fadedColour(colour, backgroundGrey));

@@ -3,6 +3,7 @@
 #include "CanvasViewState.h"
 #include "CanvasPrefs.h"
 #include "EditWindow.h"
+#include "GlobalTables.h"
 #include "Prefs.h"
 
 #include <QBrush>
@@ -13,55 +14,27 @@
 #include <QPen>
 #include <QPixmap>
 
+#include <algorithm>
 #include <array>
 #include <memory>
 
 namespace {
 
-struct CursorRow
+// A plain cross-hair with a mark per entry, for a resource image that is not there; big enough
+// to hold the hot spot (the pictures are 16, 22 or 32 pixels square).
+QPixmap drawnCursor(const CursorTableRow &row)
 {
-    int entry;
-    const char *image;
-    int width;
-    int height;
-    int hotX;
-    int hotY;
-};
-
-// Picture sizes are those the drawn stand-ins use when the resource image is missing.
-constexpr CursorRow ToolCursorTable[] = {
-    {0, ":/res/icons/PointCursor.png", 32, 32, 16, 16},
-    {4, ":/res/icons/PointCursor-Fillet.png", 32, 32, 16, 16},
-    {6, ":/res/icons/FilletCursor-NoSpace.png", 32, 32, 16, 16},
-    {5, ":/res/icons/FilletCursor-NoCurved.png", 32, 32, 16, 16},
-    {7, ":/res/icons/PointCursor-Corner.png", 32, 32, 16, 16},
-    {1, ":/res/icons/IntersectionCursor.png", 32, 32, 16, 16},
-    {2, ":/res/icons/LineCursor.png", 32, 32, 16, 16},
-    {3, ":/res/icons/LineCenter.png", 32, 32, 16, 16},
-    {8, ":/res/icons/BendCursor.png", 32, 32, 16, 10},
-    {9, ":/res/icons/Cursor-TwoPointRot.png", 32, 32, 2, 2},
-    {10, ":/res/icons/CursorInvalid.png", 16, 16, 8, 8},
-    {11, ":/res/icons/CursorInsertTab.png", 16, 16, 8, 8},
-    {12, ":/res/icons/CursorMoveTab.png", 16, 16, 8, 8},
-    {13, ":/res/icons/TrimCursor.png", 22, 22, 11, 11},
-    {14, "", 16, 16, 8, 8},
-    {15, ":/res/icons/barcode.png", 32, 32, 0, 0},
-};
-
-// A plain cross-hair with a mark per entry, for a resource image that is not there.
-QPixmap drawnCursor(const CursorRow &row)
-{
-    QImage img(row.width, row.height, QImage::Format_ARGB32_Premultiplied);
+    const int side = std::max(row.hotSpotX, row.hotSpotY) >= 8 ? 2 * std::max(row.hotSpotX, row.hotSpotY) : 32;
+    QImage img(side, side, QImage::Format_ARGB32_Premultiplied);
     img.fill(Qt::transparent);
     QPainter p(&img);
     p.setPen(QPen(Qt::black, 1));
-    p.drawLine(row.hotX, 0, row.hotX, row.height - 1);
-    p.drawLine(0, row.hotY, row.width - 1, row.hotY);
+    p.drawLine(row.hotSpotX, 0, row.hotSpotX, side - 1);
+    p.drawLine(0, row.hotSpotY, side - 1, row.hotSpotY);
     p.setPen(QPen(Qt::white, 1));
-    p.drawRect(QRect(row.width * 3 / 5, row.height * 3 / 5, row.width / 3, row.height / 3));
+    p.drawRect(QRect(side * 3 / 5, side * 3 / 5, side / 3, side / 3));
     p.setPen(QPen(Qt::black, 1));
-    p.drawText(QRect(row.width / 2, row.height / 2, row.width / 2, row.height / 2),
-               Qt::AlignCenter, QString::number(row.entry, 16));
+    p.drawText(QRect(side / 2, side / 2, side / 2, side / 2), Qt::AlignCenter, QString::number(row.id, 16));
     return QPixmap::fromImage(img);
 }
 
@@ -137,22 +110,23 @@ void UITool::loadCursors(float scale)
     auto set = std::make_unique<CursorSet>();
     set->normal[Cursor_Arrow] = set->inverted[Cursor_Arrow] = QCursor(Qt::ArrowCursor);
     set->normal[Cursor_IBeam] = set->inverted[Cursor_IBeam] = QCursor(Qt::IBeamCursor);
-    for (const CursorRow &row : ToolCursorTable) {
-        if (!*row.image)
+    static_assert(CursorSlots == Cursor_Count, "the canvas keeps one cursor per slot of the table");
+    for (const CursorTableRow &row : CursorTable) {
+        if (!row.picture)
             continue;
-        QPixmap picture(QString::fromLatin1(row.image));
+        QPixmap picture(QString::fromLatin1(row.picture));
         if (picture.isNull())
             picture = drawnCursor(row);
         const int w = int(float(picture.width()) * scale);
         const int h = int(float(picture.height()) * scale);
         const QPixmap scaled = picture.scaled(std::max(w, 1), std::max(h, 1),
                                               Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
-        const int hotX = int(float(row.hotX) * scale);
-        const int hotY = int(float(row.hotY) * scale);
+        const int hotX = int(float(row.hotSpotX) * scale);
+        const int hotY = int(float(row.hotSpotY) * scale);
         QImage inverted = scaled.toImage().convertToFormat(QImage::Format_ARGB32);
         inverted.invertPixels(QImage::InvertRgb);
-        set->normal[row.entry] = QCursor(scaled, hotX, hotY);
-        set->inverted[row.entry] = QCursor(QPixmap::fromImage(inverted), hotX, hotY);
+        set->normal[row.id] = QCursor(scaled, hotX, hotY);
+        set->inverted[row.id] = QCursor(QPixmap::fromImage(inverted), hotX, hotY);
     }
     SharedCursors = std::move(set);
     SharedCursorScale = scale;

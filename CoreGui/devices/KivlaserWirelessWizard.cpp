@@ -1,5 +1,6 @@
 #include "KivlaserWirelessWizard.h"
 
+#include "GlobalTables.h"
 #include "KivlaserResources.h"
 #include "NetworkNeighbours.h"
 
@@ -19,35 +20,6 @@
 #include <QVBoxLayout>
 #include <QWizardPage>
 
-namespace {
-
-// The first three bytes of the Wi-Fi modules' MAC addresses.
-const char *const esp32MacPrefixes[] = {
-    "10:51:2c", "18:fe:34", "24:0a:c4", "24:a:c4", "24:62:ab", "24:6f:28", "24:b2:de", "2c:3a:e8", "2c:f4:32",
-    "30:ae:a4", "3c:71:bf", "40:f5:20", "48:3f:da", "4c:11:ae", "50:02:91", "50:2:91", "54:5a:a6", "5c:cf:7f",
-    "60:01:94", "60:1:94", "68:c6:3a", "70:03:9f", "70:3:9f", "7c:9e:bd", "7c:df:a1", "80:7d:3a", "84:0d:8e",
-    "84:d:8e", "84:cc:a8", "84:f3:eb", "8c:aa:b5", "90:97:d5", "98:f4:ab", "a0:20:a6", "a4:7b:9d", "a4:cf:12",
-    "ac:67:b2", "ac:d0:74", "b4:e6:2d", "b8:f0:09", "b8:f0:9", "bc:dd:c2", "c4:4f:33", "c8:2b:96", "cc:50:e3",
-    "d8:a0:1d", "d8:f1:5b", "dc:4f:22", "e0:98:06", "e0:98:6", "ec:fa:bc", "f0:08:d1", "f0:8:d1", "f4:cf:a2",
-    "fc:f5:c4",
-};
-
-// The bytes of a colon-separated MAC text; false when a part is not one or two hex digits.
-bool wirelessMacBytes(const QString &text, QVector<int> &bytes)
-{
-    bytes.clear();
-    for (const QString &part : text.split(QLatin1Char(':'))) {
-        bool ok = false;
-        const int value = part.toInt(&ok, 16);
-        if (!ok || part.isEmpty() || part.size() > 2)
-            return false;
-        bytes.append(value);
-    }
-    return true;
-}
-
-} // namespace
-
 quint32 KivlaserWirelessWizard::systemLocalAddress()
 {
     quint32 local = 0;
@@ -65,16 +37,7 @@ quint32 KivlaserWirelessWizard::systemLocalAddress()
 
 bool KivlaserWirelessWizard::isModuleMac(const QString &mac)
 {
-    QVector<int> bytes;
-    if (!wirelessMacBytes(mac, bytes) || bytes.size() < 3)
-        return false;
-    for (const char *prefix : esp32MacPrefixes) {
-        QVector<int> known;
-        wirelessMacBytes(QLatin1String(prefix), known);
-        if (bytes.mid(0, 3) == known)
-            return true;
-    }
-    return false;
+    return IsEsp32Address(mac);
 }
 
 QStringList KivlaserWirelessWizard::moduleAddresses(const QByteArray &listing)

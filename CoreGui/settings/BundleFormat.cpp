@@ -1,6 +1,7 @@
 #include "BundleFormat.h"
 
 #include "GalvoCorrectionFile.h"
+#include "GlobalTables.h"
 #include "ZipReader.h"
 #include "ZipWriter.h"
 
@@ -332,18 +333,18 @@ BundleVersionCheck CheckBundleVersionValue(const QJsonValue &version, const QStr
 ZipAction *ZipActionFromManifestEntry(const QJsonObject &entry)
 {
     auto *node = new ZipAction;
-    static const char *const texts[] = {"action", "name", "filename", "source", "group", "icon",
-                                        "link-name", "link-filename"};
-    for (const char *key : texts) {
-        const QJsonValue v = entry.value(QLatin1String(key));
+    for (const QString &key : ActionTextKeys) {
+        const QJsonValue v = entry.value(key);
         if (v.isString())
-            node->properties.insert(QString::fromLatin1(key), v.toString());
+            node->properties.insert(key, v.toString());
     }
-    const QJsonValue size = entry.value(QStringLiteral("size"));
-    if (size.isDouble()) {
-        const double d = size.toDouble();
-        const bool whole = std::isfinite(d) && d == std::floor(d) && d >= -2147483648.0 && d <= 2147483647.0;
-        node->properties.insert(QStringLiteral("size"), whole ? int(d) : 0);
+    for (const QString &key : ActionNumberKeys) {
+        const QJsonValue number = entry.value(key);
+        if (number.isDouble()) {
+            const double d = number.toDouble();
+            const bool whole = std::isfinite(d) && d == std::floor(d) && d >= -2147483648.0 && d <= 2147483647.0;
+            node->properties.insert(key, whole ? int(d) : 0);
+        }
     }
     node->properties.insert(QStringLiteral("class"), QStringLiteral("reader"));
     return node;

@@ -26,7 +26,7 @@ QString tr(const char *text)
 QVariantMap defaultEntry()
 {
     QVariantMap entry;
-    entry.insert(QStringLiteral("name"), tr("Default"));
+    entry.insert(QStringLiteral("name"), ProfileDefaultName);
     entry.insert(QStringLiteral("icon"), ProfileDefaultIcon);
     return entry;
 }
@@ -131,7 +131,7 @@ bool CurrentProfile(QString &key, QString &name, QString &icon, bool &isDefault)
 bool CurrentProfile(const QString &prefsDir, QString &key, QString &name, QString &icon, bool &isDefault)
 {
     key = ProfileDefaultKey;
-    name = tr("Default");
+    name = ProfileDefaultName;
     icon = ProfileDefaultIcon;
     isDefault = true;
     QVariantMap list;

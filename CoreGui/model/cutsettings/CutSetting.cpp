@@ -2,12 +2,11 @@
 
 #include "CutLayer.h"
 #include "CutLibraryEntry.h"
+#include "GlobalTables.h"
 
 #include <QCoreApplication>
 
 namespace {
-
-const char *const cutTypeKeywords[] = {"Cut", "Scan", "Offset", "Scan+Cut", "Image", "Tool"};
 
 const char *const ditherKeywords[] = {"threshold", "ordered", "atkinson", "dithered", "stucki",
                                       "jarvis", "newsprint", "halftone", "sketch", "grayscale",
@@ -174,7 +173,7 @@ void CutSetting::resetMachineDefaults()
 
 QString CutSetting::typeKeyword() const
 {
-    return cutTypeKeyword(subLayers.first().type);
+    return CutTypeKeyword(subLayers.first().type);
 }
 
 bool CutSetting::isTool() const
@@ -348,18 +347,12 @@ QString cutTypeName(int type)
     }
 }
 
-QString cutTypeKeyword(int type)
-{
-    if (type < 0 || type > 5 || type == 3)
-        return QString();
-    return QLatin1String(cutTypeKeywords[type]);
-}
-
 int cutTypeFromKeyword(const QString &keyword)
 {
-    for (int n = 0; n < 6; ++n) {
-        if (keyword == QLatin1String(cutTypeKeywords[n]))
-            return n;
+    // Type t has the name t + 1; type 3 reads as "Scan+Cut" though it is written without one.
+    for (int t = 0; t < int(CutTypeNames.size()) - 1; ++t) {
+        if (keyword == CutTypeNames[size_t(t) + 1])
+            return t;
     }
     return -1;
 }

@@ -114,9 +114,8 @@ private:
 
 // Display name of a cut type, translated; empty for unknown types.
 QString cutTypeName(int type);
-// File keyword of a cut type; empty for 3 and unknown types.
-QString cutTypeKeyword(int type);
-// Cut type of a file keyword ("Scan+Cut" is 3); -1 for unknown text.
+// Cut type of a file keyword ("Scan+Cut" is 3); -1 for unknown text. The other way is
+// CutTypeKeyword of the global tables.
 int cutTypeFromKeyword(const QString &keyword);
 
 QString ditherModeName(int mode);

@@ -1,6 +1,7 @@
 #include "SubLayer.h"
 
 #include "CutSetting.h"
+#include "GlobalTables.h"
 #include "JsonValue.h"
 #include "XmlValue.h"
 
@@ -337,7 +338,7 @@ void SubLayer::resetMachineDefaults()
 void SubLayer::writeXml(QXmlStreamWriter &w, int index) const
 {
     if (index >= 0) {
-        w.writeAttribute(QStringLiteral("type"), cutTypeKeyword(type));
+        w.writeAttribute(QStringLiteral("type"), CutTypeKeyword(type));
         w.writeAttribute(QStringLiteral("index"), QString::number(index));
     }
     const SubLayer def;
@@ -416,7 +417,7 @@ bool SubLayer::readXmlValue(QXmlStreamReader &reader, QStringView key)
 
 void SubLayer::writeJson(QJsonObject &o, int index) const
 {
-    setJsonString(o, QStringLiteral("type"), cutTypeKeyword(type));
+    setJsonString(o, QStringLiteral("type"), CutTypeKeyword(type));
     if (index >= 0)
         o.insert(QStringLiteral("index"), index);
     const SubLayer def;

@@ -2,6 +2,7 @@
 #include "CameraTypeChooser.h"
 
 #include "DeviceProfile.h"
+#include "GlobalTables.h"
 #include "NamedChild.h"
 #include "NextModal.h"
 #include "UrlRecorder.h"
@@ -61,11 +62,11 @@ TEST(CameraChooser, TableForAWorkArea)
     EXPECT_EQ(c.sbHeight->value(), 400);
     EXPECT_EQ(c.pageSize->text(), QStringLiteral("(23.6\" x 15.7\") - Aspect ratio: 1.500"));
     ASSERT_EQ(c.table->topLevelItemCount(), 10);
-    EXPECT_EQ(rowTexts(c.table, 0), (QStringList{QStringLiteral("Quillo-1"), QStringLiteral("1.333"),
+    EXPECT_EQ(rowTexts(c.table, 0), (QStringList{QStringLiteral("5MP Camera - 66 Lens"), QStringLiteral("1.333"),
                                                   QStringLiteral("600 mm x 450 mm"), QStringLiteral("577 mm / 22.71\"")}));
-    EXPECT_EQ(rowTexts(c.table, 6), (QStringList{QStringLiteral("Quillo-7"), QStringLiteral("1.778"),
+    EXPECT_EQ(rowTexts(c.table, 6), (QStringList{QStringLiteral("8MP Camera - 85W Lens"), QStringLiteral("1.778"),
                                                   QStringLiteral("711 mm x 400 mm"), QStringLiteral("474 mm / 18.66\"")}));
-    EXPECT_EQ(c.table->topLevelItem(9)->text(0), QStringLiteral("Quillo-10"));
+    EXPECT_EQ(c.table->topLevelItem(9)->text(0), QStringLiteral("8MP Camera - 120N Lens"));
 }
 
 TEST(CameraChooser, SpinBoxesFromTheDevice)
@@ -117,13 +118,13 @@ TEST(CameraChooser, DoubleClickOpensTheRowsPage)
         emit c.table->itemDoubleClicked(item, column);
     }
     ASSERT_EQ(urls.opened.size(), 2);
-    EXPECT_EQ(urls.opened.at(0), QUrl(CameraChooser::cameraModels[6].productUrl));
+    EXPECT_EQ(urls.opened.at(0), QUrl(CameraModels[6].productPage));
     EXPECT_EQ(urls.opened.at(1), urls.opened.at(0)) << "any column of the row";
     emit c.table->itemClicked(c.table->topLevelItem(2), 0);
     EXPECT_EQ(urls.opened.size(), 2) << "a single click opens nothing";
     QSet<QString> distinct;
-    for (const CameraModelInfo &m : CameraChooser::cameraModels)
-        distinct.insert(m.productUrl);
+    for (const CameraModel &m : CameraModels)
+        distinct.insert(m.productPage);
     EXPECT_EQ(distinct.size(), 10);
 }
 

@@ -288,7 +288,7 @@ TEST_F(DxfExport, IndependentReaderAuditsTheExport)
     ASSERT_TRUE(t.exportToFile({c.get(), e.get(), sq.get()}, path));
     QProcess script;
     script.start(QStringLiteral("/usr/bin/python3"),
-                 {QStringLiteral(ZT_FORMATS_TEST_DATA "/audit_dxf_export.py"), path});
+                 {QStringLiteral(ZT_FORMATS_TEST_DATA "/read_dxf_with_ezdxf.py"), path});
     ASSERT_TRUE(script.waitForFinished(120000)) << script.errorString().toStdString();
     ASSERT_EQ(script.exitStatus(), QProcess::NormalExit);
     if (script.exitCode() == 77)

@@ -28,7 +28,7 @@
 
 namespace {
 
-class AuditEditingTools : public CanvasWindowTest
+class PathEditingToolsRoad : public CanvasWindowTest
 {
 protected:
 
@@ -124,7 +124,7 @@ void expectNear(Point2 actual, Point2 expected, float tol)
 // window's Undo takes back; the arrows move the picked node by the preference steps; Ctrl+click
 // on an edge inserts a node; D deletes the picked node; B opens the closed path at a node; C and S
 // turn a node's smoothness; Escape clears the node picks first, then leaves the tool.
-TEST_F(AuditEditingTools, NodeToolEditsThePathThroughTheWindow)
+TEST_F(PathEditingToolsRoad, NodeToolEditsThePathThroughTheWindow)
 {
     PathShape *path = drawPath({20.0f, 20.0f}, {60.0f, 40.0f});
     ASSERT_NE(path, nullptr);
@@ -205,7 +205,7 @@ TEST_F(AuditEditingTools, NodeToolEditsThePathThroughTheWindow)
 
 // Dropping one end of an open path on its other end closes it; a drag on a straight edge bends it
 // into a curve through the pointer, undone as one step.
-TEST_F(AuditEditingTools, NodeToolJoinsEndsAndBendsEdges)
+TEST_F(PathEditingToolsRoad, NodeToolJoinsEndsAndBendsEdges)
 {
     PathShape *path = drawPath({20.0f, 20.0f}, {60.0f, 40.0f});
     ASSERT_NE(path, nullptr);
@@ -243,7 +243,7 @@ TEST_F(AuditEditingTools, NodeToolJoinsEndsAndBendsEdges)
 // The scissors from the window's action: a shape no other crosses goes whole with one click; on
 // crossing shapes only the piece between the crossings goes, as the step "Trim Path"; a shape in
 // a group is not cut and the window says why until the pointer leaves it.
-TEST_F(AuditEditingTools, ScissorsTrimThroughTheWindow)
+TEST_F(PathEditingToolsRoad, ScissorsTrimThroughTheWindow)
 {
     PathShape *lone = drawPath({100.0f, 100.0f}, {120.0f, 110.0f});
     ASSERT_NE(lone, nullptr);
@@ -292,7 +292,7 @@ TEST_F(AuditEditingTools, ScissorsTrimThroughTheWindow)
 // while the tool is current the window's Undo waits; choosing another tool leaves one step named
 // after the tool, which Undo takes back to the drawn box. Shift mirrors the drag on the partner;
 // a double click puts the handles back.
-TEST_F(AuditEditingTools, WarpAndDeformReshapeTheSelectionAsOneStep)
+TEST_F(PathEditingToolsRoad, WarpAndDeformReshapeTheSelectionAsOneStep)
 {
     const struct
     {
@@ -401,7 +401,7 @@ TEST_F(AuditEditingTools, WarpAndDeformReshapeTheSelectionAsOneStep)
 // position read-out carries the tool's offset, length and turn; Shift holds the next point level
 // with the last; a click on the first point (object snapping on) closes the line and ends it; S
 // makes the next points smooth.
-TEST_F(AuditEditingTools, LineToolShowsItsReadoutAndConstrainsThroughTheWindow)
+TEST_F(PathEditingToolsRoad, LineToolShowsItsReadoutAndConstrainsThroughTheWindow)
 {
     trigger("actionDraw_Lines");
     ASSERT_EQ(window->currentTool(), 2);
@@ -474,7 +474,7 @@ TEST_F(AuditEditingTools, LineToolShowsItsReadoutAndConstrainsThroughTheWindow)
 // automatic start; an open path starts only at an end; the document is marked changed. A
 // rectangle that was never converted keeps its chosen start too (its outline is rebuilt when
 // the shape changes, which must not lose the choice).
-TEST_F(AuditEditingTools, StartPointsChosenWithTheToolStayOnTheShapes)
+TEST_F(PathEditingToolsRoad, StartPointsChosenWithTheToolStayOnTheShapes)
 {
     PathShape *closed = drawPath({20.0f, 20.0f}, {60.0f, 40.0f});
     ASSERT_NE(closed, nullptr);
@@ -554,7 +554,7 @@ TEST_F(AuditEditingTools, StartPointsChosenWithTheToolStayOnTheShapes)
 // there, a drag from a tab moves it along the outline ("Move tab"), Shift+click takes one away,
 // a double click on one takes it away, Ctrl+click takes them all; the window's Undo brings them
 // back.
-TEST_F(AuditEditingTools, TabsPlacedMovedAndRemovedThroughTheWindow)
+TEST_F(PathEditingToolsRoad, TabsPlacedMovedAndRemovedThroughTheWindow)
 {
     PathShape *box = drawPath({20.0f, 20.0f}, {60.0f, 40.0f});
     ASSERT_NE(box, nullptr);
@@ -607,7 +607,7 @@ TEST_F(AuditEditingTools, TabsPlacedMovedAndRemovedThroughTheWindow)
 // The round corners tool from the window's action with the radius typed into the tool bar: F
 // over a corner rounds it with that radius (the corner point leaves the outline, the sides now
 // end 5 short of it); a click on the arc takes the rounding away again.
-TEST_F(AuditEditingTools, RoundCornerKeyAndRemovalThroughTheWindow)
+TEST_F(PathEditingToolsRoad, RoundCornerKeyAndRemovalThroughTheWindow)
 {
     PathShape *box = drawPath({20.0f, 20.0f}, {60.0f, 40.0f});
     ASSERT_NE(box, nullptr);
@@ -644,7 +644,7 @@ TEST_F(AuditEditingTools, RoundCornerKeyAndRemovalThroughTheWindow)
 // last vertex the new points are appended, from its first vertex the path is turned round first;
 // each as the step "Add line". Drawn onto another open path's end, the two become one path; one
 // Undo takes back the join with the segment that reached it.
-TEST_F(AuditEditingTools, LineToolExtendsAndJoinsOpenPaths)
+TEST_F(PathEditingToolsRoad, LineToolExtendsAndJoinsOpenPaths)
 {
     trigger("actionDraw_Lines");
     auto drawLine = [&](std::initializer_list<Point2> points) {
@@ -711,7 +711,7 @@ TEST_F(AuditEditingTools, LineToolExtendsAndJoinsOpenPaths)
 // segment shortens the path and on a middle one splits it in two, B at a middle node cuts it in
 // two, S on a straight segment curves it and L straightens it, E runs the end on to the box in
 // its way, A turns a line at 40 degrees to 45.
-TEST_F(AuditEditingTools, NodeToolKeysEditAnOpenPathThroughTheWindow)
+TEST_F(PathEditingToolsRoad, NodeToolKeysEditAnOpenPathThroughTheWindow)
 {
     trigger("actionDraw_Lines");
     canvas->setFocus();
@@ -822,7 +822,7 @@ TEST_F(AuditEditingTools, NodeToolKeysEditAnOpenPathThroughTheWindow)
 // inside it and a drag moves them together; Shift holds a drag to the axis; an end dropped on
 // the other line's end (object snapping on) makes one path of the two, which is then selected;
 // a click on empty canvas keeps the shape selection.
-TEST_F(AuditEditingTools, NodeToolBoxPicksConstrainsAndJoinsTwoPaths)
+TEST_F(PathEditingToolsRoad, NodeToolBoxPicksConstrainsAndJoinsTwoPaths)
 {
     trigger("actionDraw_Lines");
     canvas->setFocus();
@@ -891,7 +891,7 @@ TEST_F(AuditEditingTools, NodeToolBoxPicksConstrainsAndJoinsTwoPaths)
 // The creation tools' read-out in the window's status bar after a drag from (20, 20) to
 // (60, 40) on the grid: width and height, a side with Shift, radii for the ellipse; the polygon
 // tool makes a hexagon centred in the dragged box on the current layer, as one step.
-TEST_F(AuditEditingTools, CreationToolsReadOutTheirSizeAndThePolygonIsMade)
+TEST_F(PathEditingToolsRoad, CreationToolsReadOutTheirSizeAndThePolygonIsMade)
 {
     QLabel *readout = window->findChild<QLabel *>(QStringLiteral("cursorLabel"));
     ASSERT_NE(readout, nullptr);
@@ -939,7 +939,7 @@ TEST_F(AuditEditingTools, CreationToolsReadOutTheirSizeAndThePolygonIsMade)
 // The bar code tool from the window's action: the drag is always square, so a drag from
 // (20, 20) to (60, 40) gives a 40 x 40 code centred at (40, 40); the symbology chosen in the
 // accepted dialog is what the next dragged code starts with.
-TEST_F(AuditEditingTools, DraggedBarCodesStartFromTheLastAcceptedSettings)
+TEST_F(PathEditingToolsRoad, DraggedBarCodesStartFromTheLastAcceptedSettings)
 {
     GlobalPrefs->setGridSnapEnabled(true);
     auto dragCode = [&]() -> BarCodeWidget * {

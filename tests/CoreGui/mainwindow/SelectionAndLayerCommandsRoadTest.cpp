@@ -38,7 +38,7 @@
 
 namespace {
 
-class AuditLayersTest : public LayerWindowTest
+class SelectionAndLayerCommandsRoad : public LayerWindowTest
 {
 protected:
     void TearDown() override
@@ -123,7 +123,7 @@ protected:
 
 // The Edit menu's selection commands take the window's selection and the row chosen in the
 // layer list; each step undoes to the selection (and the groups) it started from.
-TEST_F(AuditLayersTest, SelectionMenuActsOnTheWindowsSelectionAndLayerRow)
+TEST_F(SelectionAndLayerCommandsRoad, SelectionMenuActsOnTheWindowsSelectionAndLayerRow)
 {
     vectorLayers[2]->hide = true;
     Shape *a = placeRect("A", 1, 0, 0);                  // 10 x 10 = 100
@@ -195,7 +195,7 @@ TEST_F(AuditLayersTest, SelectionMenuActsOnTheWindowsSelectionAndLayerRow)
 
 // Without a chosen layer row, with one that has nothing on it, or with a reference that is not a
 // closed path, the commands change nothing; the last explains itself.
-TEST_F(AuditLayersTest, SelectionMenuWithNothingToActOnChangesNothingOrExplains)
+TEST_F(SelectionAndLayerCommandsRoad, SelectionMenuWithNothingToActOnChangesNothingOrExplains)
 {
     placeRect("A", 1, 0, 0);
     Shape *open = placePath("P", {{0, 20}, {10, 20}, {10, 30}});
@@ -232,7 +232,7 @@ TEST_F(AuditLayersTest, SelectionMenuWithNothingToActOnChangesNothingOrExplains)
 }
 
 // Select All with the keyboard in a number field selects the field's text, not the shapes.
-TEST_F(AuditLayersTest, SelectAllInTheFocusedSpeedFieldSelectsItsText)
+TEST_F(SelectionAndLayerCommandsRoad, SelectAllInTheFocusedSpeedFieldSelectsItsText)
 {
     placeRect("A", 1, 0, 0);
     rebuild();
@@ -255,7 +255,7 @@ TEST_F(AuditLayersTest, SelectAllInTheFocusedSpeedFieldSelectsItsText)
 
 // Frame Selection centres the canvas on the selection, else on the whole design, else on the
 // bed, and zooms so that the rectangle fills 96% of the view.
-TEST_F(AuditLayersTest, FrameSelectionCentresTheCanvasOnWhatIsFramed)
+TEST_F(SelectionAndLayerCommandsRoad, FrameSelectionCentresTheCanvasOnWhatIsFramed)
 {
     giveBed();
     showWindow();
@@ -290,7 +290,7 @@ TEST_F(AuditLayersTest, FrameSelectionCentresTheCanvasOnWhatIsFramed)
 
 // The priority buttons act after their short delay; the first row does not move up, the last
 // does not move down. Two clicks in a row run in click order.
-TEST_F(AuditLayersTest, PriorityButtonsMoveTheChosenRowAndStopAtTheEnds)
+TEST_F(SelectionAndLayerCommandsRoad, PriorityButtonsMoveTheChosenRowAndStopAtTheEnds)
 {
     for (int slot : {1, 2, 3})
         placeRect(QStringLiteral("R%1").arg(slot), slot, 20.0f * slot, 0);
@@ -320,7 +320,7 @@ TEST_F(AuditLayersTest, PriorityButtonsMoveTheChosenRowAndStopAtTheEnds)
 
 // Close Path closes the selected open paths whose ends lie within half a millimetre, as one
 // step; locked paths and paths with a wider gap are left, and nothing to close records nothing.
-TEST_F(AuditLayersTest, ClosePathClosesSmallGapsOfUnlockedPathsAsOneStep)
+TEST_F(SelectionAndLayerCommandsRoad, ClosePathClosesSmallGapsOfUnlockedPathsAsOneStep)
 {
     PathShape *nearly = placePath("near", {{0, 0}, {20, 0}, {20, 20}, {0, 20}, {0, 0.3f}});
     PathShape *alsoNearly = placePath("also", {{0, 30}, {20, 30}, {20, 50}, {0.4f, 30}});
@@ -349,7 +349,7 @@ TEST_F(AuditLayersTest, ClosePathClosesSmallGapsOfUnlockedPathsAsOneStep)
 
 // A "palette.json" in the preferences folder colours the window's palette when the window is
 // made: strings that read as hexadecimal replace their slot's colour, anything else keeps it.
-TEST_F(AuditLayersTest, PaletteFileColoursThePaletteButtonsAndTheLayerPanel)
+TEST_F(SelectionAndLayerCommandsRoad, PaletteFileColoursThePaletteButtonsAndTheLayerPanel)
 {
     const QVector<QColor> compiled = paletteColours;
     const QString path = CachedPrefsDir() + QStringLiteral("/palette.json");
@@ -393,7 +393,7 @@ TEST_F(AuditLayersTest, PaletteFileColoursThePaletteButtonsAndTheLayerPanel)
 
 // A layer of two sub-layers: the tab bar chooses the sub-layer the panel shows and edits; an
 // interval typed but not yet committed goes to the sub-layer it was typed for, not to the next.
-TEST_F(AuditLayersTest, SubLayerTabsChooseWhatThePanelShowsAndEdits)
+TEST_F(SelectionAndLayerCommandsRoad, SubLayerTabsChooseWhatThePanelShowsAndEdits)
 {
     CutSetting *s = vectorLayers[1];
     SubLayer &first = s->subLayers.first();
@@ -453,7 +453,7 @@ TEST_F(AuditLayersTest, SubLayerTabsChooseWhatThePanelShowsAndEdits)
 
 // On a galvo device that takes a Q-pulse width the panel shows the layer's width and a typed one
 // becomes the layer's, undoably.
-TEST_F(AuditLayersTest, GalvoQPulseWidthShowsAndStoresTheTypedWidth)
+TEST_F(SelectionAndLayerCommandsRoad, GalvoQPulseWidthShowsAndStoresTheTypedWidth)
 {
     Protocol_JCZFiber galvo;
     galvo.laserType = 2; // a MOPA source, as its device settings give it
@@ -476,7 +476,7 @@ TEST_F(AuditLayersTest, GalvoQPulseWidthShowsAndStoresTheTypedWidth)
 
 // A click on a layer row with Shift held selects the shapes of that layer; a double-click on a
 // tool row opens no editor, and the colour rows carry their slot as a tip.
-TEST_F(AuditLayersTest, LayerRowClicksSelectItsShapesAndAToolRowOpensNoEditor)
+TEST_F(SelectionAndLayerCommandsRoad, LayerRowClicksSelectItsShapesAndAToolRowOpensNoEditor)
 {
     FakeJobProtocol device;
     CurrentProtocol = &device;
@@ -519,7 +519,7 @@ TEST_F(AuditLayersTest, LayerRowClicksSelectItsShapesAndAToolRowOpensNoEditor)
 // The conversion commands of the Tools menu on the window's selection: weld replaces the
 // selection by its outline, auto-group gathers nested shapes under their outer one, the hull
 // lands on the current colour, and Cut Shapes explains in the status bar what it needs.
-TEST_F(AuditLayersTest, ConversionCommandsReplaceTheSelectionOrExplain)
+TEST_F(SelectionAndLayerCommandsRoad, ConversionCommandsReplaceTheSelectionOrExplain)
 {
     {
         SCOPED_TRACE("weld");
@@ -621,7 +621,7 @@ TEST_F(AuditLayersTest, ConversionCommandsReplaceTheSelectionOrExplain)
 // position make a target; what goes wrong is explained, and Reset forgets both targets. The
 // check marks always show whether a target is set: a click with nothing or too much selected
 // once left the mark on with no target behind it.
-TEST_F(AuditLayersTest, PrintAndCutTargetsFromTheMenuUseTheHeadPosition)
+TEST_F(SelectionAndLayerCommandsRoad, PrintAndCutTargetsFromTheMenuUseTheHeadPosition)
 {
     FakeDockProtocol machine;
     CurrentProtocol = &machine;
@@ -691,7 +691,7 @@ TEST_F(AuditLayersTest, PrintAndCutTargetsFromTheMenuUseTheHeadPosition)
 // The clean-up and mask commands of the menus on the window's design: overlapping lines are
 // counted and nothing goes without a yes; a closed path masks the selected bitmap, and the path
 // alone selected finds its bitmap again to take the mask off; each step undoes.
-TEST_F(AuditLayersTest, OverlapsAskFirstAndAMaskIsAppliedAndRemovedFromTheMenu)
+TEST_F(SelectionAndLayerCommandsRoad, OverlapsAskFirstAndAMaskIsAppliedAndRemovedFromTheMenu)
 {
     placePath("L1", {{0, 0}, {20, 0}});
     Shape *copy = placePath("L2", {{0, 0}, {20, 0}});
@@ -734,7 +734,7 @@ TEST_F(AuditLayersTest, OverlapsAskFirstAndAMaskIsAppliedAndRemovedFromTheMenu)
 // A right-click on a layer row flashes that layer's shapes on the canvas: black and white
 // outlines by turns for ten ticks, then the layer's own colour again. Other layers stay as
 // they are. (The canvas was only repainted, so nothing flashed.)
-TEST_F(AuditLayersTest, RightClickOnALayerRowFlashesItsShapesOnTheCanvas)
+TEST_F(SelectionAndLayerCommandsRoad, RightClickOnALayerRowFlashesItsShapesOnTheCanvas)
 {
     giveBed();
     placeRect("A", 1, 20, 20, 40, 40);
@@ -779,7 +779,7 @@ TEST_F(AuditLayersTest, RightClickOnALayerRowFlashesItsShapesOnTheCanvas)
 
 // The minimum power box is shown for a device with a minimum power (and without a device), not
 // for one without; a Ruida layer on the controller's default power has both power boxes off.
-TEST_F(AuditLayersTest, PowerBoxesFollowTheDeviceAndItsDefaultPower)
+TEST_F(SelectionAndLayerCommandsRoad, PowerBoxesFollowTheDeviceAndItsDefaultPower)
 {
     FakeJobProtocol plain; // no minimum power
     Protocol_Ruida ruida;

@@ -154,9 +154,9 @@ struct WindowWiringProbe
     }
 };
 
-using WindowWiringAudit = LayerWindowTest;
+using ServiceContextWiring = LayerWindowTest;
 
-TEST_F(WindowWiringAudit, EveryServiceContextIsFilledByTheWindow)
+TEST_F(ServiceContextWiring, EveryServiceContextIsFilledByTheWindow)
 {
     window->show();
     WindowWiringProbe probe(*window);

@@ -104,7 +104,7 @@ private:
 const ProtocolDescriptor shellMachineType(QStringLiteral("Window Shell Machine"), QString(), 3, 4,
                                           []() -> Protocol * { return new ShellMachine; });
 
-class AuditWindowShell : public DeviceWindowTest
+class WindowShellRoad : public DeviceWindowTest
 {
 protected:
     void TearDown() override
@@ -145,7 +145,7 @@ protected:
 // own call and the dock's values: a 10 mm step at 100 mm/s (10 mm/s for Z), the jog speed for
 // homing and focusing, the dock's target for Go To. A click is press, release and click; with
 // continuous jogging off only the click moves.
-TEST_F(AuditWindowShell, MoveDockButtonsReachTheMachineEachWithItsOwnCall)
+TEST_F(WindowShellRoad, MoveDockButtonsReachTheMachineEachWithItsOwnCall)
 {
     ShellMachine *machine = connectMachine();
     ASSERT_NE(machine, nullptr);
@@ -191,7 +191,7 @@ TEST_F(AuditWindowShell, MoveDockButtonsReachTheMachineEachWithItsOwnCall)
 // translates the window, also the texts set in code, and stores the language; a preferred
 // language applied at the next start checks its entry; a locale change goes back to the
 // system's language.
-TEST_F(AuditWindowShell, LanguageMenuOffersTheTranslationAndTheWindowFollowsIt)
+TEST_F(WindowShellRoad, LanguageMenuOffersTheTranslationAndTheWindowFollowsIt)
 {
     auto *menu = child<QMenu>("menuLanguage");
     ASSERT_NE(menu, nullptr);
@@ -252,7 +252,7 @@ TEST_F(AuditWindowShell, LanguageMenuOffersTheTranslationAndTheWindowFollowsIt)
 // The Profiles menu is filled when the window is first shown: the manager, a separator, then
 // every profile of the profile file but the start-up switch, in key order. Choosing one starts
 // a new instance on that profile's folder; the running one stays as it is.
-TEST_F(AuditWindowShell, ProfilesMenuIsFilledAtTheFirstShowAndStartsTheChosenProfile)
+TEST_F(WindowShellRoad, ProfilesMenuIsFilledAtTheFirstShowAndStartsTheChosenProfile)
 {
     QFile file(ProfilesFile());
     QDir().mkpath(QFileInfo(file).absolutePath());
@@ -302,7 +302,7 @@ TEST_F(AuditWindowShell, ProfilesMenuIsFilledAtTheFirstShowAndStartsTheChosenPro
 // The selection-dependent actions follow a selection made with the window's commands: with a
 // selection and the select tool idle the aspect lock, the anchor chooser and Optimize are
 // enabled and the read-outs show the selection; inverting a whole selection disables them again.
-TEST_F(AuditWindowShell, SelectionActionsFollowWhatTheCommandsSelect)
+TEST_F(WindowShellRoad, SelectionActionsFollowWhatTheCommandsSelect)
 {
     auto *rect = new RectShape(40, 20);
     rect->cutSetting = layerCutSetting(1, false);
@@ -360,7 +360,7 @@ TEST_F(AuditWindowShell, SelectionActionsFollowWhatTheCommandsSelect)
 // does not open without them; the window's place and each dock's visibility go to the
 // preferences and the device; an unsaved material library is asked about, and Cancel, or a
 // save that does not happen, keeps the window open.
-TEST_F(AuditWindowShell, ClosingKeepsTheLayoutAndAsksForTheUnsavedLibrary)
+TEST_F(WindowShellRoad, ClosingKeepsTheLayoutAndAsksForTheUnsavedLibrary)
 {
     ASSERT_NE(connectMachine(), nullptr);
     showWindow();
@@ -428,7 +428,7 @@ TEST_F(AuditWindowShell, ClosingKeepsTheLayoutAndAsksForTheUnsavedLibrary)
 // its jobs on the controller: every tool bar but the long arrange bar comes back, the docks go
 // back to the right with Cuts on top, the Art Browser goes hidden to the left, and the Console,
 // Laser Files and Move docks follow what the device offers.
-TEST_F(AuditWindowShell, ResetToDefaultLayoutPutsBarsAndDocksBackForTheDevice)
+TEST_F(WindowShellRoad, ResetToDefaultLayoutPutsBarsAndDocksBackForTheDevice)
 {
     ASSERT_NE(connectMachine(), nullptr);
     showWindow();
@@ -481,7 +481,7 @@ TEST_F(AuditWindowShell, ResetToDefaultLayoutPutsBarsAndDocksBackForTheDevice)
 // What the constructor leaves out of the user's way: the debug and unfinished commands are
 // hidden, the view-style command is off, the four docking commands carry no key (also after a
 // retranslation puts the form's keys back), and the Help entry names its F1 key.
-TEST_F(AuditWindowShell, ConstructionHidesWhatIsNotOfferedAndKeepsTheDockingKeysFree)
+TEST_F(WindowShellRoad, ConstructionHidesWhatIsNotOfferedAndKeepsTheDockingKeysFree)
 {
     for (const char *name : {"actionDelete_Overlapping_Lines", "actionTest_QNumEntry", "actionPathTree_Debug",
                              "actionInspect_Project_Shapes", "actionLens_Correction_Test", "actionShape_Maker",
@@ -512,7 +512,7 @@ TEST_F(AuditWindowShell, ConstructionHidesWhatIsNotOfferedAndKeepsTheDockingKeys
 // line there, an alert raises the console, a status text also goes to the status line; a device
 // without a console shows every line in the status line (a G-code device too) and never opens
 // a console it does not offer.
-TEST_F(AuditWindowShell, AMessageFromTheProtocolsThreadReachesWhereTheDeviceShowsIt)
+TEST_F(WindowShellRoad, AMessageFromTheProtocolsThreadReachesWhereTheDeviceShowsIt)
 {
     ShellMachine *machine = connectMachine();
     ASSERT_NE(machine, nullptr);
@@ -558,7 +558,7 @@ TEST_F(AuditWindowShell, AMessageFromTheProtocolsThreadReachesWhereTheDeviceShow
 }
 
 // The Devices button opens the device manager over the window, in its normal form.
-TEST_F(AuditWindowShell, DevicesButtonOpensTheDeviceManager)
+TEST_F(WindowShellRoad, DevicesButtonOpensTheDeviceManager)
 {
     bool opened = false;
     QWidget *parent = nullptr;
@@ -574,7 +574,7 @@ TEST_F(AuditWindowShell, DevicesButtonOpensTheDeviceManager)
 
 // Closing with a tool dialog open closes the dialog first, then the window; the dialog's
 // preview leaves nothing behind in the project.
-TEST_F(AuditWindowShell, ClosingWithAToolDialogOpenClosesTheDialogFirst)
+TEST_F(WindowShellRoad, ClosingWithAToolDialogOpenClosesTheDialogFirst)
 {
     showWindow();
     auto *rect = new RectShape(40, 20);
@@ -601,7 +601,7 @@ TEST_F(AuditWindowShell, ClosingWithAToolDialogOpenClosesTheDialogFirst)
 }
 
 // The docks a user had open on a device come back with the device at the next start.
-TEST_F(AuditWindowShell, DocksOpenOnADeviceComeBackWithItAtTheNextStart)
+TEST_F(WindowShellRoad, DocksOpenOnADeviceComeBackWithItAtTheNextStart)
 {
     ASSERT_NE(connectMachine(), nullptr);
     showWindow();
@@ -629,7 +629,7 @@ TEST_F(AuditWindowShell, DocksOpenOnADeviceComeBackWithItAtTheNextStart)
 // A speed typed into the Laser window under inches per minute reaches the machine as the same
 // speed in mm/s: 60 in/min is 60 x 25.4 / 60 = 25.4 mm/s. The speed and length labels name
 // the units the boxes take.
-TEST_F(AuditWindowShell, SpeedTypedInInchesPerMinuteReachesTheMachineInMillimetresPerSecond)
+TEST_F(WindowShellRoad, SpeedTypedInInchesPerMinuteReachesTheMachineInMillimetresPerSecond)
 {
     window.reset();
     QFile prefs(CachedPrefsDir() + QStringLiteral("/prefs.ini"));
@@ -681,7 +681,7 @@ TEST_F(AuditWindowShell, SpeedTypedInInchesPerMinuteReachesTheMachineInMillimetr
 // A language change gives the device's own texts back: the job file buttons name the device's
 // file type and keep their key, and a device that focuses by the support height keeps calling
 // it the focus height.
-TEST_F(AuditWindowShell, ALanguageChangeKeepsTheDevicesOwnTexts)
+TEST_F(WindowShellRoad, ALanguageChangeKeepsTheDevicesOwnTexts)
 {
     ShellMachine *machine = connectMachine();
     ASSERT_NE(machine, nullptr);
@@ -700,7 +700,7 @@ TEST_F(AuditWindowShell, ALanguageChangeKeepsTheDevicesOwnTexts)
 
 // The place the window was closed at comes back at the next start, unless Shift is held while
 // the window first shows: then it starts with its default place and layout.
-TEST_F(AuditWindowShell, HoldingShiftAtTheFirstShowStartsWithTheDefaultPlace)
+TEST_F(WindowShellRoad, HoldingShiftAtTheFirstShowStartsWithTheDefaultPlace)
 {
     window->show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));
@@ -737,7 +737,7 @@ TEST_F(AuditWindowShell, HoldingShiftAtTheFirstShowStartsWithTheDefaultPlace)
 
 // A stored device whose type this program no longer knows does not count as a device: the
 // first start still asks for one, and choosing "No Machine" adds it beside the old entry.
-TEST_F(AuditWindowShell, AStoredDeviceOfAnUnknownTypeStillAsksForADevice)
+TEST_F(WindowShellRoad, AStoredDeviceOfAnUnknownTypeStillAsksForADevice)
 {
     window.reset();
     QFile prefs(CachedPrefsDir() + QStringLiteral("/prefs.ini"));
@@ -781,7 +781,7 @@ TEST_F(AuditWindowShell, AStoredDeviceOfAnUnknownTypeStillAsksForADevice)
 // none at all, not a text) is not offered, but the preferences the closed window saves hold it
 // as it was read, unknown keys included; dropping it lost the device for good. "DefaultDevice"
 // counts the stored entries: 3 is "Garage", the second device the window can offer.
-TEST_F(AuditWindowShell, ADeviceOfAnUnknownConnectionKindSurvivesTheSavedPreferences)
+TEST_F(WindowShellRoad, ADeviceOfAnUnknownConnectionKindSurvivesTheSavedPreferences)
 {
     const auto kept = [](const char *json) { return QJsonDocument::fromJson(json).object(); };
     const QVector<QJsonObject> unknownKinds = {
@@ -841,7 +841,7 @@ TEST_F(AuditWindowShell, ADeviceOfAnUnknownConnectionKindSurvivesTheSavedPrefere
 
 // The docking options show what the stored preferences say at the start, and a box the user
 // clicks is what the next save keeps.
-TEST_F(AuditWindowShell, DockingOptionsShowTheStoredPreferencesAndKeepWhatTheUserClicks)
+TEST_F(WindowShellRoad, DockingOptionsShowTheStoredPreferencesAndKeepWhatTheUserClicks)
 {
     window.reset();
     const QString path = CachedPrefsDir() + QStringLiteral("/prefs.ini");
@@ -882,7 +882,7 @@ TEST_F(AuditWindowShell, DockingOptionsShowTheStoredPreferencesAndKeepWhatTheUse
 // A support height stored in millimetres shows in the units the window is set to: 12.7 mm is
 // 0.5 in after the units button, 12.7 again after the second click, and the preferences the
 // closed window saves still hold 12.7 mm.
-TEST_F(AuditWindowShell, TheStoredSupportHeightFollowsTheUnitsButtonAndIsSavedInMillimetres)
+TEST_F(WindowShellRoad, TheStoredSupportHeightFollowsTheUnitsButtonAndIsSavedInMillimetres)
 {
     window.reset();
     const QString path = CachedPrefsDir() + QStringLiteral("/prefs.ini");
@@ -920,7 +920,7 @@ TEST_F(AuditWindowShell, TheStoredSupportHeightFollowsTheUnitsButtonAndIsSavedIn
 
 // The display font height stored in the preferences reaches the window's style sheet at the
 // start: the widgets at that size, the menus one pixel larger.
-TEST_F(AuditWindowShell, TheStoredFontHeightIsInTheStyleSheetAtTheStart)
+TEST_F(WindowShellRoad, TheStoredFontHeightIsInTheStyleSheetAtTheStart)
 {
     window.reset();
     {

@@ -27,7 +27,7 @@
 
 namespace {
 
-class AuditCanvasTools : public CanvasToolWindowTest
+class CanvasToolsRoad : public CanvasToolWindowTest
 {
 };
 
@@ -35,7 +35,7 @@ class AuditCanvasTools : public CanvasToolWindowTest
 
 // The selection's bounds and count show in the status bar's position read-out, and the rotation
 // and letter keys over the canvas act on the selection through the window's commands.
-TEST_F(AuditCanvasTools, SelectionReadoutAndKeysActOnTheSelection)
+TEST_F(CanvasToolsRoad, SelectionReadoutAndKeysActOnTheSelection)
 {
     RectShape *wide = rectAt({40.0f, 30.0f}, 40.0f, 20.0f); // (20, 20) to (60, 40)
     child<QAction>("actionSelect")->trigger();
@@ -92,7 +92,7 @@ TEST_F(AuditCanvasTools, SelectionReadoutAndKeysActOnTheSelection)
 // The two-point rotate tool turns the shapes selected when it was chosen about the clicked
 // centre so that they follow the dragged point; with Shift they also scale by the distance
 // ratio, and the drag is one undo entry either way.
-TEST_F(AuditCanvasTools, TwoPointRotateFollowsTheDraggedPointInOneStep)
+TEST_F(CanvasToolsRoad, TwoPointRotateFollowsTheDraggedPointInOneStep)
 {
     RectShape *box = rectAt({75.0f, 50.0f}, 10.0f, 10.0f); // right of the centre (50, 50)
     SetCurrentSelection({box});
@@ -145,7 +145,7 @@ TEST_F(AuditCanvasTools, TwoPointRotateFollowsTheDraggedPointInOneStep)
 // The text tool: a click on empty canvas and another without typing leave nothing; typing,
 // Return and Ctrl+V make one "Create Text" entry; an existing text is edited at its caret, and
 // emptying it deletes it as one entry.
-TEST_F(AuditCanvasTools, TextToolMakesEditsAndDeletesTextsAsSingleEntries)
+TEST_F(CanvasToolsRoad, TextToolMakesEditsAndDeletesTextsAsSingleEntries)
 {
     child<QAction>("actionEditText")->trigger();
     const int start = undoCount();
@@ -223,7 +223,7 @@ TEST_F(AuditCanvasTools, TextToolMakesEditsAndDeletesTextsAsSingleEntries)
 // Shift is held, a rotate handle turns the selection about its centre after the pointer in steps
 // chosen by the modifiers and shows the angle, and the corner radius handle (shown while Ctrl is
 // down, as the hint for a selected rectangle says) rounds or insets the corners.
-TEST_F(AuditCanvasTools, SelectionHandlesScaleRotateAndRoundTheSelection)
+TEST_F(CanvasToolsRoad, SelectionHandlesScaleRotateAndRoundTheSelection)
 {
     RectShape *wide = rectAt({40.0f, 30.0f}, 40.0f, 20.0f); // (20, 20) to (60, 40)
     child<QAction>("actionSelect")->trigger();
@@ -323,7 +323,7 @@ TEST_F(AuditCanvasTools, SelectionHandlesScaleRotateAndRoundTheSelection)
 // the remainder kept, up to the 5000 limit where it stops; "+", "=" and "-" zoom about the
 // centre; the middle button and Space's view-drag tool pan by the pointer's travel; the read-out
 // shows the pointer's grid point.
-TEST_F(AuditCanvasTools, WheelKeysAndPansChangeTheViewAsThePointerSays)
+TEST_F(CanvasToolsRoad, WheelKeysAndPansChangeTheViewAsThePointerSays)
 {
     const QPoint pointer(200, 150);
     auto wheel = [&](int delta, QPoint at) {
@@ -413,7 +413,7 @@ TEST_F(AuditCanvasTools, WheelKeysAndPansChangeTheViewAsThePointerSays)
 // The selection tool's other presses: rubber bands (rightward ones take what lies wholly inside,
 // leftward ones what they touch; Shift adds, Ctrl toggles, both remove), guide lines dragged out
 // of the canvas's left and top edges, and double-clicks on a rounded corner's handle and on a text.
-TEST_F(AuditCanvasTools, RubberBandsGuideLinesAndDoubleClicksOfTheSelectionTool)
+TEST_F(CanvasToolsRoad, RubberBandsGuideLinesAndDoubleClicksOfTheSelectionTool)
 {
     RectShape *a = rectAt({40.0f, 30.0f}, 40.0f, 20.0f); // (20, 20) to (60, 40)
     RectShape *b = rectAt({90.0f, 75.0f}, 20.0f, 30.0f); // (80, 60) to (100, 90)
@@ -519,7 +519,7 @@ TEST_F(AuditCanvasTools, RubberBandsGuideLinesAndDoubleClicksOfTheSelectionTool)
 // Hovering the selection's handles shows the cursor of what a drag there does (a corner's
 // cursor lies along the diagonal through that corner, as the screen shows it); a drag held
 // beyond the canvas's right edge scrolls the view in 5-pixel steps and the moved shape keeps up.
-TEST_F(AuditCanvasTools, HandleCursorsAndAutoScrollFollowThePointer)
+TEST_F(CanvasToolsRoad, HandleCursorsAndAutoScrollFollowThePointer)
 {
     RectShape *wide = rectAt({40.0f, 30.0f}, 40.0f, 20.0f); // (20, 20) to (60, 40)
     child<QAction>("actionSelect")->trigger();
@@ -567,7 +567,7 @@ TEST_F(AuditCanvasTools, HandleCursorsAndAutoScrollFollowThePointer)
 // More drags of the selection: Shift holds a move to the row it nearly follows and the read-out
 // shows the move; Ctrl scales a corner about the centre; the side shear handle slants the box
 // by half the drag over the handle's height above the centre.
-TEST_F(AuditCanvasTools, ConstrainedMoveCentredScaleAndShearOfTheSelection)
+TEST_F(CanvasToolsRoad, ConstrainedMoveCentredScaleAndShearOfTheSelection)
 {
     RectShape *wide = rectAt({40.0f, 30.0f}, 40.0f, 20.0f); // (20, 20) to (60, 40)
     child<QAction>("actionSelect")->trigger();
@@ -623,7 +623,7 @@ TEST_F(AuditCanvasTools, ConstrainedMoveCentredScaleAndShearOfTheSelection)
 
 // With the units button switched to inches, the read-out, the selection's bounds and a move in
 // progress are shown in inches (x 0.03937008, three decimals; moves in hundredths).
-TEST_F(AuditCanvasTools, TheUnitsButtonTurnsTheCanvasReadoutsToInches)
+TEST_F(CanvasToolsRoad, TheUnitsButtonTurnsTheCanvasReadoutsToInches)
 {
     RectShape *wide = rectAt({40.0f, 30.0f}, 40.0f, 20.0f); // (20, 20) to (60, 40)
     auto *units = child<QPushButton>("unitsButton");
@@ -657,7 +657,7 @@ TEST_F(AuditCanvasTools, TheUnitsButtonTurnsTheCanvasReadoutsToInches)
 // What the canvas shows of a layer: a shape's outline in the layer's colour, and, once the layer
 // list's Output box is cleared, that colour faded towards the background grey 248: each channel
 // (c + 2 x 248) / 3.
-TEST_F(AuditCanvasTools, TheCanvasFadesTheOutlinesOfLayersThatDoNotOutput)
+TEST_F(CanvasToolsRoad, TheCanvasFadesTheOutlinesOfLayersThatDoNotOutput)
 {
     GlobalPrefs->antialiasing = false; // whole pixels, so a line's pixel has the pen's colour
     child<QAction>("actionRectangle")->trigger();
