@@ -182,7 +182,8 @@ void GalvoRunDialog::endRun()
         runTimerId = 0;
     }
     pauseRequested = false;
-    lblStatus->clear();
+    lblStatus->setText(endStatus);
+    endStatus.clear();
     pbStart->setEnabled(true);
     JobSequenceActive = false;
 }
@@ -192,6 +193,17 @@ bool GalvoRunDialog::takePendingStop()
     if (!stopPending)
         return false;
     stopPending = false;
+    runState = 0;
+    return true;
+}
+
+bool GalvoRunDialog::endOnFailedJob(const QString &status)
+{
+    // Marking on after a job the machine did not finish would add to a part already spoilt.
+    if (!jobStarted || !protocol->LastJobFailed())
+        return false;
+    onStopPressed();
+    endStatus = status;
     runState = 0;
     return true;
 }

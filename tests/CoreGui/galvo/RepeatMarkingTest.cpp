@@ -38,6 +38,7 @@ struct RepeatRig
             sequenceAtRun << JobSequenceActive.load();
             protocol.busyPolls = 2;
             protocol.stuckBusy = holdRuns;
+            return true;
         };
         dialog->show();
     }
