@@ -542,6 +542,7 @@ TEST_F(JczRun, OnePacketJob)
     const QVector<int> tail = afterFirstPacket();
     EXPECT_EQ(tail.mid(0, 4), (QVector<int>{0, 0x0019, 0x0005, 0x0016}));
     EXPECT_TRUE(rig.messages.hasCompletedJob());
+    EXPECT_FALSE(rig.protocol->LastJobFailed());
     EXPECT_EQ(opcodes(eventsFrom(events, 0x0041)).mid(0, 2), (QVector<int>{0x0041, 0x0041}));
 }
 
