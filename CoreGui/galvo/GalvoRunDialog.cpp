@@ -167,6 +167,8 @@ void GalvoRunDialog::on_pbStop_clicked()
 void GalvoRunDialog::beginRun(int first)
 {
     stopPending = pauseRequested = false;
+    // The end of an earlier run, a failure it may tell, is not this run's.
+    lblStatus->clear();
     runTimerId = startTimer(1, Qt::CoarseTimer);
     runState = first;
     if (QPushButton *close = buttonBox->button(QDialogButtonBox::Close))

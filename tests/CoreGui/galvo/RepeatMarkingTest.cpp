@@ -100,6 +100,16 @@ TEST(RepeatMarking, AFailedRunEndsTheSequence)
         EXPECT_EQ(namedChild<QSpinBox>(rig.dialog.get(), "sbCompleted")->value(), c.completed);
         EXPECT_EQ(namedChild<QLabel>(rig.dialog.get(), "lblStatus")->text().toStdString(), c.status);
         EXPECT_FALSE(JobSequenceActive.load());
+        // The next Start's run at the same place says nothing of the failure before it.
+        rig.protocol.lastJobFailed = false;
+        rig.holdRuns = true;
+        const int runs = rig.sequenceAtRun.size();
+        rig.button("pbStart")->click();
+        ASSERT_TRUE(waitFor([&] { return rig.sequenceAtRun.size() > runs; }));
+        EXPECT_TRUE(namedChild<QLabel>(rig.dialog.get(), "lblStatus")->text().isEmpty());
+        rig.button("pbStop")->click();
+        rig.protocol.stuckBusy = false;
+        ASSERT_TRUE(rig.finish());
     }
 }
 
