@@ -167,6 +167,8 @@ void GalvoRunDialog::on_pbStop_clicked()
 void GalvoRunDialog::beginRun(int first)
 {
     stopPending = pauseRequested = false;
+    // The end of an earlier run, a failure it may tell, is not this run's.
+    lblStatus->clear();
     runTimerId = startTimer(1, Qt::CoarseTimer);
     runState = first;
     if (QPushButton *close = buttonBox->button(QDialogButtonBox::Close))
@@ -182,7 +184,8 @@ void GalvoRunDialog::endRun()
         runTimerId = 0;
     }
     pauseRequested = false;
-    lblStatus->clear();
+    lblStatus->setText(endStatus);
+    endStatus.clear();
     pbStart->setEnabled(true);
     JobSequenceActive = false;
 }
@@ -192,6 +195,17 @@ bool GalvoRunDialog::takePendingStop()
     if (!stopPending)
         return false;
     stopPending = false;
+    runState = 0;
+    return true;
+}
+
+bool GalvoRunDialog::endOnFailedJob(const QString &status)
+{
+    // Marking on after a job the machine did not finish would add to a part already spoilt.
+    if (!jobStarted || !protocol->LastJobFailed())
+        return false;
+    onStopPressed();
+    endStatus = status;
     runState = 0;
     return true;
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QDialog>
+#include <QString>
 
 class Protocol;
 class QBoxLayout;
@@ -59,6 +60,9 @@ protected:
     void endRun();
     // True, having gone to state 0, when a stop is pending.
     bool takePendingStop();
+    // True when the job that just ended (jobStarted) failed: the run then ends as Stop would end
+    // it, and once it has ended the status line keeps status.
+    bool endOnFailedJob(const QString &status);
     // While a job runs or the dialog is paused: carries out a pending pause or stop (a refused
     // one is logged and tried again on the next tick) and notices a pause made at the machine.
     // True while the job has not ended.
@@ -73,6 +77,7 @@ protected:
     bool pauseRequested = false;
     bool paused = false;
     bool stopPending = false;
+    bool jobStarted = false; // the machine took the job of the current step
 
     QPushButton *pbFrame = nullptr;
     QPushButton *pbStart = nullptr;
@@ -93,4 +98,5 @@ private:
     int runTimerId = 0;
     int inputTimerId = 0;
     bool firstShow = true;
+    QString endStatus; // what the status line says once the run has ended
 };

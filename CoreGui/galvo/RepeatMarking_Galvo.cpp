@@ -320,12 +320,15 @@ void RepeatMarking_Galvo::runStep()
             return;
         if (runIndex == repeatCount - 1)
             JobSequenceActive = false;
-        if (runJob)
-            runJob();
+        jobStarted = runJob && runJob();
         runState = 8;
         return;
     case 8:
         if (superviseRunningJob())
+            return;
+        if (endOnFailedJob(tr("Repeat marking ended on a failure: run %0 of %1 was not marked to its end.")
+                               .arg(runIndex + 1)
+                               .arg(repeatCount)))
             return;
         sbCompleted->setValue(sbCompleted->value() + 1);
         ++runIndex;

@@ -24,8 +24,8 @@ public:
     ~RepeatMarking_Galvo() override;
 
     DeviceProfile *deviceProfile = nullptr; // not owned; may be null
-    // Starts the job once, as the window's Start does.
-    std::function<void()> runJob;
+    // Starts the job once, as the window's Start does; true when the job went to the machine.
+    std::function<bool()> runJob;
     // The window's live framing; true when the user asked to start the job from it.
     std::function<bool()> runAdvancedFrame;
 

@@ -530,8 +530,7 @@ void RotaryRunner_Galvo::runStep()
         if (protocol->IsBusy() || takePendingStop())
             return;
         RotarySlice &slice = slices[currentSlice];
-        if (!slice.shapes.isEmpty())
-            markSlice(slice);
+        jobStarted = !slice.shapes.isEmpty() && markSlice(slice);
         slice.release();
         runState = 7;
         shownPosition = float(axisSteps) / settings.stepsPerRotation * circumference;
@@ -541,6 +540,10 @@ void RotaryRunner_Galvo::runStep()
     case 7:
         updateElapsedTime();
         if (superviseRunningJob())
+            return;
+        if (endOnFailedJob(tr("Rotary marking ended on a failure: slice %0 of %1 was not marked to its end.")
+                               .arg(currentSlice + 1)
+                               .arg(sliceCount)))
             return;
         ++currentSlice;
         if (currentSlice < sliceCount) {

@@ -255,6 +255,9 @@ public:
     virtual float JobElapsedTime();
     virtual float JobRemainingTime();
     virtual bool MachineState();
+    // The job that ended last did not run to its end (the machine did not take its commands, or
+    // was lost on the way); a sequence of jobs ends there. False until a job has ended so.
+    virtual bool LastJobFailed() { return false; }
     virtual bool HasWorkOffset();
     // Work offset, machine position and work position, X Y Z A each.
     virtual std::array<float, 12> StatusPositions();

@@ -355,6 +355,8 @@ bool Protocol_JCZFiber::MoveZ(float, float, float, bool)
 
 // ---- state and control ----
 
+bool Protocol_JCZFiber::LastJobFailed() { return boardThread && boardThread->jobFailed; }
+
 bool Protocol_JCZFiber::IsBusy()
 {
     if (!boardThread)
@@ -869,6 +871,7 @@ bool Protocol_JCZFiber::BuildJob(CutBuilder *plan, const JobParameters &params, 
     t.addListCommand(0x8051);
     t.markJob = true;
     t.redLightJob = false;
+    t.jobFailed = false;
     t.postRequest(Protocol_JCZFiber_Thread::StartJob);
 
     oscillatorOpened = !oscillatorOnDemand;

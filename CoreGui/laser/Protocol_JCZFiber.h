@@ -46,6 +46,7 @@ public:
     float JobProgress() override;
     float JobElapsedTime() override;
     bool MachineState() override;
+    bool LastJobFailed() override;
     bool Pause() override;
     bool Resume() override;
     bool Stop() override;

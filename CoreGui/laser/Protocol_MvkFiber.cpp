@@ -820,6 +820,8 @@ bool Protocol_MvkFiber::MachineState()
     return readCardState(idle, paused) && paused;
 }
 
+bool Protocol_MvkFiber::LastJobFailed() { return thread && thread->jobFailed; }
+
 bool Protocol_MvkFiber::Pause()
 {
     if (!jobActive())

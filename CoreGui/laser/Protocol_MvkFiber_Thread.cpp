@@ -10,6 +10,7 @@ Protocol_MvkFiber_Thread::Protocol_MvkFiber_Thread(Protocol_MvkFiber *owner) : p
 void Protocol_MvkFiber_Thread::requestStart(int bytes)
 {
     listLength = bytes;
+    jobFailed = false;
     startRequest = true;
 }
 
@@ -60,8 +61,10 @@ void Protocol_MvkFiber_Thread::run()
             const Protocol_MvkFiber::Room room = protocol->boardRoom(1);
             if (room == Protocol_MvkFiber::Room::CardLost) {
                 std::lock_guard<std::mutex> lock(startMutex);
-                if (startRequest && state == Idle)
+                if (startRequest && state == Idle) {
+                    jobFailed = true;
                     state = Ended;
+                }
             } else if (room == Protocol_MvkFiber::Room::Yes) {
                 std::lock_guard<std::mutex> lock(startMutex);
                 if (!startRequest)
@@ -89,18 +92,18 @@ void Protocol_MvkFiber_Thread::pollJob()
     int r = protocol->sdk(&QrxApi::read_status, &list);
     if (r != 0) {
         if (Protocol_MvkFiber::isCardLost(r))
-            state = Ended;
+            endLost();
         return;
     }
     int board = 0, executed = 0;
     r = protocol->sdk(&QrxApi::get_status, &board, &executed);
     if (r != 0) {
         if (Protocol_MvkFiber::isCardLost(r))
-            state = Ended;
+            endLost();
         return;
     }
     if ((board & 0x2) == 0) {
-        state = Ended;
+        endLost();
         return;
     }
     // Shown as a fraction: the board's executed count can run ahead of the list length.
@@ -128,5 +131,12 @@ void Protocol_MvkFiber_Thread::finishJob(bool failed)
     protocol->writeOutputs(false, protocol->BusyPortBit, protocol->BusyBitHigh);
     protocol->writeOutputs(true, protocol->ReadyPortBit, protocol->ReadyBitHigh);
     progress = -1.0f;
+    jobFailed = failed;
     state = Idle;
+}
+
+void Protocol_MvkFiber_Thread::endLost()
+{
+    jobFailed = true;
+    state = Ended;
 }

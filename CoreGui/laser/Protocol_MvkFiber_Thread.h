@@ -34,6 +34,9 @@ public:
     std::atomic<bool> startRequest{false};
     std::atomic<int> listLength{0};
     std::atomic<float> progress{-1.0f};
+    // The last job ended without running to its end: the board did not take its commands or
+    // the card was lost. Cleared when the next job is armed.
+    std::atomic<bool> jobFailed{false};
     // True while a runner drives several jobs in a row: a job's end is then not reported.
     std::function<bool()> sequenceActive;
 
@@ -50,6 +53,8 @@ private:
     // Reports the job's end (failed: the board did not take all of its commands) and restores
     // the outputs and the laser control.
     void finishJob(bool failed = false);
+    // The card was lost while the job ran: the job ends unreported, as failed.
+    void endLost();
     Protocol_MvkFiber *protocol;
     mutable std::mutex timerMutex;
     std::mutex startMutex; // a start is either taken or withdrawn, never both

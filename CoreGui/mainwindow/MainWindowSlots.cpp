@@ -1360,7 +1360,7 @@ void MainWindow::on_actionRepeat_Marking_triggered()
     RepeatMarking_Galvo dialog(this);
     dialog.protocol = p;
     dialog.deviceProfile = m_laser->device().profile();
-    dialog.runJob = [this] { m_laser->runJob(JobRoad::Mode_Start); };
+    dialog.runJob = [this] { return m_laser->runJob(JobRoad::Mode_Start); };
     dialog.runAdvancedFrame = [this] {
         bool start = false;
         m_laser->frames().runAdvancedFrame(1, 1, 1, 0, &start);

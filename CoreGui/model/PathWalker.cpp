@@ -187,6 +187,8 @@ bool PathWalker::advance(float distance, bool allowNegative)
         }
     }
 
+    // It moves within its contour until it steps onto a piece that starts elsewhere.
+    newSubpath = false;
     double d = distance;
     // A lap that covers no length (a wrapped path of zero-length pieces) ends the walk.
     int idlePrims = 0;
@@ -228,6 +230,7 @@ bool PathWalker::advance(float distance, bool allowNegative)
         if (next) {
             if (++idlePrims > n)
                 return false;
+            const int prev = primIndex;
             if (++primIndex == n) {
                 primIndex = 0;
                 if (!wrap)
@@ -242,6 +245,8 @@ bool PathWalker::advance(float distance, bool allowNegative)
                 }
                 lapStart = d;
             }
+            if (startsElsewhere(prev, primIndex))
+                newSubpath = true;
         }
     }
     return true;

@@ -18,7 +18,8 @@ public:
     Point2 point() const;
     void tangent(Point2 &pointOut, Point2 &directionOut) const;
     // True lengths in the shape's own transformed coordinates, curves sampled; false when the
-    // walker ran off the end (unless wrap is set).
+    // walker ran off the end (unless wrap is set). Both advances keep newSubpath: set when the
+    // step went onto a piece that starts away from where the last one ended, cleared otherwise.
     bool advance(float distance, bool allowNegative = false);
     // Chord lengths in the path's own coordinates; false when the step passed the end.
     bool advanceBy(float distance, bool allowNegative = false);

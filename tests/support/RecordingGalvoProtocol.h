@@ -45,6 +45,8 @@ public:
     int busyPolls = 0;
     // While set, IsBusy stays true whatever the polls (a job that never ends).
     bool stuckBusy = false;
+    // What LastJobFailed answers.
+    bool lastJobFailed = false;
     // GetPositionXY answers from here in order, then fails; failing ones are NaN.
     QQueue<Point2> positions;
     // The start input clears itself after one read, as a latched edge does.
@@ -103,6 +105,7 @@ public:
         return false;
     }
     bool MachineState() override { return paused; }
+    bool LastJobFailed() override { return lastJobFailed; }
     bool Pause() override
     {
         calls << QStringLiteral("Pause");

@@ -1033,6 +1033,17 @@ void Protocol_JCZFiber_Thread::waitWhileBusy(int timeoutMs)
     while (busy && !errorFlag && connection && connection->IsOpen() && waited.elapsed() < timeoutMs);
 }
 
+void Protocol_JCZFiber_Thread::abandonJob(bool failed)
+{
+    if (failed)
+        jobFailed = true;
+    resetJob();
+    executionStarted = false;
+    AllowSystemSleep(true);
+    state = 3;
+    idleAcknowledged = true;
+}
+
 void Protocol_JCZFiber_Thread::endJob()
 {
     logLine(QStringLiteral("Ending job"));
@@ -1043,11 +1054,7 @@ void Protocol_JCZFiber_Thread::endJob()
     }
     // A lost board or the program's exit ended the wait, not the job: it is not reported done.
     if (errorFlag || stopFlag) {
-        resetJob();
-        executionStarted = false;
-        AllowSystemSleep(true);
-        state = 3;
-        idleAcknowledged = true;
+        abandonJob(errorFlag && markJob);
         return;
     }
     setRedLightOutput(false);
@@ -1272,6 +1279,10 @@ void Protocol_JCZFiber_Thread::run()
             errorFlag = false;
         }
         if (!connection->IsOpen() && state != 0) {
+            // A board lost while the list streamed: the rest is not sent once it is back, and
+            // the protocol is idle then.
+            if (state == 4)
+                abandonJob(markJob);
             state = 0;
             started = false;
             busy = false;

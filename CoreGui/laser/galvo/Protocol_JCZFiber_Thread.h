@@ -142,6 +142,9 @@ public:
     void idlePass();
     void sendNextPacket();
     void endJob();
+    // The job ended without its end (a lost board, the program's exit): its queue is dropped,
+    // nothing is reported done and the thread is idle; failed marks it for LastJobFailed.
+    void abandonJob(bool failed);
     void terminateJob();
     void moveExternalAxis();
     bool downloadFirmware();
@@ -179,6 +182,9 @@ public:
     std::atomic<bool> uploadPending{false};
     std::atomic<bool> markJob{false};
     std::atomic<bool> redLightJob{false};
+    // The last mark job ended without running to its end: the board was lost on the way.
+    // Cleared when the next mark job is built.
+    std::atomic<bool> jobFailed{false};
     std::atomic<bool> executionStarted{false};
     std::atomic<int> queuedCount{0}, sentCount{0};
     std::atomic<quint16> inputWord{0};

@@ -11,6 +11,7 @@
 #include "NextModal.h"
 #include "ProgramPointers.h"
 #include "ProjectDocument.h"
+#include "Protocol_MvkFiber.h"
 #include "Protocol.h"
 #include "RepeatMarking_Galvo.h"
 #include "LaserPanel.h"
@@ -26,6 +27,7 @@
 #include <QCheckBox>
 #include <QCoreApplication>
 #include <QDialogButtonBox>
+#include <QLabel>
 #include <QPushButton>
 #include <QSpinBox>
 #include <QTest>
@@ -384,6 +386,135 @@ TEST(InProcessGalvoRotary, OnAFieldStoredNonSquareTheFrameAndTheSlicesMeetTheBar
         EXPECT_NEAR(*lo, 14.0, 0.06);
         EXPECT_NEAR(*hi, 16.0, 0.06);
     }
+}
+
+namespace {
+
+QString windowStatus(MainWindow &window)
+{
+    auto *label = window.findChild<QLabel *>(QStringLiteral("messageLabel"));
+    return label ? label->text() : QString();
+}
+
+// What the board and the sequence's window hold once a job of the sequence failed.
+struct FailedSequence
+{
+    bool finished = false;
+    QString windowStatus, sequenceStatus;
+    int marksAtEnd = -1, marksLater = -1;
+    std::vector<SimGalvoBoard::Command> list;
+};
+
+// Started with the board full once it holds 100 list commands: the job's first chunk is on the
+// board and its worker waits for room; then every send of the next chunk is lost (the transfer
+// sends a chunk six times), and the job ends failed. Waits for the sequence to end, then half a
+// second more, in which the board gets nothing.
+template <class D> void failTheFirstJob(MvkRig &rig, MainWindow &window, D *d, FailedSequence &out)
+{
+    rig.board.clearRecords();
+    rig.board.configure([](SimGalvoBoard::Knobs &k) { k.fullAfterCommands = 100; });
+    QTest::mouseClick(d->template findChild<QPushButton *>(QStringLiteral("pbStart")), Qt::LeftButton);
+    ASSERT_TRUE(waitFor([&] { return rig.count(LineTo) > 0; }));
+    const int reads = rig.stateReads();
+    ASSERT_TRUE(waitFor([&] { return rig.stateReads() >= reads + 5; }));
+    rig.board.configure([](SimGalvoBoard::Knobs &k) {
+        k.fullAfterCommands = -1;
+        k.dropDataNext = 6;
+    });
+    out.finished = waitFor([&] { return runFinished(d); }, 120000);
+    out.marksAtEnd = rig.count(LineTo);
+    QTest::qWait(500);
+    out.marksLater = rig.count(LineTo);
+    out.windowStatus = windowStatus(window);
+    out.sequenceStatus = d->template findChild<QLabel *>(QStringLiteral("lblStatus"))->text();
+    out.list = rig.board.listCommands();
+    pressClose(d);
+}
+
+} // namespace
+
+// A job of a repeat sequence whose commands the board did not take ends the sequence, as Stop
+// would: no move to the next run, no run marked after it, no return to the start, and the
+// dialog says the sequence ended on a failure while the window shows the job's report. The
+// sequence went on to mark the three runs after the failed one, as if it had been marked.
+TEST(InProcessGalvoRotary, AFailedJobEndsRepeatMarkingAtItsRun)
+{
+    MvkRig rig(mvk_sandbox::squareProject(100));
+    FailedSequence seq;
+    int completed = -1;
+    char **argv = rig.argv();
+    RunZentrel(rig.box.argc(), argv, [&](MainWindow &window) {
+        DialogScript script;
+        failOnUnexpected(script);
+        [&] {
+            ASSERT_TRUE(waitFor([&] { return window.windowTitle().startsWith(QLatin1String("Square")); }));
+            ASSERT_TRUE(waitFor(connected));
+            onNextModal<RepeatMarking_Galvo>([&](RepeatMarking_Galvo *d) {
+                failTheFirstJob(rig, window, d, seq);
+                completed = d->findChild<QSpinBox *>(QStringLiteral("sbCompleted"))->value();
+            });
+            window.findChild<QAction *>(QStringLiteral("actionRepeat_Marking"))->trigger();
+        }();
+        QCoreApplication::quit();
+    });
+    ASSERT_TRUE(seq.finished);
+    EXPECT_EQ(seq.windowStatus.toStdString(), Protocol_MvkFiber::jobFailedText().toStdString());
+    EXPECT_EQ(seq.sequenceStatus.toStdString(),
+              "Repeat marking ended on a failure: run 1 of 4 was not marked to its end.");
+    EXPECT_EQ(completed, 0);
+    // The first chunk of 23040 / 12 = 1920 commands, fewer marks than the 4000 of one run.
+    EXPECT_GT(seq.marksAtEnd, 0);
+    EXPECT_LT(seq.marksAtEnd, 1920);
+    EXPECT_EQ(seq.marksLater, seq.marksAtEnd);
+    const BoardRun run(seq.list);
+    // Run 1 is marked where the axis stands; the axis never moved.
+    EXPECT_TRUE(run.axisMoves.empty());
+    EXPECT_EQ(run.jobs.size(), 1u);
+}
+
+// The same in rotary marking: the first of the square's slices fails, and the run ends there,
+// with the rotary turned to that slice and no later slice, closing job or return sent.
+TEST(InProcessGalvoRotary, AFailedSliceEndsRotaryMarkingAtThatSlice)
+{
+    // 300 passes: each 5 mm slice holds more than one chunk of the list.
+    MvkRig rig(mvk_sandbox::squareProject(300));
+    FailedSequence seq;
+    int slices = -1;
+    char **argv = rig.argv();
+    RunZentrel(rig.box.argc(), argv, [&](MainWindow &window) {
+        DialogScript script;
+        failOnUnexpected(script);
+        [&] {
+            ASSERT_TRUE(waitFor([&] { return window.windowTitle().startsWith(QLatin1String("Square")); }));
+            ASSERT_TRUE(waitFor(connected));
+            onNextModal<RotarySetupDialog_Galvo>([&](RotarySetupDialog_Galvo *d) {
+                if (auto *enable = d->findChild<QCheckBox *>(QStringLiteral("cbEnableRotary")))
+                    enable->setChecked(true);
+                d->findChild<QDialogButtonBox *>(QStringLiteral("buttonBox"))->button(QDialogButtonBox::Ok)->click();
+            });
+            window.findChild<QAction *>(QStringLiteral("actionRotary_Setup"))->trigger();
+            onNextModal<RotaryRunner_Galvo>([&](RotaryRunner_Galvo *d) {
+                failTheFirstJob(rig, window, d, seq);
+                slices = d->sliceList().size();
+            });
+            auto *start = window.findChild<QPushButton *>(QStringLiteral("pbStart"));
+            ASSERT_NE(start, nullptr);
+            QTest::mouseClick(start, Qt::LeftButton);
+        }();
+        QCoreApplication::quit();
+    });
+    ASSERT_TRUE(seq.finished);
+    EXPECT_EQ(seq.windowStatus.toStdString(), Protocol_MvkFiber::jobFailedText().toStdString());
+    // The 20 mm square and its margins, 20.05 mm, in slices of 5 mm: five.
+    EXPECT_EQ(seq.sequenceStatus.toStdString(),
+              "Rotary marking ended on a failure: slice 1 of 5 was not marked to its end.");
+    EXPECT_EQ(slices, 0) << "the unmarked slices are let go";
+    EXPECT_GT(seq.marksAtEnd, 0);
+    EXPECT_LT(seq.marksAtEnd, 1920);
+    EXPECT_EQ(seq.marksLater, seq.marksAtEnd);
+    const BoardRun run(seq.list);
+    EXPECT_EQ(run.axisMoves.size(), 1u) << "the move to the first slice only";
+    EXPECT_EQ(run.jobs.size(), 1u);
 }
 
 namespace {

@@ -45,11 +45,7 @@ constexpr std::uint16_t LineTo = 0x0243; // a mark
 
 // The same square marked in 100 passes: some 4100 moves of 12 bytes, three chunks of the board's
 // 23040 bytes.
-const QByteArray LongSquareProject = "<?xml version=\"1.0\"?>\n<ZentrelProject FormatVersion=\"1\">"
-                                     "<CutSetting type=\"Cut\"><index Value=\"0\"/><name Value=\"C00\"/>"
-                                     "<numPasses Value=\"100\"/></CutSetting>"
-                                     "<Shape Type=\"Rect\" CutIndex=\"0\" W=\"20\" H=\"20\" Cr=\"0\">"
-                                     "<XForm>1 0 0 1 55 55</XForm></Shape></ZentrelProject>\n";
+const QByteArray LongSquareProject = mvk_sandbox::squareProject(100);
 
 // The Mvk rig of the other window tests, with a run that quits the program after its body.
 struct MvkRig : mvk_sandbox::MvkRig

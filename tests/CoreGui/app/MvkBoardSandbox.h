@@ -34,6 +34,18 @@ inline const QByteArray SquareProject = "<?xml version=\"1.0\"?>\n<ZentrelProjec
                                         "<Shape Type=\"Rect\" CutIndex=\"0\" W=\"20\" H=\"20\" Cr=\"0\">"
                                         "<XForm>1 0 0 1 55 55</XForm></Shape></ZentrelProject>\n";
 
+// That square marked in the given number of passes: each pass some 41 moves of 12 bytes, the
+// board's chunks 23040 bytes.
+inline QByteArray squareProject(int passes)
+{
+    return "<?xml version=\"1.0\"?>\n<ZentrelProject FormatVersion=\"1\">"
+           "<CutSetting type=\"Cut\"><index Value=\"0\"/><name Value=\"C00\"/><numPasses Value=\""
+        + QByteArray::number(passes)
+        + "\"/></CutSetting>"
+          "<Shape Type=\"Rect\" CutIndex=\"0\" W=\"20\" H=\"20\" Cr=\"0\">"
+          "<XForm>1 0 0 1 55 55</XForm></Shape></ZentrelProject>\n";
+}
+
 // One jump or mark the board took, in mm about the field's centre: positions are 65535 device
 // units across the lens, 32768 at its centre; steps are the move's duration in µs.
 struct Move

@@ -72,6 +72,7 @@ struct RunRig
             repeat->runJob = [this] {
                 ++jobsRun;
                 protocol.stuckBusy = true;
+                return true;
             };
             dialog = std::move(repeat);
         }
@@ -87,7 +88,10 @@ struct RunRig
         protocol.holdJobs = false;
         protocol.stuckBusy = false;
         if (auto *repeat = dynamic_cast<RepeatMarking_Galvo *>(dialog.get()))
-            repeat->runJob = [this] { ++jobsRun; };
+            repeat->runJob = [this] {
+                ++jobsRun;
+                return true;
+            };
     }
     bool finished()
     {

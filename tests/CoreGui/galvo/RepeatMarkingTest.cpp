@@ -11,6 +11,7 @@
 #include <gtest/gtest.h>
 
 #include <QDoubleSpinBox>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QSpinBox>
@@ -24,6 +25,7 @@ struct RepeatRig
     std::unique_ptr<RepeatMarking_Galvo> dialog = std::make_unique<RepeatMarking_Galvo>();
     QVector<bool> sequenceAtRun;
     bool holdRuns = false;
+    bool startsJob = true; // what the window's Start answers
 
     explicit RepeatRig(int motor = 0, const ExternalAxisSettings *stored = nullptr)
     {
@@ -38,6 +40,7 @@ struct RepeatRig
             sequenceAtRun << JobSequenceActive.load();
             protocol.busyPolls = 2;
             protocol.stuckBusy = holdRuns;
+            return startsJob;
         };
         dialog->show();
     }
@@ -67,6 +70,47 @@ TEST(RepeatMarking, FourQuarterTurnsAndTheShortWayBack)
     EXPECT_EQ(rig.sequenceAtRun, (QVector<bool>{true, true, true, false}));
     EXPECT_FALSE(JobSequenceActive.load());
     EXPECT_EQ(namedChild<QSpinBox>(rig.dialog.get(), "sbCompleted")->value(), 4);
+}
+
+// A run whose job the machine did not finish ends the sequence there, as Stop would: no move on
+// and no return, the run not counted. Only a job the run started counts: a run the window started
+// nothing for (nothing to output) counts as completed even after an earlier job failed.
+TEST(RepeatMarking, AFailedRunEndsTheSequence)
+{
+    struct Case
+    {
+        const char *name;
+        bool startsJob;
+        int moves, completed, runs;
+        const char *status;
+    } cases[] = {
+        {"the first run fails", true, 0, 0, 1,
+         "Repeat marking ended on a failure: run 1 of 4 was not marked to its end."},
+        {"an earlier job failed, the runs start none", false, 4, 4, 4, ""},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        RepeatRig rig;
+        rig.protocol.lastJobFailed = true;
+        rig.startsJob = c.startsJob;
+        rig.button("pbStart")->click();
+        ASSERT_TRUE(rig.finish());
+        EXPECT_EQ(rig.protocol.moves.size(), c.moves);
+        EXPECT_EQ(rig.sequenceAtRun.size(), c.runs);
+        EXPECT_EQ(namedChild<QSpinBox>(rig.dialog.get(), "sbCompleted")->value(), c.completed);
+        EXPECT_EQ(namedChild<QLabel>(rig.dialog.get(), "lblStatus")->text().toStdString(), c.status);
+        EXPECT_FALSE(JobSequenceActive.load());
+        // The next Start's run at the same place says nothing of the failure before it.
+        rig.protocol.lastJobFailed = false;
+        rig.holdRuns = true;
+        const int runs = rig.sequenceAtRun.size();
+        rig.button("pbStart")->click();
+        ASSERT_TRUE(waitFor([&] { return rig.sequenceAtRun.size() > runs; }));
+        EXPECT_TRUE(namedChild<QLabel>(rig.dialog.get(), "lblStatus")->text().isEmpty());
+        rig.button("pbStop")->click();
+        rig.protocol.stuckBusy = false;
+        ASSERT_TRUE(rig.finish());
+    }
 }
 
 TEST(RepeatMarking, TargetsByCase)

@@ -957,6 +957,7 @@ TEST_F(MvkFiber, CardLostDuringAJobEndsItWithoutReport)
     board().readStatusResult = 0x220004;
     ASSERT_TRUE(waitUntil([&] { return !p.jobActive(); }));
     EXPECT_FALSE(messages.hasPrefix(0, QStringLiteral("Job completed")));
+    EXPECT_TRUE(p.LastJobFailed()) << "a sequence of jobs ends here";
 }
 
 TEST_F(MvkFiber, GuiAndJobThreadNeverCallTheLibraryAtOnce)

@@ -75,16 +75,53 @@ TEST(PathWalker, NegativeAndZeroDistances)
     EXPECT_FALSE(w.advance(1.0f));
 }
 
-TEST(PathWalker, AdvanceByMeasuresChordsAndReportsGaps)
+namespace {
+
+// Two sub-paths whose ends lie apart, then a third that starts where the second ends.
+std::unique_ptr<PathShape> gappedPath()
 {
-    // Two sub-paths whose ends lie apart, then a third that starts where the second ends.
-    auto *path = new PathShape;
-    std::unique_ptr<PathShape> own(path);
+    auto path = std::make_unique<PathShape>();
     QVector<PathVertex> &v = path->verts.edit();
     v << PathVertex({0, 0}) << PathVertex({10, 0}) << PathVertex({20, 0}) << PathVertex({30, 0})
       << PathVertex({30, 0}) << PathVertex({40, 0});
     path->prims.edit() << PathPrim{PathPrim::Line, 0, 1} << PathPrim{PathPrim::Line, 2, 3}
                        << PathPrim{PathPrim::Line, 4, 5};
+    return path;
+}
+
+} // namespace
+
+// The contour start as the galvo wobble reads it: a circle at a contour's start begins with a
+// jump, every other with a mark. advance kept the flag of the start for ever, so a wobbled line
+// was marked as circles with jumps between them.
+TEST(PathWalker, AdvanceReportsGapsAsAdvanceByDoes)
+{
+    std::unique_ptr<PathShape> path = gappedPath();
+    PathWalker w;
+    w.start(path.get());
+    EXPECT_TRUE(w.advance(5.0f));
+    EXPECT_FALSE(w.newSubpath);
+    EXPECT_TRUE(w.advance(10.0f));
+    EXPECT_TRUE(w.newSubpath);
+    EXPECT_EQ(w.point(), Point2(25.0f, 0.0f));
+    EXPECT_TRUE(w.advance(1.0f));
+    EXPECT_FALSE(w.newSubpath) << "on within the contour";
+    // Onto a piece whose start coincides with the previous end: no gap.
+    EXPECT_TRUE(w.advance(9.0f));
+    EXPECT_FALSE(w.newSubpath);
+    EXPECT_EQ(w.primIndex, 2);
+    // A closed outline walked round with wrap stays one contour.
+    std::unique_ptr<PathShape> square(makeSquare(0, 0, 10));
+    w.start(square.get());
+    w.wrap = true;
+    EXPECT_TRUE(w.advance(43.0f));
+    EXPECT_FALSE(w.newSubpath);
+}
+
+TEST(PathWalker, AdvanceByMeasuresChordsAndReportsGaps)
+{
+    std::unique_ptr<PathShape> own = gappedPath();
+    PathShape *path = own.get();
     PathWalker w;
     w.start(path);
     EXPECT_TRUE(w.advanceBy(5.0f));

@@ -39,6 +39,7 @@ public:
     int axisPosition = 0;
     int busyPollsAfterStart = 0;        // status replies that read busy after 0x0005, until a stop
     bool holdReadyLow = false;
+    int readyLowAfterPackets = 0;       // once it has taken this many more list packets, holdReadyLow
     bool axisMoving = false;
     int shortWrites = 0;                // the next writes transfer one byte less
     int emptyReads = 0;                 // the next reads time out
@@ -65,6 +66,13 @@ public:
     {
         QMutexLocker lock(&mutex);
         change(*this);
+    }
+    // The list in hand is over and later lists run through, as on a board that lost it.
+    void dropRun()
+    {
+        QMutexLocker lock(&mutex);
+        busyPolls = busyPollsAfterStart = 0;
+        paused = false;
     }
     int opens()
     {
@@ -129,6 +137,8 @@ public:
             Event e;
             e.packet = bytes;
             log.append(e);
+            if (readyLowAfterPackets > 0 && --readyLowAfterPackets == 0)
+                holdReadyLow = true;
         } else if (length == 12) {
             command(bytes);
         }

@@ -154,7 +154,38 @@ TEST(JczStartUp, ALostBoardDuringAJobIsNoCompletedJob)
     ASSERT_TRUE(waitUntil([&] { return rig.protocol->IsConnected(); }));
     EXPECT_EQ(rig.jobsCompleted, 0);
     EXPECT_FALSE(rig.messages.hasCompletedJob());
+    EXPECT_TRUE(rig.protocol->LastJobFailed()) << "a sequence of jobs ends here";
     rig.protocol->thread()->shutdownWaitMs = 100; // the board stays busy
+}
+
+// Lost while the list streams (the board took its first packet, then held its ready line low):
+// a failed job too; once the board is back the rest of the list is not sent and the protocol is
+// idle. It stayed busy for ever after, so no job could start again.
+TEST(JczStartUp, ABoardLostWhileTheListStreamsIsAFailedJob)
+{
+    JczRig rig;
+    ASSERT_TRUE(rig.startAndConnect());
+    rig.board.set([](FakeJczBoard &b) { b.readyLowAfterPackets = 1; });
+    rig.board.clear();
+    Plan plan;
+    CutSetting *cut = plan.setting("Cut", 0, 100.0f, 50.0f);
+    std::vector<Point2> points;
+    for (int i = 0; i < 750; ++i)
+        points.push_back(Point2(40.0f + (i % 2) * 20.0f, 40.0f + float(i % 200) * 0.1f));
+    plan.path(cut, points, false);
+    CutBuilder builder;
+    builder.output = plan.shapes;
+    QByteArray out;
+    ASSERT_TRUE(rig.protocol->GenerateCuts(&builder, JobParameters(), out, false));
+    builder.output.clear();
+    ASSERT_TRUE(waitUntil([&] { return packetsOf(rig.board.events()).size() == 1; }));
+    rig.board.set([](FakeJczBoard &b) { b.emptyReads = 1; });
+    ASSERT_TRUE(waitUntil([&] { return rig.messages.contains(QStringLiteral("Error encountered - Disconnected")); }));
+    rig.board.set([](FakeJczBoard &b) { b.holdReadyLow = false; });
+    ASSERT_TRUE(waitUntil([&] { return rig.protocol->IsConnected() && !rig.protocol->IsBusy(); }));
+    EXPECT_EQ(rig.jobsCompleted, 0);
+    EXPECT_TRUE(rig.protocol->LastJobFailed());
+    EXPECT_TRUE(eventsFrom(rig.board.events(), 0x0016, 1).isEmpty()) << "the list was not finished";
 }
 
 TEST(JczStartUp, TwoShortWritesDisconnectAndReconnect)

@@ -433,6 +433,59 @@ TEST(JczZeroLength, NoMarkEndsWhereItStarts)
     EXPECT_EQ(onTheSpot, 0);
 }
 
+// A wobbled outline is one run of marks for each contour: only the circle where a contour begins
+// starts with a jump, every later circle with a mark from the last one's top onto its own. Each
+// circle began with a jump, so a wobbled line was marked as separate circles. A 1 mm wobble
+// (r 0.5: 2 pi / (2 acos(0.95)) = 9.89, so 10 points and 4 x 2 + 4 = 12 steps a circle, 13
+// points) every 1 mm; the field centre (50, 50), 65535 / 100 units a mm: 0.5 mm is 328, 1 mm
+// 655, 5.5 mm 3604.
+TEST(JczWobble, OnlyAContoursFirstCircleStartsWithAJump)
+{
+    struct Case
+    {
+        const char *name;
+        std::vector<Point2> points;
+        std::vector<std::pair<int, int>> pairs;
+        int moves;
+        QVector<QVector<int>> checked; // index, opcode, x, y of a move
+    } cases[] = {
+        // Circles at x 50 to 54; the step onto 55 passes the end. One jump, 12 + 4 x 13 marks.
+        {"a line", {{50, 50}, {55, 50}}, {{0, 1}}, 66,
+         {{0, 0x8001, 0, 328}, {1, 0x8005, 164, 284}, {13, 0x8005, 655, 328}, {26, 0x8005, 1311, 328},
+          {65, 0x8001, 0, 0}}},
+        // Circles at 50 and 51 on each line; the second line's first circle starts with a jump.
+        {"two lines apart", {{50, 50}, {52, 50}, {50, 55}, {52, 55}}, {{0, 1}, {2, 3}}, 53,
+         {{0, 0x8001, 0, 328}, {13, 0x8005, 655, 328}, {26, 0x8001, 0, 3604}, {39, 0x8005, 655, 3604},
+          {52, 0x8001, 0, 0}}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        JczRig rig;
+        Protocol_JCZFiber_Thread &t = rig.idleThread();
+        Plan plan;
+        CutSetting *cut = plan.setting("Cut", 0, 100.0f, 50.0f);
+        cut->subLayers.first().wobbleEnable = true;
+        cut->subLayers.first().wobbleSize = 1.0f;
+        cut->subLayers.first().wobbleStep = 1.0f;
+        plan.raw(cut, c.points, c.pairs, {});
+        ASSERT_TRUE(build(*rig.protocol, plan));
+        QVector<QVector<int>> moves;
+        for (const ListCommand &cmd : queuedCommands(t))
+            if (cmd.opcode == 0x8001 || cmd.opcode == 0x8005)
+                moves.append({cmd.opcode, cmd.p[0] - 0x8000, cmd.p[1] - 0x8000});
+        ASSERT_EQ(moves.size(), c.moves);
+        int jumps = 0;
+        for (const QVector<int> &m : moves)
+            jumps += m[0] == 0x8001;
+        int wantedJumps = 0;
+        for (const QVector<int> &w : c.checked) {
+            wantedJumps += w[1] == 0x8001;
+            EXPECT_EQ(moves[w[0]], w.mid(1)) << "move " << w[0];
+        }
+        EXPECT_EQ(jumps, wantedJumps) << "no jump but those checked";
+    }
+}
+
 TEST_F(JczBuild, StartFromSkipsShapesPassesAndPrimitives)
 {
     Plan plan;
@@ -489,6 +542,7 @@ TEST_F(JczRun, OnePacketJob)
     const QVector<int> tail = afterFirstPacket();
     EXPECT_EQ(tail.mid(0, 4), (QVector<int>{0, 0x0019, 0x0005, 0x0016}));
     EXPECT_TRUE(rig.messages.hasCompletedJob());
+    EXPECT_FALSE(rig.protocol->LastJobFailed());
     EXPECT_EQ(opcodes(eventsFrom(events, 0x0041)).mid(0, 2), (QVector<int>{0x0041, 0x0041}));
 }
 

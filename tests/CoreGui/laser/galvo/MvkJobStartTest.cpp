@@ -183,8 +183,8 @@ TEST_F(MvkJobStart, AJobOfASequenceEndsWithoutTheReport)
 // A run the board library ended because the board did not take its commands (its cache stayed
 // full past the wait, or it stopped answering) leaves its error with the card: the job ends
 // reported as failed, also within a sequence, never as completed, with the outputs and laser
-// control restored. The error is cleared before each job's list starts, so an earlier job's does
-// not fail the next one.
+// control restored, and the protocol answers that its last job failed. The error is cleared before
+// each job's list starts, so an earlier job's does not fail the next one.
 TEST_F(MvkJobStart, AJobTheBoardDidNotTakeEndsReportedAsFailed)
 {
     struct Case
@@ -216,6 +216,8 @@ TEST_F(MvkJobStart, AJobTheBoardDidNotTakeEndsReportedAsFailed)
         EXPECT_EQ(messages.count(ProtocolMsgCallback::MsgError, Protocol_MvkFiber::jobFailedText()) - failedBefore,
                   c.failed);
         EXPECT_EQ(reports() - completedBefore, c.completed);
+        // What a sequence of jobs asks before it goes on to the next.
+        EXPECT_EQ(mvk->LastJobFailed(), c.failed == 1);
         const QStringList start = board().only({"reset_error", "execute_list"});
         EXPECT_EQ(start, (QStringList{"reset_error(0)", "execute_list(1)"}));
         EXPECT_EQ(board().only({"set_laser_control", "write_io_port_mask"}).mid(3),
