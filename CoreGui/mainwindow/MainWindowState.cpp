@@ -220,6 +220,15 @@ QDockWidget *MainWindow::codeDock(const char *name) const
     return nullptr;
 }
 
+// Every screen's available area: the stored place may lie across screens.
+static QRect desktopRoom()
+{
+    QList<QRect> screens;
+    for (const QScreen *s : QGuiApplication::screens())
+        screens.append(s->availableGeometry());
+    return WindowPlacement::desktopRoom(screens);
+}
+
 static QList<DockVisibility::Entry> dockEntries(const MainWindow *w, QDockWidget *(MainWindow::*find)(const char *) const)
 {
     const char *names[8] = {"dwMove",           "dwConsole", "dwLaserFiles", "dwVariableText",
@@ -237,11 +246,7 @@ void MainWindow::restoreWindowPosition()
         return;
     const WindowPlacement::Restore r = WindowPlacement::atFirstShow(
         *m_prefs, KeyboardModifiers::shiftHeld(),
-        [](QPoint p) { return QGuiApplication::screenAt(p) != nullptr; },
-        [](QPoint p) {
-            QScreen *s = QGuiApplication::screenAt(p);
-            return s ? s->availableGeometry() : QRect();
-        });
+        [](QPoint p) { return QGuiApplication::screenAt(p) != nullptr; }, [](QPoint) { return desktopRoom(); });
     if (r.restoreState)
         restoreState(m_prefs->windowState, 0);
     if (r.place) {
@@ -347,8 +352,7 @@ void MainWindow::storeWindowGeometry()
     Prefs &prefs = *m_prefs;
     prefs.windowState = saveState(0);
     const WindowPlacement::Stored stored =
-        WindowPlacement::atClose(frameGeometry(), geometry(), normalGeometry(), isMaximized(),
-                                 screen() ? screen()->availableGeometry() : QRect());
+        WindowPlacement::atClose(frameGeometry(), geometry(), normalGeometry(), isMaximized(), desktopRoom());
     prefs.windowPosX = float(stored.pos.x());
     prefs.windowPosY = float(stored.pos.y());
     prefs.windowSizeX = float(stored.size.width());

@@ -40,6 +40,14 @@ WindowPlacement::Stored WindowPlacement::atClose(const QRect &frame, const QRect
     return s;
 }
 
+QRect WindowPlacement::desktopRoom(const QList<QRect> &availableScreens)
+{
+    QRect room;
+    for (const QRect &r : availableScreens)
+        room = room.united(r);
+    return room;
+}
+
 bool WindowPlacement::tallerThanScreen(bool screenKnown, int screenHeight, int minimumHeight)
 {
     return screenKnown && screenHeight - 50 < minimumHeight;
