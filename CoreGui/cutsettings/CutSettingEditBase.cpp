@@ -1,5 +1,7 @@
 #include "CutSettingEditBase.h"
 
+#include "ScreenFit.h"
+
 #include "CutLayer.h"
 #include "CutLibraryEntry.h"
 #include "CutSettingBoxes.h"
@@ -17,6 +19,7 @@
 #include "ProgramPointers.h"
 #include "ProjectDocument.h"
 #include "Protocol.h"
+#include "ScreenFit.h"
 #include "Shape.h"
 #include "WheelFocusGuard.h"
 
@@ -32,6 +35,8 @@
 #include <QPainter>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QSignalBlocker>
 #include <QSpinBox>
 #include <QTabBar>
@@ -165,14 +170,24 @@ void CutSettingEditBase::finishConstruction()
     QTabBar *tabs = m_shared.tabCuts;
     tabs->setMaximumHeight(int(float(tabs->height()) * 0.8f));
     connect(tabs, &QTabBar::tabMoved, this, &CutSettingEditBase::on_tabMoved);
+    // The settings scroll up and down on a short screen, never sideways: the form keeps its width.
+    if (auto *scroll = findChild<QScrollArea *>(QStringLiteral("scrollSettings"))) {
+        scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+        scroll->setMinimumWidth(scroll->widget()->minimumSizeHint().width()
+                                + scroll->verticalScrollBar()->sizeHint().width());
+    }
     setMinimumHeight(minimumSizeHint().height());
     adjustSize();
 }
 
 void CutSettingEditBase::showEvent(QShowEvent *)
 {
-    const QSize hint = sizeHint();
+    // The whole form where the screen has room for it, else the screen's height.
+    QSize hint = sizeHint();
+    if (auto *scroll = findChild<QScrollArea *>(QStringLiteral("scrollSettings")))
+        hint.rheight() += scroll->widget()->sizeHint().height() - scroll->sizeHint().height();
     resize(qMin(hint.width(), 500), hint.height());
+    ScreenFit::fit(this);
 }
 
 void CutSettingEditBase::keyPressEvent(QKeyEvent *event)

@@ -48,6 +48,11 @@ QRect WindowPlacement::desktopRoom(const QList<QRect> &availableScreens)
     return room;
 }
 
+bool WindowPlacement::widerThanScreen(bool screenKnown, int availableWidth, int minimumWidth)
+{
+    return screenKnown && availableWidth < minimumWidth;
+}
+
 bool WindowPlacement::tallerThanScreen(bool screenKnown, int screenHeight, int minimumHeight)
 {
     return screenKnown && screenHeight - 50 < minimumHeight;

@@ -48,4 +48,6 @@ public:
 
     // The window does not fit: the screen's height minus 50 is below its minimum height.
     static bool tallerThanScreen(bool screenKnown, int screenHeight, int minimumHeight);
+    // The window's least width is more than the room of its screen.
+    static bool widerThanScreen(bool screenKnown, int availableWidth, int minimumWidth);
 };

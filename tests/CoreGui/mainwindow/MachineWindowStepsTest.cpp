@@ -501,7 +501,8 @@ TEST_F(MachineWindowSteps, ADeviceSwitchKeepsTheOldLayoutAndTheReadOutFollowsThe
     ASSERT_EQ(CurrentSelection->count(), 1);
     QXYControl *position = window->findChildren<QXYControl *>().value(0);
     ASSERT_NE(position, nullptr);
-    auto *origin = window->findChild<OriginWidget *>();
+    // The edit origin of the numeric edits bar (the Laser dock has the job origin).
+    auto *origin = child<QToolBar>("tbNumericEdits")->findChild<OriginWidget *>();
     ASSERT_NE(origin, nullptr);
     const struct
     {
