@@ -170,18 +170,25 @@ void CutSettingEditBase::finishConstruction()
     QTabBar *tabs = m_shared.tabCuts;
     tabs->setMaximumHeight(int(float(tabs->height()) * 0.8f));
     connect(tabs, &QTabBar::tabMoved, this, &CutSettingEditBase::on_tabMoved);
-    // The settings scroll up and down on a short screen, never sideways: the form keeps its width.
-    if (auto *scroll = findChild<QScrollArea *>(QStringLiteral("scrollSettings"))) {
+    // The settings scroll up and down on a short screen, never sideways.
+    if (auto *scroll = findChild<QScrollArea *>(QStringLiteral("scrollSettings")))
         scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-        scroll->setMinimumWidth(scroll->widget()->minimumSizeHint().width()
-                                + scroll->verticalScrollBar()->sizeHint().width());
-    }
+    keepSettingsWidth();
     setMinimumHeight(minimumSizeHint().height());
     adjustSize();
 }
 
+// The form keeps its width (its boxes shown for the device now), with room for the scroll bar.
+void CutSettingEditBase::keepSettingsWidth()
+{
+    if (auto *scroll = findChild<QScrollArea *>(QStringLiteral("scrollSettings")))
+        scroll->setMinimumWidth(scroll->widget()->minimumSizeHint().width()
+                                + scroll->verticalScrollBar()->sizeHint().width());
+}
+
 void CutSettingEditBase::showEvent(QShowEvent *)
 {
+    keepSettingsWidth();
     // The whole form where the screen has room for it, else the screen's height.
     QSize hint = sizeHint();
     if (auto *scroll = findChild<QScrollArea *>(QStringLiteral("scrollSettings")))
