@@ -35,8 +35,6 @@
 #include <QPainter>
 #include <QPushButton>
 #include <QRadioButton>
-#include <QScrollArea>
-#include <QScrollBar>
 #include <QSignalBlocker>
 #include <QSpinBox>
 #include <QTabBar>
@@ -170,29 +168,15 @@ void CutSettingEditBase::finishConstruction()
     QTabBar *tabs = m_shared.tabCuts;
     tabs->setMaximumHeight(int(float(tabs->height()) * 0.8f));
     connect(tabs, &QTabBar::tabMoved, this, &CutSettingEditBase::on_tabMoved);
-    // The settings scroll up and down on a short screen, never sideways.
-    if (auto *scroll = findChild<QScrollArea *>(QStringLiteral("scrollSettings")))
-        scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    keepSettingsWidth();
     setMinimumHeight(minimumSizeHint().height());
     adjustSize();
 }
 
-// The form keeps its width (its boxes shown for the device now), with room for the scroll bar.
-void CutSettingEditBase::keepSettingsWidth()
-{
-    if (auto *scroll = findChild<QScrollArea *>(QStringLiteral("scrollSettings")))
-        scroll->setMinimumWidth(scroll->widget()->minimumSizeHint().width()
-                                + scroll->verticalScrollBar()->sizeHint().width());
-}
-
 void CutSettingEditBase::showEvent(QShowEvent *)
 {
-    keepSettingsWidth();
-    // The whole form where the screen has room for it, else the screen's height.
-    QSize hint = sizeHint();
-    if (auto *scroll = findChild<QScrollArea *>(QStringLiteral("scrollSettings")))
-        hint.rheight() += scroll->widget()->sizeHint().height() - scroll->sizeHint().height();
+    // The whole form where the screen has room for it (the settings scroll), else the screen's
+    // height.
+    const QSize hint = sizeHint();
     resize(qMin(hint.width(), 500), hint.height());
     ScreenFit::fit(this);
 }

@@ -219,7 +219,6 @@ protected:
 
     // Construction steps common to both editors, run after setupUi.
     void finishConstruction();
-    void keepSettingsWidth();
     void showEvent(QShowEvent *event) override;
     // F1 opens the cut settings help page; every other key as in any dialog.
     void keyPressEvent(QKeyEvent *event) override;

@@ -2,6 +2,7 @@
 
 #include <QApplication>
 #include <QEvent>
+#include <QLayout>
 #include <QRect>
 #include <QScreen>
 #include <QTimer>
@@ -43,6 +44,9 @@ void ScreenFit::fit(QWidget *window)
     const QRect area = availableArea(window);
     if (!area.isValid())
         return;
+    // The least size of the form as it is now, not as it was before its boxes were fitted.
+    if (QLayout *layout = window->layout())
+        layout->activate();
     const QSize size = bounded(window, window->size());
     if (size != window->size())
         window->resize(size);
@@ -56,12 +60,28 @@ void ScreenFit::fit(QWidget *window)
         window->move(at);
 }
 
+namespace {
+
+bool heldToScreen(const QWidget *w)
+{
+    const Qt::WindowType type = w->windowType();
+    return w->isWindow() && (type == Qt::Dialog || type == Qt::Sheet || (type == Qt::Window && w->parentWidget()));
+}
+
+} // namespace
+
 bool ScreenFit::eventFilter(QObject *watched, QEvent *event)
 {
+    // A dialog that grows past the screen once shown (its form filled for the device) is held
+    // to it again.
+    if (event->type() == QEvent::Resize && watched->isWidgetType()) {
+        auto *w = static_cast<QWidget *>(watched);
+        if (w->isVisible() && heldToScreen(w) && bounded(w, w->size()) != w->size())
+            QTimer::singleShot(0, w, [w] { fit(w); });
+    }
     if (event->type() == QEvent::Show && watched->isWidgetType()) {
         auto *w = static_cast<QWidget *>(watched);
-        const Qt::WindowType type = w->windowType();
-        if (w->isWindow() && (type == Qt::Dialog || type == Qt::Sheet || (type == Qt::Window && w->parentWidget()))) {
+        if (heldToScreen(w)) {
             // Only the size yet: a move now would keep a dialog from being centred on its parent.
             const QSize size = bounded(w, w->size());
             if (size != w->size())

@@ -213,6 +213,9 @@ TEST_F(WindowFitsScreen, EveryDialogTheWindowOpensFitsTheScreen)
         auto *d = qobject_cast<QDialog *>(m);
         if (!d || !d->isVisible())
             return;
+        // As the user sees it: laid out, and placed once it has placed itself.
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+        QCoreApplication::processEvents();
         rows.append({command, QLatin1String(d->metaObject()->className()), leastSize(d), d->geometry(),
                      unreachableButtons(d)});
         d->reject();
@@ -297,6 +300,9 @@ TEST_F(WindowFitsScreen, EveryDialogTheWindowOpensFitsTheScreen)
             EXPECT_TRUE(row.opened.top() >= screen.top() && row.opened.bottom() <= screen.bottom())
                 << "opened at y " << row.opened.top() << " to " << row.opened.bottom();
         EXPECT_TRUE(row.buttonsOff.isEmpty()) << row.buttonsOff.join(' ').toStdString();
+        // Never smaller than its page: a part of it would be cut off.
+        EXPECT_TRUE(row.opened.width() >= row.least.width() && row.opened.height() >= row.least.height())
+            << "opened at " << text(row.opened.size()).toStdString() << ", least " << text(row.least).toStdString();
     }
     // The long ones among them; a command that stopped opening its dialog would go unchecked.
     for (const char *dialog : {"SettingsDialog", "DeviceSettingsDialog", "HotKeyEditor", "MaterialTest_Galvo",
