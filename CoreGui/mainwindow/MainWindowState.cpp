@@ -78,9 +78,9 @@
 #include <QDateTime>
 #include <QDebug>
 #include <QLabel>
+#include <QLayout>
 #include <QPlainTextEdit>
 #include <QPushButton>
-#include <QLayout>
 #include <QScreen>
 #include <QStatusBar>
 #include <QTimerEvent>
@@ -629,7 +629,6 @@ void MainWindow::postStartSetup()
     updateUnitLabels();
 }
 
-// A window taller than its screen keeps the Laser dock in the Cuts tabs.
 void MainWindow::fitLayoutToScreen()
 {
     const QScreen *s = screen();
@@ -646,6 +645,7 @@ void MainWindow::fitLayoutToScreen()
     }
 }
 
+// A window taller than its screen keeps the Laser dock in the Cuts tabs.
 void MainWindow::checkWindowSize()
 {
     if (layout())
