@@ -614,6 +614,8 @@ TEST_F(MachineWindowSteps, AutoSaveWaitsWhileADialogIsUp)
     }
     EXPECT_TRUE(QTest::qWaitFor([&] { return QFile::exists(saver->restoreFilePath()); }, 30000));
     saver->waitForWrite();
+    // The next case's window would offer to restore it.
+    QFile::remove(saver->restoreFilePath());
 }
 
 // The outline frame of a gantry traces the square's hull and leaves the variable texts showing
