@@ -4,6 +4,7 @@
 # screen, so a reviewer can look at the window: the window itself, then with the Edit menu open,
 # then the job preview of the project.
 #   scripts/screenshot.sh [build folder] [output.png] [project]
+# The screen is 1600 x 1000 unless ZT_SCREEN names another (ZT_SCREEN=1024x768 for a laptop's).
 # The second picture goes beside the first, named <output>-menu.png; the third is preview.png. A
 # fourth run imports a logo picture, selects it and opens Trace Image (Alt+T): trace.png beside
 # the first. A fifth runs with the scripted camera (ZT_CAMERA_SOURCE) playing drawn circle-grid
@@ -18,6 +19,7 @@ TRACE_OUT="$(dirname "$OUT")/trace.png"
 PREVIEW_OUT="$(dirname "$OUT")/preview.png"
 PROJECT="${3:-$ROOT/scripts/data/sample.ztrl2}"
 PROGRAM="$BUILD/CoreGui/app/Zentrel"
+SCREEN="${ZT_SCREEN:-1600x1000}"
 for tool in xvfb-run import convert xdotool socat; do
     command -v "$tool" >/dev/null || { echo "screenshot.sh: $tool is missing (scripts/install-deps.sh)" >&2; exit 1; }
 done
@@ -95,7 +97,7 @@ INNER_EOF
 )
 export PROGRAM PREFS PROJECT OUT MENU_OUT PREVIEW_OUT XDG_RUNTIME_DIR="$RUNTIME"
 ASAN_OPTIONS="${ASAN_OPTIONS:-detect_leaks=0}" \
-    xvfb-run -a -s "-screen 0 1600x1000x24" bash -c "$INNER"
+    xvfb-run -a -s "-screen 0 ${SCREEN}x24" bash -c "$INNER"
 echo "screenshot: $OUT"
 [ -f "$MENU_OUT" ] && echo "screenshot with a menu open: $MENU_OUT"
 [ -f "$PREVIEW_OUT" ] && echo "the job preview of the project: $PREVIEW_OUT"
@@ -148,7 +150,7 @@ TRACE_EOF
 )
 export LOGO TRACE_OUT
 ASAN_OPTIONS="${ASAN_OPTIONS:-detect_leaks=0}" \
-    xvfb-run -a -s "-screen 0 1600x1000x24" bash -c "$START_PROGRAM
+    xvfb-run -a -s "-screen 0 ${SCREEN}x24" bash -c "$START_PROGRAM
 $TRACE_INNER"
 [ -f "$TRACE_OUT" ] && echo "screenshot of Trace Image: $TRACE_OUT"
 
@@ -209,7 +211,7 @@ SETUP_OUT="$(dirname "$OUT")/lens-setup.png"
 CAPTURE_OUT="$(dirname "$OUT")/lens-capture.png"
 export SETUP_OUT CAPTURE_OUT
 ZT_CAMERA_SOURCE="$PREFS/frames/%02d.png" ZT_CAMERA_LISTEN=0 ASAN_OPTIONS="${ASAN_OPTIONS:-detect_leaks=0}" \
-    xvfb-run -a -s "-screen 0 1600x1000x24" bash -c "$START_PROGRAM
+    xvfb-run -a -s "-screen 0 ${SCREEN}x24" bash -c "$START_PROGRAM
 $LENS_INNER"
 [ -f "$SETUP_OUT" ] && echo "the lens wizard's camera page: $SETUP_OUT"
 [ -f "$CAPTURE_OUT" ] && echo "the lens wizard after a capture: $CAPTURE_OUT"

@@ -1,5 +1,7 @@
 #include "CutSettingEditBase.h"
 
+#include "ScreenFit.h"
+
 #include "CutLayer.h"
 #include "CutLibraryEntry.h"
 #include "CutSettingBoxes.h"
@@ -17,6 +19,7 @@
 #include "ProgramPointers.h"
 #include "ProjectDocument.h"
 #include "Protocol.h"
+#include "ScreenFit.h"
 #include "Shape.h"
 #include "WheelFocusGuard.h"
 
@@ -171,8 +174,11 @@ void CutSettingEditBase::finishConstruction()
 
 void CutSettingEditBase::showEvent(QShowEvent *)
 {
+    // The whole form where the screen has room for it (the settings scroll), else the screen's
+    // height.
     const QSize hint = sizeHint();
     resize(qMin(hint.width(), 500), hint.height());
+    ScreenFit::fit(this);
 }
 
 void CutSettingEditBase::keyPressEvent(QKeyEvent *event)

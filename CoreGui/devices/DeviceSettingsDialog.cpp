@@ -811,8 +811,14 @@ void DeviceSettingsDialog::on_pbDeleteOffset_clicked()
 void DeviceSettingsDialog::on_pbReadOffsets_clicked()
 {
     QVector<ScanOffset> table;
-    if (!protocol || !protocol->ReadScanOffsets(table))
+    if (!protocol)
         return;
+    if (!protocol->ReadScanOffsets(table)) {
+        // The table shown stays as it was: a part read is no table.
+        ShowWarningMessage(tr("Read Scanning Offsets"),
+                           tr("The scanning offsets could not be read from the controller."), false, true, this);
+        return;
+    }
     setScanOffsets(table);
     ui->cbEnableReverseInterval->setChecked(!scanOffsets.isEmpty());
     refreshScanOffsetTable();

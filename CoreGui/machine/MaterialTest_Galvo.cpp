@@ -646,7 +646,7 @@ void MaterialTest_Galvo::outputTest(const Rect2 &bounds, int mode)
     PatternOutputPrefs prefs(m_prefs);
     const bool cutSelected = m_host->setCutSelected(false);
     const bool optimize = m_host->setOptimizeChecked(false);
-    m_host->outputShapes(m_shapes, bounds, mode);
+    m_host->outputShapes(m_shapes, bounds, mode, this);
     m_host->setCutSelected(cutSelected);
     m_host->setOptimizeChecked(optimize);
 }

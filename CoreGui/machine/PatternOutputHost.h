@@ -14,8 +14,10 @@ class PatternOutputHost
 public:
     virtual ~PatternOutputHost() = default;
     // Plans, generates and by mode starts (1), uploads (2), saves (3) or previews (4) the shapes;
-    // reports its own failures. True when the mode succeeded.
-    virtual bool outputShapes(const QVector<Shape *> &shapes, const Rect2 &bounds, int mode) = 0;
+    // reports its own failures. True when the mode succeeded. The preview opens over
+    // previewParent, else over the window.
+    virtual bool outputShapes(const QVector<Shape *> &shapes, const Rect2 &bounds, int mode,
+                              QWidget *previewParent = nullptr) = 0;
     // Frames the rectangle; a speed or power of 0 takes the Move panel's values.
     virtual bool frameBounds(const Rect2 &jobBounds, const Rect2 &frameRect, float speed, float powerPct,
                              bool fireAfterwards) = 0;

@@ -9,6 +9,7 @@
 #include "KeyboardModifiers.h"
 #include "MessageBoxes.h"
 #include "Prefs.h"
+#include "ScreenFit.h"
 #include "ProgramPointers.h"
 #include "Protocol.h"
 #include "SimulationWidget.h"
@@ -435,4 +436,6 @@ void PreviewDialog::showEvent(QShowEvent *event)
         return;
     move(at);
     resize(int(prefs->previewSizeX), int(prefs->previewSizeY));
+    // A place kept from a larger screen is held to this one.
+    ScreenFit::fit(this);
 }

@@ -47,6 +47,8 @@ void DefaultDockLayout::resetDocks(QMainWindow *window, const Docks &d, bool las
     if (lasersWithCuts) {
         tabify(window, d.cuts, d.laser);
         tabify(window, d.cuts, d.cutLibrary);
+        // The last tab added is the one shown: the layers come first.
+        d.cuts->raise();
     } else if (d.laser) {
         window->addDockWidget(Qt::RightDockWidgetArea, d.laser);
         d.laser->setFloating(false);
@@ -91,6 +93,11 @@ void DefaultDockLayout::resetAll(QMainWindow *window, const Docks &d, const Bars
     for (QToolBar *bar : bars)
         if (bar)
             bar->setVisible(bar != b.arrangeLong);
+    fitDocks(d, caps);
+}
+
+void DefaultDockLayout::fitDocks(const Docks &d, const Capabilities &caps)
+{
     const bool console = caps.hasProtocol && caps.console;
     if (d.console) {
         d.console->setEnabled(console);
@@ -106,4 +113,24 @@ void DefaultDockLayout::resetAll(QMainWindow *window, const Docks &d, const Bars
         d.move->setVisible(move);
         d.move->setEnabled(move);
     }
+}
+
+void DefaultDockLayout::fitBarsToNarrowScreen(QMainWindow *window, const Bars &b)
+{
+    if (!b.numericEdits || !window->toolBarBreak(b.numericEdits))
+        return;
+    QList<QToolBar *> moved;
+    for (QToolBar *bar : {b.modes, b.docking})
+        if (bar && window->toolBarArea(bar) == Qt::TopToolBarArea && !window->toolBarBreak(bar)) {
+            moved.append(bar);
+            const bool shown = bar->isVisibleTo(window);
+            window->removeToolBar(bar);
+            // Before the second row's first bar, then that row's break moves behind them.
+            window->insertToolBar(b.numericEdits, bar);
+            bar->setVisible(shown);
+        }
+    if (moved.isEmpty())
+        return;
+    window->removeToolBarBreak(moved.first());
+    window->insertToolBarBreak(b.numericEdits);
 }

@@ -42,4 +42,9 @@ public:
     static void resetDocks(QMainWindow *window, const Docks &d, bool lasersWithCuts);
     static void resetAll(QMainWindow *window, const Docks &d, const Bars &b, bool lasersWithCuts,
                          const Capabilities &caps);
+    // The Console, Laser Files and Move docks as the protocol offers them.
+    static void fitDocks(const Docks &d, const Capabilities &caps);
+    // For a screen narrower than the window: the Modes and Docking bars end the first row of the
+    // top bars, whose bars fold into their extension menus, instead of widening the second.
+    static void fitBarsToNarrowScreen(QMainWindow *window, const Bars &b);
 };

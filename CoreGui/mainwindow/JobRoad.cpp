@@ -600,7 +600,7 @@ void JobRoad::jobParameters(JobParameters &out, const Panel &panel, Point2 origi
 }
 
 bool JobRoad::generateAndOutput(QVector<Shape *> &shapes, const Rect2 &jobBounds, int mode, const Panel &panel,
-                                CutBuilder *planner)
+                                CutBuilder *planner, QWidget *previewParent)
 {
     Protocol *p = m_ctx.protocol ? m_ctx.protocol() : nullptr;
     DeviceProfile *device = m_ctx.device ? m_ctx.device() : nullptr;
@@ -683,7 +683,7 @@ bool JobRoad::generateAndOutput(QVector<Shape *> &shapes, const Rect2 &jobBounds
     } else if (mode == Mode_Preview) {
         success = true;
         setInProgress(true);
-        const PreviewAnswer answer = m_ctx.host ? m_ctx.host->showPreview(plan, origin) : PreviewAnswer();
+        const PreviewAnswer answer = m_ctx.host ? m_ctx.host->showPreview(plan, origin, previewParent) : PreviewAnswer();
         setInProgress(false);
         if (answer.requested && answer.mode >= Mode_Start && answer.mode <= Mode_Save) {
             for (int k = 0; k < 3; ++k)

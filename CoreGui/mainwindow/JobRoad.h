@@ -63,7 +63,8 @@ public:
         // Before and after one run: the canvas tool's edit, the auto-save timer, variable text.
         virtual void beginOutput() {}
         virtual void endOutput() {}
-        virtual PreviewAnswer showPreview(CutBuilder &plan, Point2 origin) = 0;
+        // parent: the dialog the preview opens over; none for the main window.
+        virtual PreviewAnswer showPreview(CutBuilder &plan, Point2 origin, QWidget *parent) = 0;
         // A galvo rotary job runs in its own dialog; true when it ran to its end.
         virtual bool runGalvoRotary(CutBuilder &plan, const QVector<Shape *> &shapes) = 0;
         virtual void releaseFire() {}
@@ -104,8 +105,9 @@ public:
     bool startJobChecked(const Panel &panel);
     // Every mode's entry; a planner given receives the plan. True when the mode succeeded.
     bool runJob(int mode, const Panel &panel, CutBuilder *planner = nullptr);
+    // The preview opens over previewParent (a dialog with its own shapes), else over the window.
     bool generateAndOutput(QVector<Shape *> &shapes, const Rect2 &jobBounds, int mode, const Panel &panel,
-                           CutBuilder *planner);
+                           CutBuilder *planner, QWidget *previewParent = nullptr);
 
     bool collectOutputShapes(QVector<Shape *> &out, const Panel &panel);
     bool computeOutputBounds(Rect2 &out, bool allShapes, bool discardOutside, bool &anyOutside,

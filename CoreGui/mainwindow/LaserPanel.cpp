@@ -568,14 +568,14 @@ bool LaserPanel::deviceSelected() const
     return false;
 }
 
-bool LaserPanel::outputShapes(const QVector<Shape *> &shapes, const Rect2 &bounds, int mode)
+bool LaserPanel::outputShapes(const QVector<Shape *> &shapes, const Rect2 &bounds, int mode, QWidget *previewParent)
 {
     if (!deviceSelected())
         return false;
     // The road drops shapes outside the bed from its list; the caller's list stays whole.
     QVector<Shape *> list = shapes;
     beginOutput();
-    const bool done = m_road->generateAndOutput(list, bounds, mode, panelState(), nullptr);
+    const bool done = m_road->generateAndOutput(list, bounds, mode, panelState(), nullptr, previewParent);
     endOutput();
     return done;
 }
@@ -1030,11 +1030,11 @@ void LaserPanel::endOutput()
         m_ctx.pauseAutoSave(false);
 }
 
-JobRoad::PreviewAnswer LaserPanel::showPreview(CutBuilder &plan, Point2 origin)
+JobRoad::PreviewAnswer LaserPanel::showPreview(CutBuilder &plan, Point2 origin, QWidget *parent)
 {
-    // Over the main window, whose modal child it is, as a window of its own that can be moved
-    // off it and resized.
-    PreviewDialog dialog(m_ctx.window);
+    // Over the dialog that asked for it, else the main window, as a modal window of its own that
+    // can be moved off it and resized.
+    PreviewDialog dialog(parent ? parent : m_ctx.window);
     dialog.setWindowFlags(Qt::Window);
     dialog.setCutPlan(&plan, origin);
     JobRoad::PreviewAnswer answer;

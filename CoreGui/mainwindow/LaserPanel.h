@@ -142,7 +142,7 @@ public:
     void uncheckCutSelected() override;
     void beginOutput() override;
     void endOutput() override;
-    JobRoad::PreviewAnswer showPreview(CutBuilder &plan, Point2 origin) override;
+    JobRoad::PreviewAnswer showPreview(CutBuilder &plan, Point2 origin, QWidget *parent) override;
     bool runGalvoRotary(CutBuilder &plan, const QVector<Shape *> &shapes) override;
     void releaseFire() override;
     void showValidCorrectionArea(const Rect2 &area) override;
@@ -151,7 +151,8 @@ public:
     void writeProgress(int value, int maximum, const QString &label) override;
 
     // PatternOutputHost: the test dialogs' patterns go out with the panel's values as they are now.
-    bool outputShapes(const QVector<Shape *> &shapes, const Rect2 &bounds, int mode) override;
+    bool outputShapes(const QVector<Shape *> &shapes, const Rect2 &bounds, int mode,
+                      QWidget *previewParent = nullptr) override;
     bool frameBounds(const Rect2 &jobBounds, const Rect2 &frameRect, float speed, float powerPct,
                      bool fireAfterwards) override;
     bool setCutSelected(bool on) override;

@@ -27,6 +27,7 @@
 #include "HotKeyEditor.h"
 #include "IntervalTest.h"
 #include "MaterialTest_Galvo.h"
+#include "ScreenFit.h"
 #include "CalibrateSingleAxisDialog.h"
 #include "NotesDialog.h"
 #include "GalvoCorrectionTest.h"
@@ -203,6 +204,8 @@ MainWindow::MainWindow(QWidget *parent)
     // 10
     buildDocks();
     DockTabTexts::install(this);
+    // Every dialog the window opens keeps its buttons on the screen.
+    qApp->installEventFilter(new ScreenFit(this));
     // 12-14
     buildSelectionControls();
     buildStatusBar();

@@ -141,6 +141,8 @@ public:
     bool sidePanelsHidden() const;
     void resetDockLayout(bool lasersWithCuts);
     bool isWindowTallerThanScreen() const;
+    // The window's least width is more than its screen's available width.
+    bool isWindowWiderThanScreen() const;
 
     void updateWindowTitle(bool force);
     QString windowTitleText;
@@ -767,6 +769,9 @@ private:
     void storeWindowGeometry();
     void resetToDefaultLayout();
     void checkWindowSize();
+    // The small screen's layout where it makes the window fit its screen; elsewhere (a screen
+    // too small even for that) the layout stays as it is.
+    void fitLayoutToScreen();
     void openMeasureDialog();
     void closeMeasureDialog();
     void selectNextShape(bool forward);

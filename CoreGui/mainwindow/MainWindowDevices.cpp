@@ -17,6 +17,7 @@
 #include "ProgramPointers.h"
 #include "ProtocolDescriptor.h"
 #include "QDeviceComboBox.h"
+#include "RaisedDockTabs.h"
 
 #include "ChoosePrefsImportFile.h"
 
@@ -32,10 +33,12 @@ void MainWindow::on_pbDevices_clicked()
         CurrentDevice->SetCutList(imageLayers, true);
         SendLaserEvent(LE_DeviceChanged);
     }
+    const RaisedDockTabs raised(this);
     DevicesDialog dialog(m_prefs.get(), this);
     dialog.importPreferences = [this] { importPrefsFromDevicesDialog(); };
     dialog.releaseActiveDevice = [this] { releaseActiveDevice(); };
     dialog.exec();
+    raised.restore();
 }
 
 // The devices dialog offers the import when there is no device yet: nothing to overwrite, so no

@@ -78,6 +78,7 @@
 #include <QDateTime>
 #include <QDebug>
 #include <QLabel>
+#include <QLayout>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QScreen>
@@ -220,6 +221,15 @@ QDockWidget *MainWindow::codeDock(const char *name) const
     return nullptr;
 }
 
+// Every screen's available area: the stored place may lie across screens.
+static QRect desktopRoom()
+{
+    QList<QRect> screens;
+    for (const QScreen *s : QGuiApplication::screens())
+        screens.append(s->availableGeometry());
+    return WindowPlacement::desktopRoom(screens);
+}
+
 static QList<DockVisibility::Entry> dockEntries(const MainWindow *w, QDockWidget *(MainWindow::*find)(const char *) const)
 {
     const char *names[8] = {"dwMove",           "dwConsole", "dwLaserFiles", "dwVariableText",
@@ -237,11 +247,7 @@ void MainWindow::restoreWindowPosition()
         return;
     const WindowPlacement::Restore r = WindowPlacement::atFirstShow(
         *m_prefs, KeyboardModifiers::shiftHeld(),
-        [](QPoint p) { return QGuiApplication::screenAt(p) != nullptr; },
-        [](QPoint p) {
-            QScreen *s = QGuiApplication::screenAt(p);
-            return s ? s->availableGeometry() : QRect();
-        });
+        [](QPoint p) { return QGuiApplication::screenAt(p) != nullptr; }, [](QPoint) { return desktopRoom(); });
     if (r.restoreState)
         restoreState(m_prefs->windowState, 0);
     if (r.place) {
@@ -252,6 +258,10 @@ void MainWindow::restoreWindowPosition()
     }
     if (r.maximize)
         setWindowState(windowState() | Qt::WindowMaximized);
+    // The default layout fits the screen before the window is fitted to it; a stored one is the
+    // user's own.
+    if (!r.restoreState)
+        fitLayoutToScreen();
     if (!r.place) {
         // No stored place: the window fits the screen it opens on.
         if (QScreen *s = screen()) {
@@ -318,7 +328,14 @@ void MainWindow::resetDockLayout(bool lasersWithCuts)
                                   lasersWithCuts);
 }
 
-void MainWindow::resetToDefaultLayout()
+bool MainWindow::isWindowWiderThanScreen() const
+{
+    const QScreen *s = screen();
+    return WindowPlacement::widerThanScreen(s != nullptr, s ? s->availableGeometry().width() : 0,
+                                            minimumSizeHint().width());
+}
+
+static DefaultDockLayout::Bars toolBars(Ui::MainWindow *ui)
 {
     DefaultDockLayout::Bars b;
     b.main = ui->tbMain;
@@ -331,6 +348,11 @@ void MainWindow::resetToDefaultLayout()
     b.cutPalette = ui->tbCutPalette;
     b.modes = ui->tbModes;
     b.docking = ui->tbDocking;
+    return b;
+}
+
+static DefaultDockLayout::Capabilities dockCapabilities()
+{
     DefaultDockLayout::Capabilities caps;
     if (Protocol *p = CurrentProtocol) {
         caps.hasProtocol = true;
@@ -338,8 +360,19 @@ void MainWindow::resetToDefaultLayout()
         caps.controllerFiles = p->HasFileStorage();
         caps.galvo = p->IsGalvo();
     }
-    DefaultDockLayout::resetAll(this, layoutDocks(ui.get(), [this](const char *n) { return codeDock(n); }), b,
-                                isWindowTallerThanScreen(), caps);
+    return caps;
+}
+
+void MainWindow::resetToDefaultLayout()
+{
+    // Laid out anew the window may grow for a moment; it keeps the size the user gave it.
+    const QSize kept = size();
+    DefaultDockLayout::resetAll(this, layoutDocks(ui.get(), [this](const char *n) { return codeDock(n); }),
+                                toolBars(ui.get()), isWindowTallerThanScreen(), dockCapabilities());
+    // Judged on the window laid out anew: the one before had the small screen's layout.
+    fitLayoutToScreen();
+    if (!isMaximized() && !isFullScreen() && size() != kept)
+        resize(kept);
 }
 
 void MainWindow::storeWindowGeometry()
@@ -347,8 +380,7 @@ void MainWindow::storeWindowGeometry()
     Prefs &prefs = *m_prefs;
     prefs.windowState = saveState(0);
     const WindowPlacement::Stored stored =
-        WindowPlacement::atClose(frameGeometry(), geometry(), normalGeometry(), isMaximized(),
-                                 screen() ? screen()->availableGeometry() : QRect());
+        WindowPlacement::atClose(frameGeometry(), geometry(), normalGeometry(), isMaximized(), desktopRoom());
     prefs.windowPosX = float(stored.pos.x());
     prefs.windowPosY = float(stored.pos.y());
     prefs.windowSizeX = float(stored.size.width());
@@ -597,11 +629,39 @@ void MainWindow::postStartSetup()
     updateUnitLabels();
 }
 
+void MainWindow::fitLayoutToScreen()
+{
+    const QScreen *s = screen();
+    if (!s || !(isWindowTallerThanScreen() || isWindowWiderThanScreen()))
+        return;
+    const QByteArray layoutBefore = saveState(0);
+    checkWindowSize();
+    const QSize least = minimumSizeHint();
+    const QSize room = s->availableGeometry().size();
+    if (least.width() > room.width() || WindowPlacement::tallerThanScreen(true, room.height(), least.height())) {
+        restoreState(layoutBefore, 0);
+        if (layout())
+            layout()->activate();
+    }
+}
+
 // A window taller than its screen keeps the Laser dock in the Cuts tabs.
 void MainWindow::checkWindowSize()
 {
-    if (isWindowTallerThanScreen() && !tabifiedDockWidgets(ui->dwCuts).contains(ui->dwLaser))
+    if (layout())
+        layout()->activate();
+    if (isWindowTallerThanScreen() && !tabifiedDockWidgets(ui->dwCuts).contains(ui->dwLaser)) {
         resetDockLayout(true);
+        // The reset shows the Console and Laser Files docks: only where the device has them.
+        DefaultDockLayout::fitDocks(layoutDocks(ui.get(), [this](const char *n) { return codeDock(n); }),
+                                    dockCapabilities());
+    }
+    // A narrow screen: the second row of top bars loses the two bars that widen it.
+    if (isWindowWiderThanScreen())
+        DefaultDockLayout::fitBarsToNarrowScreen(this, toolBars(ui.get()));
+    // The least size follows at once, so the window can be made to fit now.
+    if (layout())
+        layout()->activate();
 }
 
 // ---- Title, unit labels and action states

@@ -40,6 +40,19 @@ WindowPlacement::Stored WindowPlacement::atClose(const QRect &frame, const QRect
     return s;
 }
 
+QRect WindowPlacement::desktopRoom(const QList<QRect> &availableScreens)
+{
+    QRect room;
+    for (const QRect &r : availableScreens)
+        room = room.united(r);
+    return room;
+}
+
+bool WindowPlacement::widerThanScreen(bool screenKnown, int availableWidth, int minimumWidth)
+{
+    return screenKnown && availableWidth < minimumWidth;
+}
+
 bool WindowPlacement::tallerThanScreen(bool screenKnown, int screenHeight, int minimumHeight)
 {
     return screenKnown && screenHeight - 50 < minimumHeight;

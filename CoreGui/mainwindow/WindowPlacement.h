@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QList>
 #include <QPoint>
 #include <QRect>
 #include <QSize>
@@ -24,8 +25,8 @@ public:
 
     // Shift held at the first show starts with the default geometry and layout; a position
     // that no screen holds keeps the default position but the layout and maximized state.
-    // roomAt gives the available geometry of the screen at a point: a stored size larger than it
-    // (kept by an earlier run) opens at the screen's size.
+    // roomAt gives the room of the desktop (see desktopRoom): a stored size larger than it (kept
+    // by an earlier run) opens at the desktop's size.
     static Restore atFirstShow(const Prefs &prefs, bool shiftHeld, const std::function<bool(QPoint)> &onScreen,
                                const std::function<QRect(QPoint)> &roomAt = {});
 
@@ -36,11 +37,17 @@ public:
     };
     // frame and client are the window's current frame and client geometry; normal its client
     // geometry when not maximized. A maximized window stores its normal place. With a room (the
-    // available geometry of the window's screen) the stored frame fits in it: a window that grew
-    // past its screen would otherwise open that large at every start.
+    // desktop's, see desktopRoom) the stored frame fits in it: a window that grew past the desktop
+    // would otherwise open that large at every start.
     static Stored atClose(const QRect &frame, const QRect &client, const QRect &normal, bool maximized,
                           const QRect &room = QRect());
 
+    // The room a stored place is kept in: the rectangle that holds the available area of every
+    // screen, so a window laid across two screens keeps its place and size.
+    static QRect desktopRoom(const QList<QRect> &availableScreens);
+
     // The window does not fit: the screen's height minus 50 is below its minimum height.
     static bool tallerThanScreen(bool screenKnown, int screenHeight, int minimumHeight);
+    // The window's least width is more than the room of its screen.
+    static bool widerThanScreen(bool screenKnown, int availableWidth, int minimumWidth);
 };

@@ -20,6 +20,7 @@ ALIGN = {
 CUSTOM_WIDGETS = {
     "QNumEntry": ("QAbstractSpinBox", "QNumEntry.h"),
     "QZTFontComboBox": ("QComboBox", "QZTFontComboBox.h"),
+    "VerticalScrollArea": ("QScrollArea", "VerticalScrollArea.h"),
 }
 # Named palettes: roles and colours in every colour group.
 PALETTES = {"frColor": [("Base", (255, 255, 255)), ("Window", (170, 85, 0))]}

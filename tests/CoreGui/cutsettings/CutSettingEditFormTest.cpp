@@ -4,6 +4,7 @@
 
 #include <QButtonGroup>
 #include <QGroupBox>
+#include <QScreen>
 #include <QShowEvent>
 #include <QTabWidget>
 
@@ -177,6 +178,9 @@ TEST_F(FormTest, ShownWidthIsCappedAt500)
         edit.hint = QSize(r.hintWidth, 420);
         edit.deliverShow();
         EXPECT_EQ(edit.width(), r.shownWidth) << r.hintWidth;
-        EXPECT_EQ(edit.height(), 420);
+        // The settings the scroll area holds are shown whole where the screen has room: taller
+        // than the hint, never taller than the screen.
+        EXPECT_GE(edit.height(), 420);
+        EXPECT_LE(edit.height(), edit.screen()->availableGeometry().height());
     }
 }

@@ -545,6 +545,7 @@ TEST_F(MaterialTestDialog, OutputTurnsTheReorderingOptionsOffAndBackOn)
     for (const RecordingOutputHost::Output &o : host.outputs) {
         EXPECT_EQ(o.shapeCount, 1) << "the one group";
         EXPECT_FALSE(o.optimize || o.showPosition || o.simple || o.cutSelected || o.optimizeChecked);
+        EXPECT_EQ(o.previewParent, d.get()) << "a preview opens over the dialog";
     }
     EXPECT_TRUE(prefs.optimizeOptimizeCuts && prefs.showLaserPosition);
     EXPECT_TRUE(host.cutSelected && host.optimizeChecked);

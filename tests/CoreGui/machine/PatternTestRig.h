@@ -28,6 +28,7 @@ public:
         bool simple = true;
         bool cutSelected = true;
         bool optimizeChecked = true;
+        QWidget *previewParent = nullptr;
     };
     struct Frame
     {
@@ -38,10 +39,12 @@ public:
         bool fire = true;
     };
 
-    bool outputShapes(const QVector<Shape *> &shapes, const Rect2 &bounds, int mode) override
+    bool outputShapes(const QVector<Shape *> &shapes, const Rect2 &bounds, int mode,
+                      QWidget *previewParent = nullptr) override
     {
         Output o;
         o.mode = mode;
+        o.previewParent = previewParent;
         o.shapeCount = shapes.size();
         o.bounds = bounds;
         if (GlobalPrefs) {

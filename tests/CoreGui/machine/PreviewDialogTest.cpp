@@ -15,6 +15,7 @@
 #include <QCheckBox>
 #include <QLabel>
 #include <QPushButton>
+#include <QScreen>
 #include <QSlider>
 #include <QTemporaryDir>
 #include <QTest>
@@ -309,10 +310,25 @@ TEST(PreviewDialog, GeometryIsRestoredUnlessShiftIsHeldOrOffScreen)
         PreviewDialog dialog;
         dialog.show();
         KeyboardModifiers::release();
-        EXPECT_EQ(dialog.size() == QSize(900, 500), row.restored)
+        // The stored height (the width may be held to the test screen's 800 px).
+        EXPECT_EQ(dialog.height() == 500, row.restored)
             << row.name << " " << dialog.width() << "x" << dialog.height() << " at " << dialog.pos().x() << ","
             << dialog.pos().y();
     }
+    // A size kept from a larger screen is held to this one: as tall as the screen at most, as
+    // wide as it or the dialog's least width, on the screen from its left edge.
+    HandPlan fixture;
+    fixture.prefs.previewPosX = 40;
+    fixture.prefs.previewPosY = 30;
+    fixture.prefs.previewSizeX = 1600;
+    fixture.prefs.previewSizeY = 1000;
+    PreviewDialog dialog;
+    dialog.show();
+    const QRect room = dialog.screen()->availableGeometry();
+    const QRect frame = dialog.frameGeometry();
+    EXPECT_TRUE(frame.top() >= room.top() && frame.bottom() <= room.bottom()) << dialog.height();
+    EXPECT_EQ(frame.left(), room.left());
+    EXPECT_LE(dialog.width(), qMax(room.width(), dialog.minimumWidth()));
 }
 
 TEST(PreviewDialog, SavedImageGoesWhereChosenAndAFailedWriteIsReported)

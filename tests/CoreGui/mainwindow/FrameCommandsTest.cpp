@@ -40,7 +40,7 @@ public:
     void applyRotaryState() override {}
     void setOutputInProgress(bool) override {}
     void uncheckCutSelected() override { calls << QStringLiteral("uncheckCutSelected"); }
-    JobRoad::PreviewAnswer showPreview(CutBuilder &, Point2) override { return {}; }
+    JobRoad::PreviewAnswer showPreview(CutBuilder &, Point2, QWidget *) override { return {}; }
     bool runGalvoRotary(CutBuilder &, const QVector<Shape *> &) override { return false; }
     QStringList calls;
     // What the framing dialog was given, and what it answers.

@@ -24,7 +24,7 @@ class AreaHost : public JobRoad::Host
 public:
     void setOutputInProgress(bool) override {}
     void uncheckCutSelected() override {}
-    JobRoad::PreviewAnswer showPreview(CutBuilder &, Point2) override { return {}; }
+    JobRoad::PreviewAnswer showPreview(CutBuilder &, Point2, QWidget *) override { return {}; }
     bool runGalvoRotary(CutBuilder &, const QVector<Shape *> &) override { return true; }
     void beginOutput() override { ++begun; }
     void showValidCorrectionArea(const Rect2 &area) override { shown.append(area); }

@@ -29,7 +29,7 @@ class RecordingHost : public JobRoad::Host
 public:
     void setOutputInProgress(bool) override {}
     void uncheckCutSelected() override { calls << QStringLiteral("uncheckCutSelected"); }
-    JobRoad::PreviewAnswer showPreview(CutBuilder &plan, Point2) override
+    JobRoad::PreviewAnswer showPreview(CutBuilder &plan, Point2, QWidget *) override
     {
         calls << QStringLiteral("preview %1").arg(plan.options & CutBuilder::Preview);
         JobRoad::PreviewAnswer a = answer;

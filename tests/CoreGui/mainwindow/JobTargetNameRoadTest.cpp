@@ -41,7 +41,7 @@ class QuietHost : public JobRoad::Host
 public:
     void setOutputInProgress(bool) override {}
     void uncheckCutSelected() override {}
-    JobRoad::PreviewAnswer showPreview(CutBuilder &, Point2) override { return JobRoad::PreviewAnswer(); }
+    JobRoad::PreviewAnswer showPreview(CutBuilder &, Point2, QWidget *) override { return JobRoad::PreviewAnswer(); }
     bool runGalvoRotary(CutBuilder &, const QVector<Shape *> &) override { return false; }
     bool advanceVariableText() override { return true; }
 };

@@ -501,7 +501,8 @@ TEST_F(MachineWindowSteps, ADeviceSwitchKeepsTheOldLayoutAndTheReadOutFollowsThe
     ASSERT_EQ(CurrentSelection->count(), 1);
     QXYControl *position = window->findChildren<QXYControl *>().value(0);
     ASSERT_NE(position, nullptr);
-    auto *origin = window->findChild<OriginWidget *>();
+    // The edit origin of the numeric edits bar (the Laser dock has the job origin).
+    auto *origin = child<QToolBar>("tbNumericEdits")->findChild<OriginWidget *>();
     ASSERT_NE(origin, nullptr);
     const struct
     {
@@ -613,6 +614,8 @@ TEST_F(MachineWindowSteps, AutoSaveWaitsWhileADialogIsUp)
     }
     EXPECT_TRUE(QTest::qWaitFor([&] { return QFile::exists(saver->restoreFilePath()); }, 30000));
     saver->waitForWrite();
+    // The next case's window would offer to restore it.
+    QFile::remove(saver->restoreFilePath());
 }
 
 // The outline frame of a gantry traces the square's hull and leaves the variable texts showing

@@ -13,6 +13,7 @@
 
 #include <QAction>
 #include <QPushButton>
+#include <QTreeWidget>
 #include <QtTest/QTest>
 
 namespace {
@@ -124,4 +125,58 @@ TEST_F(ScanOffsetsWindow, AWriteTheControllerRefusesIsSaid)
                       QLatin1String("The scanning offsets could not be written to the controller."));
         }
     }
+}
+
+// Read in the dialog takes the controller's table into the list; a read the controller leaves
+// unanswered says so and keeps the list as it was (it said nothing, as if there were no table).
+TEST_F(ScanOffsetsWindow, AReadTheControllerLeavesUnansweredIsSaid)
+{
+    // One entry on the controller: 100 mm/s, -0.05 mm line shift, 0.124 mm start.
+    peer.setMemory(0x0544, 0x77885501);
+    peer.setMemory(0x0545, 100000);
+    peer.setMemory(0x0555, qint32(0xFFCE007C));
+    addDevice(QStringLiteral("Ruida Offsets Window"), QStringLiteral("Shop Ruida"), 2);
+    ASSERT_TRUE(chooseDevice(QStringLiteral("Shop Ruida")));
+    ASSERT_NE(CurrentDevice, nullptr);
+    QTRY_VERIFY_WITH_TIMEOUT(CurrentProtocol && CurrentProtocol->HasScanOffsetTable(), 10000);
+    // The profile's own table, which a failed read must leave in the list.
+    CurrentDevice->ReverseIntervals = {{50.0f, 0.01f, 0.02f}, {200.0f, 0.03f, 0.04f}};
+    struct Row
+    {
+        const char *name;
+        bool silent;
+        QStringList speeds; // the list's first column after Read
+        bool said;
+    } rows[] = {
+        {"answered", false, {QStringLiteral("100.0")}, false},
+        {"unanswered", true, {QStringLiteral("50.0"), QStringLiteral("200.0")}, true},
+    };
+    for (const Row &row : rows) {
+        SCOPED_TRACE(row.name);
+        const int questions = script.questions().size();
+        bool offered = false;
+        QStringList shown;
+        onNextModal<DeviceSettingsDialog>([&](DeviceSettingsDialog *d) {
+            auto *read = d->findChild<QPushButton *>(QStringLiteral("pbReadOffsets"));
+            offered = read && !read->isHidden();
+            // Silent once the dialog has found the table, as a controller that stops answering.
+            peer.withholdReplies = row.silent;
+            if (offered)
+                read->click();
+            if (auto *list = d->findChild<QTreeWidget *>(QStringLiteral("twScanOffset")))
+                for (int i = 0; i < list->topLevelItemCount(); ++i)
+                    shown << list->topLevelItem(i)->text(0);
+            d->reject();
+        });
+        child<QAction>("actionDevice_Settings")->trigger();
+        ASSERT_TRUE(offered) << "a controller that keeps a table offers Read";
+        EXPECT_EQ(shown, row.speeds);
+        ASSERT_EQ(script.questions().size(), questions + (row.said ? 1 : 0));
+        if (row.said) {
+            EXPECT_EQ(script.questions().last().title, QLatin1String("Read Scanning Offsets"));
+            EXPECT_EQ(script.questions().last().text,
+                      QLatin1String("The scanning offsets could not be read from the controller."));
+        }
+    }
+    peer.withholdReplies = false;
 }

@@ -98,6 +98,45 @@ TEST(WindowPlacement, AStoredPlaceFitsTheScreen)
     EXPECT_EQ(r.size, QSize(1600, 800));
 }
 
+// Two 1920 px screens side by side, each with a 40 px task bar: a window laid across both keeps
+// its width (kept within one screen it came back 1920 wide), and one wider than both is held to
+// the desktop.
+TEST(WindowPlacement, AStoredPlaceMayLieAcrossScreens)
+{
+    const QRect room = WindowPlacement::desktopRoom({QRect(0, 0, 1920, 1040), QRect(1920, 0, 1920, 1040)});
+    EXPECT_EQ(room, QRect(0, 0, 3840, 1040));
+    EXPECT_EQ(WindowPlacement::desktopRoom({QRect(0, 0, 1366, 728)}), QRect(0, 0, 1366, 728));
+    // A frame of 4 px at the sides and 30 px above the client area.
+    const struct
+    {
+        const char *what;
+        QRect frame, client;
+        QPoint pos;
+        QSize size;
+    } closing[] = {
+        {"across both screens: kept", QRect(1000, 50, 2408, 834), QRect(1004, 80, 2400, 800), QPoint(1000, 50),
+         QSize(2400, 800)},
+        {"wider than the desktop: the desktop's width", QRect(-20, 0, 3908, 834), QRect(-16, 30, 3900, 800),
+         QPoint(0, 0), QSize(3832, 800)},
+    };
+    for (const auto &c : closing) {
+        SCOPED_TRACE(c.what);
+        const WindowPlacement::Stored s = WindowPlacement::atClose(c.frame, c.client, QRect(), false, room);
+        EXPECT_EQ(s.pos, c.pos);
+        EXPECT_EQ(s.size, c.size);
+    }
+    Prefs p;
+    p.windowState = QByteArray("state");
+    p.windowPosX = 1000.0f;
+    p.windowPosY = 50.0f;
+    p.windowSizeX = 2400.0f;
+    p.windowSizeY = 800.0f;
+    const WindowPlacement::Restore r = WindowPlacement::atFirstShow(
+        p, false, [](QPoint) { return true; }, [room](QPoint) { return room; });
+    ASSERT_TRUE(r.place);
+    EXPECT_EQ(r.size, QSize(2400, 800));
+}
+
 TEST(WindowPlacement, ClosingMaximizedStoresTheNormalPlace)
 {
     // A frame of 4 px at the sides and 30 px above the client area.

@@ -376,7 +376,9 @@ struct UpdateCheckRig
     {
         window.reset();
         MainWindow::automaticUpdateChecks = false;
+        // The kept previous copy too, or the next window would read this rig's device from it.
         QFile::remove(CachedPrefsDir() + QStringLiteral("/prefs.ini"));
+        QFile::remove(CachedPrefsDir() + QStringLiteral("/prefs.ini.old"));
     }
     VersionFileServer server;
     std::unique_ptr<MainWindow> window;
