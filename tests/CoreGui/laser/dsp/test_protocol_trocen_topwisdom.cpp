@@ -563,16 +563,7 @@ struct TopwisdomMachine
         for (int pos = 0; pos < plain.size();) {
             const uint8_t c = uint8_t(plain.at(pos));
             const uint8_t next = pos + 1 < plain.size() ? uint8_t(plain.at(pos + 1)) : 0;
-            int length = 1;
-            switch (c) {
-            case 0xD4: length = next == 0x01 ? 14 : 4; break;
-            case 0xC0: length = 4; break;
-            case 0xC5: length = 7; break;
-            case 0x85: length = 11; break;
-            case 0xD1: length = (next & 0xF0) == 0x40 ? 3 : 2; break;
-            case 0xE1: length = next == 0x00 ? 6 : next == 0x04 ? 2 : 4; break;
-            default: break;
-            }
+            const int length = topwisdomCommandLength(plain, pos);
             const QByteArray command = plain.mid(pos, length);
             log.append(command);
             pos += length;
