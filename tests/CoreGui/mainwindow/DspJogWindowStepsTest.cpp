@@ -98,8 +98,17 @@ class JogController
 public:
     virtual ~JogController() = default;
     virtual void configure(DeviceProfile *profile) { Q_UNUSED(profile) }
+    // What it received, descrambled.
+    virtual QVector<QByteArray> plain() = 0;
     virtual QVector<QByteArray> moves() = 0;
     virtual void goSilent() = 0;
+    bool received(const QByteArray &command)
+    {
+        for (const QByteArray &p : plain())
+            if (p.contains(command))
+                return true;
+        return false;
+    }
 };
 
 // The commands of plain packets that start with the command bytes, each cut to length.
@@ -128,11 +137,12 @@ public:
         jogLocalPort = freeUdpPort();
     }
     ~RuidaController() override { peer.stop(); }
+    QVector<QByteArray> plain() override { return peer.payloads(); }
     // Its moves travel one to a packet (D9).
     QVector<QByteArray> moves() override
     {
         QVector<QByteArray> out;
-        for (const QByteArray &p : peer.payloads())
+        for (const QByteArray &p : plain())
             if (p.startsWith(char(0xD9)))
                 out << p;
         return out;
@@ -152,14 +162,15 @@ public:
         jogLocalPort = freeUdpPort();
     }
     ~TrocenController() override { setTrocenKeyCandidates({}); }
-    // Absolute moves to a point (D8 72, x and y).
-    QVector<QByteArray> moves() override
+    QVector<QByteArray> plain() override
     {
-        QVector<QByteArray> plain = peer.received();
-        for (QByteArray &p : plain)
+        QVector<QByteArray> out = peer.received();
+        for (QByteArray &p : out)
             dspXorBytes(p, TrocenKey);
-        return commandsIn(plain, bytes({0xD8, 0x72}), 12);
+        return out;
     }
+    // Absolute moves to a point (D8 72, x and y).
+    QVector<QByteArray> moves() override { return commandsIn(plain(), bytes({0xD8, 0x72}), 12); }
     void goSilent() override { peer.answerLimit = 0; }
 
     UdpScriptedPeer peer;
@@ -178,14 +189,15 @@ public:
     {
         profile->SetString("CommPort", pty.path);
     }
-    // Absolute moves to a point (85, x and y).
-    QVector<QByteArray> moves() override
+    QVector<QByteArray> plain() override
     {
-        QVector<QByteArray> plain = peer.received();
-        for (QByteArray &p : plain)
+        QVector<QByteArray> out = peer.received();
+        for (QByteArray &p : out)
             dspXorBytes(p, TopwisdomKey);
-        return commandsIn(plain, bytes({0x85}), 11);
+        return out;
     }
+    // Absolute moves to a point (85, x and y).
+    QVector<QByteArray> moves() override { return commandsIn(plain(), bytes({0x85}), 11); }
     void goSilent() override { peer.answerLimit = 0; }
 
     PtyPair pty;
@@ -200,19 +212,23 @@ struct Dialect
     std::function<std::unique_ptr<JogController>()> make;
     // A pad X+ step of the dock's 10 mm from (100, 50), and keypad 9 (+X and +Y) from there.
     QByteArray padMove, keypadMove;
+    QByteArray home;
 };
 
 const Dialect dialects[] = {
     // A relative X move of 10000 um; keypad: one absolute move to (110, 60) mm.
     {"Ruida", "Ruida Jog Window", 2, [] { return std::unique_ptr<JogController>(new RuidaController); },
      bytes({0xD9, 0x00, 0x02}) + number35(10000),
-     bytes({0xD9, 0x10, 0x00}) + number35(110000) + number35(60000)},
+     bytes({0xD9, 0x10, 0x00}) + number35(110000) + number35(60000),
+     // Home is a move to (0, 0).
+     bytes({0xD9, 0x10, 0x00}) + number35(0) + number35(0)},
     // A step along one axis goes out as a move to the point with the other axis kept.
     {"Trocen", "Trocen Jog Window", 2, [] { return std::unique_ptr<JogController>(new TrocenController); },
      bytes({0xD8, 0x72}) + number35(110000) + number35(50000),
-     bytes({0xD8, 0x72}) + number35(110000) + number35(60000)},
+     bytes({0xD8, 0x72}) + number35(110000) + number35(60000), bytes({0xD8, 0x5E})},
     {"TopWisdom", "TopWisdom Jog Window", 0, [] { return std::unique_ptr<JogController>(new TopwisdomController); },
-     bytes({0x85}) + signed35(110000) + signed35(50000), bytes({0x85}) + signed35(110000) + signed35(60000)},
+     bytes({0x85}) + signed35(110000) + signed35(50000), bytes({0x85}) + signed35(110000) + signed35(60000),
+     bytes({0x85}) + signed35(0) + signed35(0)},
 };
 
 class DspJogWindow : public DeviceWindowTest
@@ -255,7 +271,7 @@ protected:
 
 } // namespace
 
-TEST_F(DspJogWindow, PadAndKeypadStepsOnAnIdleControllerSendTheMove)
+TEST_F(DspJogWindow, PadKeypadAndHomeOnAnIdleControllerReachIt)
 {
     for (const Dialect &d : dialects) {
         SCOPED_TRACE(d.name);
@@ -272,14 +288,20 @@ TEST_F(DspJogWindow, PadAndKeypadStepsOnAnIdleControllerSendTheMove)
         keypad9();
         EXPECT_EQ(movesAfter(1, 1), QVector<QByteArray>{d.keypadMove});
         EXPECT_FLOAT_EQ(child<EditWindow>("ewEdit")->laserPosition().y, 60.0f);
+
+        QTest::mouseClick(namedChild<QPushButton>(dock(), "pbHomeXY"), Qt::LeftButton);
+        EXPECT_TRUE(waitFor([&] { return controller->received(d.home); }, 5000));
         controller.reset();
     }
 }
 
 // A controller that stopped answering: a step ends within the controller's own time-out, sends
-// no move and says the move was not taken.
-TEST_F(DspJogWindow, AStepOnAControllerThatDoesNotAnswerEndsSoonAndSaysSo)
+// no move and says the move was not taken. The other machine buttons that are offered end within
+// a few of its time-outs (each request ended by its own), not held by the silent controller.
+TEST_F(DspJogWindow, OnAControllerThatDoesNotAnswerEveryRoadEndsSoon)
 {
+    const char *buttons[] = {"pbHomeXY", "pbSetOrigin", "pbClearOrigin", "pbSetFinishPos", "pbJogZPos", "pbJogZNeg",
+                             "pbFire",   "pbHome",      "pbGotoUserOrigin", "pbPause",     "pbStop"};
     for (const Dialect &d : dialects) {
         SCOPED_TRACE(d.name);
         choose(d);
@@ -295,8 +317,17 @@ TEST_F(DspJogWindow, AStepOnAControllerThatDoesNotAnswerEndsSoonAndSaysSo)
             EXPECT_LT(took.elapsed(), 4 * JogTimeoutMs);
             EXPECT_EQ(messages->text(), QLatin1String("The machine did not take this move"));
         }
-        QTest::qWait(100);
-        EXPECT_TRUE(controller->moves().isEmpty());
+        EXPECT_TRUE(controller->moves().isEmpty()) << "a step starts from the head's place";
+        for (const char *name : buttons) {
+            auto *button = namedChild<QPushButton>(window.get(), name);
+            if (button->isHidden() || !button->isEnabled())
+                continue;
+            SCOPED_TRACE(name);
+            QElapsedTimer took;
+            took.start();
+            button->click();
+            EXPECT_LT(took.elapsed(), 6 * JogTimeoutMs);
+        }
         controller.reset();
     }
 }

@@ -13,6 +13,7 @@
 #include "Rect2.h"
 #include "ProtocolMsgCallback.h"
 #include "ProtocolPrompter.h"
+#include "Protocol_Ruida.h"
 #include "Protocol_Topwisdom.h"
 #include "Protocol_Trocen.h"
 #include "PtyPair.h"
@@ -366,6 +367,40 @@ struct TopwisdomRig
 };
 
 } // namespace
+
+// Each request opens the link for its own time, so a bound link takes commands while idle (the
+// Move dock's steps were once refused between requests); without a link nothing is sent.
+TEST(DspFamily, TakesCommandsWhileItsBoundLinkIsIdle)
+{
+    struct Row
+    {
+        const char *name;
+        std::function<Protocol *()> make;
+    };
+    const Row rows[] = {
+        {"Ruida", [] { return new Protocol_Ruida; }},
+        {"Trocen", [] { return new Protocol_Trocen; }},
+        {"TopWisdom", [] { return new Protocol_Topwisdom; }},
+    };
+    for (const Row &r : rows) {
+        SCOPED_TRACE(r.name);
+        std::unique_ptr<Protocol> p(r.make());
+        EXPECT_FALSE(p->CanSend()) << "no link";
+        Connection_UDP link;
+        link.SetPorts(freeUdpPort(), freeUdpPort());
+        link.SetHost(QStringLiteral("127.0.0.1"));
+        p->SetConnection(&link);
+        EXPECT_FALSE(p->IsConnected()) << "idle: the link is closed";
+        EXPECT_TRUE(p->CanSend());
+        {
+            ConnectionUse use(&link, 500, 0);
+            EXPECT_TRUE(p->CanSend()) << "during a request";
+        }
+        EXPECT_TRUE(p->CanSend()) << "after it";
+        p->SetConnection(nullptr);
+        EXPECT_FALSE(p->CanSend());
+    }
+}
 
 TEST(ProtocolTopwisdom, ConstructionAndTransportSettings)
 {
