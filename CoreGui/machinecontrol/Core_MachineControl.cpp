@@ -135,9 +135,9 @@ bool Core_MachineControl::startPosition(Protocol *p, float &x, float &y, float &
 {
     if (p->GetPosition(x, y, z, u))
         return true;
-    // A machine still busy with the last move cannot say where it is: the step is not taken.
-    if (p->IsBusy())
-        dock->sayMoveNotTaken(true);
+    // Without the head's place (a machine busy with the last move, or one that does not answer)
+    // the step is not taken.
+    dock->sayMoveNotTaken(p->IsBusy());
     return false;
 }
 

@@ -26,6 +26,11 @@ bool DspXorProtocol::IsConnected()
     return connection && connection->IsOpen();
 }
 
+bool DspXorProtocol::CanSend()
+{
+    return ConnectionAvailable();
+}
+
 int DspXorProtocol::RotaryAxisUnits(int axisChoice)
 {
     return axisChoice == 1 ? 2 : 0;

@@ -19,6 +19,8 @@ class DspXorProtocol : public Protocol
 
 public:
     bool IsConnected() override;
+    // Each exchange opens the link for its own time: a bound link can take a command even idle.
+    bool CanSend() override;
     bool IsDeviceReady() override { return identified; }
     float JobProgress() override { return jobProgress; }
     // The controller holds a minimum power per layer.

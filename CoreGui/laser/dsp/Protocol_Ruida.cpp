@@ -481,6 +481,11 @@ bool Protocol_Ruida::IsConnected()
     return connection && connection->IsOpen();
 }
 
+bool Protocol_Ruida::CanSend()
+{
+    return ConnectionAvailable();
+}
+
 bool Protocol_Ruida::IsDeviceReady()
 {
     return identified;

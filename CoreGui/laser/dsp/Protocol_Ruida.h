@@ -47,6 +47,8 @@ public:
     // Start, status and job control.
     bool Start() override;
     bool IsConnected() override;
+    // Each exchange opens the link for its own time: a bound link can take a command even idle.
+    bool CanSend() override;
     bool IsDeviceReady() override;
     float JobProgress() override;
     bool MachineState() override;

@@ -444,8 +444,9 @@ TEST_F(JogPanel, MovesToPointsStayOnTheBed)
 }
 
 // A step the machine does not take leaves the dock and the marker where they were and is said,
-// as busy when the machine still works on the last move; a step without a position read from an
-// idle machine stays silent. The dock once showed the step's target the head never went to.
+// as busy when the machine still works on the last move. A step without a position read is said
+// too: on a controller that does not answer it cost the wait for the answer and then did nothing
+// without a word. The dock once showed the step's target the head never went to.
 TEST_F(JogPanel, AStepTheMachineDoesNotTakeIsSaidAndNotShown)
 {
     struct Case
@@ -459,7 +460,10 @@ TEST_F(JogPanel, AStepTheMachineDoesNotTakeIsSaidAndNotShown)
          {"not taken"}},
         {"keypad, busy", [](Core_MachineControl &c) { c.jogStep(1.0f, 0.0f, true); }, false, true, true,
          {"not taken, busy"}},
-        {"keypad, no position", [](Core_MachineControl &c) { c.jogStep(1.0f, 0.0f, true); }, false, true, false, {}},
+        {"keypad, no position", [](Core_MachineControl &c) { c.jogStep(1.0f, 0.0f, true); }, false, true, false,
+         {"not taken"}},
+        {"pad X-, no position", [](Core_MachineControl &c) { c.JogXNeg_clicked(); }, false, true, false,
+         {"not taken"}},
         {"pad X+, move refused", [](Core_MachineControl &c) { c.JogXPos_clicked(); }, true, false, false,
          {"not taken"}},
         {"pad Y-, busy", [](Core_MachineControl &c) { c.JogYNeg_clicked(); }, false, true, true, {"not taken, busy"}},

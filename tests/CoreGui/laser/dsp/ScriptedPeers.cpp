@@ -109,3 +109,41 @@ QByteArray trocenControllerAnswer(QByteArray plain, uint8_t key, const QMap<quin
     dspXorBytes(reply, key);
     return reply;
 }
+
+int topwisdomCommandLength(const QByteArray &plain, int pos)
+{
+    const uint8_t c = uint8_t(plain.at(pos));
+    const uint8_t next = pos + 1 < plain.size() ? uint8_t(plain.at(pos + 1)) : 0;
+    switch (c) {
+    case 0xD4: return next == 0x01 ? 14 : 4;
+    case 0xC0: return 4;
+    case 0xC5: return 7;
+    case 0x85: return 11;
+    case 0xD1: return (next & 0xF0) == 0x40 ? 3 : 2;
+    case 0xE1: return next == 0x00 ? 6 : next == 0x04 ? 2 : 4;
+    default: return 1;
+    }
+}
+
+QByteArray topwisdomControllerAnswer(QByteArray plain, uint8_t key, const QMap<quint16, qint32> &registers, bool mute)
+{
+    if (mute)
+        return QByteArray();
+    dspXorBytes(plain, key);
+    QByteArray reply;
+    bool moved = false;
+    for (int pos = 0; pos < plain.size();) {
+        const QByteArray command = plain.mid(pos, topwisdomCommandLength(plain, pos));
+        pos += command.size();
+        if (command.size() == 4 && uint8_t(command.at(0)) == 0xD4 && command.at(1) == 0x00) {
+            const quint16 reg = quint16((uint8_t(command.at(2)) << 8) | uint8_t(command.at(3)));
+            reply.append(char(0xD4)).append(char(0x01)).append(command.mid(2, 2));
+            dspAppendNumber35Signed(reply, registers.value(reg, 0));
+        } else if (command.size() == 11 && uint8_t(command.at(0)) == 0x85) {
+            moved = true;
+        }
+    }
+    if (moved)
+        reply += QByteArray(11, '\0');
+    return reply;
+}

@@ -68,3 +68,12 @@ quint16 freeUdpPort();
 // the others; nothing when mute.
 QByteArray trocenControllerAnswer(QByteArray received, uint8_t key, const QMap<quint16, qint32> &registers,
                                   bool mute = false);
+
+// The length of the TopWisdom command that starts at pos of a plain packet (1 for a byte it does
+// not know).
+int topwisdomCommandLength(const QByteArray &plain, int pos);
+// A TopWisdom controller's answer to a packet XORed with key: register reads (D4 00 and a
+// register) are answered plain from registers, 0 for the others, and a move (85) with its 11
+// bytes; nothing when mute.
+QByteArray topwisdomControllerAnswer(QByteArray received, uint8_t key, const QMap<quint16, qint32> &registers,
+                                     bool mute = false);

@@ -13,6 +13,7 @@
 #include "Rect2.h"
 #include "ProtocolMsgCallback.h"
 #include "ProtocolPrompter.h"
+#include "Protocol_Ruida.h"
 #include "Protocol_Topwisdom.h"
 #include "Protocol_Trocen.h"
 #include "PtyPair.h"
@@ -367,6 +368,40 @@ struct TopwisdomRig
 
 } // namespace
 
+// Each request opens the link for its own time, so a bound link takes commands while idle (the
+// Move dock's steps were once refused between requests); without a link nothing is sent.
+TEST(DspFamily, TakesCommandsWhileItsBoundLinkIsIdle)
+{
+    struct Row
+    {
+        const char *name;
+        std::function<Protocol *()> make;
+    };
+    const Row rows[] = {
+        {"Ruida", [] { return new Protocol_Ruida; }},
+        {"Trocen", [] { return new Protocol_Trocen; }},
+        {"TopWisdom", [] { return new Protocol_Topwisdom; }},
+    };
+    for (const Row &r : rows) {
+        SCOPED_TRACE(r.name);
+        std::unique_ptr<Protocol> p(r.make());
+        EXPECT_FALSE(p->CanSend()) << "no link";
+        Connection_UDP link;
+        link.SetPorts(freeUdpPort(), freeUdpPort());
+        link.SetHost(QStringLiteral("127.0.0.1"));
+        p->SetConnection(&link);
+        EXPECT_FALSE(p->IsConnected()) << "idle: the link is closed";
+        EXPECT_TRUE(p->CanSend());
+        {
+            ConnectionUse use(&link, 500, 0);
+            EXPECT_TRUE(p->CanSend()) << "during a request";
+        }
+        EXPECT_TRUE(p->CanSend()) << "after it";
+        p->SetConnection(nullptr);
+        EXPECT_FALSE(p->CanSend());
+    }
+}
+
 TEST(ProtocolTopwisdom, ConstructionAndTransportSettings)
 {
     Protocol_Topwisdom p;
@@ -563,16 +598,7 @@ struct TopwisdomMachine
         for (int pos = 0; pos < plain.size();) {
             const uint8_t c = uint8_t(plain.at(pos));
             const uint8_t next = pos + 1 < plain.size() ? uint8_t(plain.at(pos + 1)) : 0;
-            int length = 1;
-            switch (c) {
-            case 0xD4: length = next == 0x01 ? 14 : 4; break;
-            case 0xC0: length = 4; break;
-            case 0xC5: length = 7; break;
-            case 0x85: length = 11; break;
-            case 0xD1: length = (next & 0xF0) == 0x40 ? 3 : 2; break;
-            case 0xE1: length = next == 0x00 ? 6 : next == 0x04 ? 2 : 4; break;
-            default: break;
-            }
+            const int length = topwisdomCommandLength(plain, pos);
             const QByteArray command = plain.mid(pos, length);
             log.append(command);
             pos += length;

@@ -1,0 +1,333 @@
+// The Move dock's X and Y steps and the keypad over the canvas on the DSP controllers in the real
+// window: each controller is played on 127.0.0.1 (TopWisdom on a pseudo-terminal), chosen in the
+// device box and left idle, and the moves are checked at the packets it receives. These
+// controllers hold their link open only while a request runs; the steps were once refused
+// whenever it was idle, that is always between two clicks.
+#include "DeviceWindowFixture.h"
+
+#include "DspKeyTable.h"
+#include "DspNumbers.h"
+#include "DspXorPackets.h"
+#include "EditWindow.h"
+#include "ProtocolDescriptor.h"
+#include "Protocol_Ruida.h"
+#include "Protocol_Topwisdom.h"
+#include "Protocol_Trocen.h"
+#include "RuidaTestPeer.h"
+#include "ScriptedPeers.h"
+#include "WaitFor.h"
+#include "connection/PtyPair.h"
+
+#include <QDockWidget>
+#include <QElapsedTimer>
+#include <QLabel>
+#include <QPushButton>
+
+#include <functional>
+#include <memory>
+
+namespace {
+
+// The ports of the controller of the running case; the window makes its protocol from the type.
+quint16 jogPeerPort = 0;
+quint16 jogLocalPort = 0;
+// Short, so that a controller that does not answer ends a step soon.
+constexpr int JogTimeoutMs = 1000;
+
+class JogRuida : public Protocol_Ruida
+{
+public:
+    JogRuida()
+    {
+        localUdpPort = jogLocalPort;
+        controllerUdpPort = jogPeerPort;
+        networkTimeout = JogTimeoutMs;
+    }
+};
+
+class JogTrocen : public Protocol_Trocen
+{
+public:
+    JogTrocen()
+    {
+        localUdpPort = jogLocalPort;
+        controllerUdpPort = jogPeerPort;
+        networkTimeout = JogTimeoutMs;
+    }
+};
+
+const ProtocolDescriptor jogTopwisdomType(QStringLiteral("TopWisdom Jog Window"), QString(), 0, 0,
+                                          []() -> Protocol * { return new Protocol_Topwisdom; });
+const ProtocolDescriptor jogRuidaType(QStringLiteral("Ruida Jog Window"), QString(), 2, 2,
+                                      []() -> Protocol * { return new JogRuida; });
+const ProtocolDescriptor jogTrocenType(QStringLiteral("Trocen Jog Window"), QString(), 2, 2,
+                                       []() -> Protocol * { return new JogTrocen; });
+
+constexpr uint8_t TrocenKey = 0x21;
+constexpr uint8_t TopwisdomKey = 0x17;
+
+// Its head stands at (100, 50) mm: 100000 and 50000 micrometres in its position registers.
+const QMap<quint16, qint32> HeadRegisters{{0x0421, 100000}, {0x0431, 50000}};
+
+QByteArray bytes(std::initializer_list<int> values)
+{
+    QByteArray out;
+    for (int v : values)
+        out.append(char(v));
+    return out;
+}
+
+QByteArray number35(qint32 v)
+{
+    QByteArray out;
+    dspAppendNumber35(out, v);
+    return out;
+}
+
+QByteArray signed35(qint32 v)
+{
+    QByteArray out;
+    dspAppendNumber35Signed(out, v);
+    return out;
+}
+
+// A controller of one dialect as the window meets it: its device profile, and the move commands
+// it received, each from its command byte on.
+class JogController
+{
+public:
+    virtual ~JogController() = default;
+    virtual void configure(DeviceProfile *profile) { Q_UNUSED(profile) }
+    // What it received, descrambled.
+    virtual QVector<QByteArray> plain() = 0;
+    virtual QVector<QByteArray> moves() = 0;
+    virtual void goSilent() = 0;
+    bool received(const QByteArray &command)
+    {
+        for (const QByteArray &p : plain())
+            if (p.contains(command))
+                return true;
+        return false;
+    }
+};
+
+// The commands of plain packets that start with the command bytes, each cut to length.
+QVector<QByteArray> commandsIn(const QVector<QByteArray> &plain, const QByteArray &start, int length)
+{
+    QVector<QByteArray> out;
+    for (const QByteArray &p : plain) {
+        for (int at = p.indexOf(start); at >= 0; at = p.indexOf(start, at + length))
+            out << p.mid(at, length);
+    }
+    return out;
+}
+
+class RuidaController : public JogController
+{
+public:
+    RuidaController()
+    {
+        peer.setMemory(0x057E, 0x65000000);
+        peer.setMemory(0x0026, 600000);
+        peer.setMemory(0x0036, 400000);
+        for (auto r = HeadRegisters.begin(); r != HeadRegisters.end(); ++r)
+            peer.setMemory(r.key(), r.value());
+        peer.start();
+        jogPeerPort = peer.boundPort();
+        jogLocalPort = freeUdpPort();
+    }
+    ~RuidaController() override { peer.stop(); }
+    QVector<QByteArray> plain() override { return peer.payloads(); }
+    // Its moves travel one to a packet (D9).
+    QVector<QByteArray> moves() override
+    {
+        QVector<QByteArray> out;
+        for (const QByteArray &p : plain())
+            if (p.startsWith(char(0xD9)))
+                out << p;
+        return out;
+    }
+    void goSilent() override { peer.answerLimit = 0; }
+
+    RuidaTestPeer peer{0, 0x88};
+};
+
+class TrocenController : public JogController
+{
+public:
+    TrocenController() : peer([](const QByteArray &in) { return trocenControllerAnswer(in, TrocenKey, HeadRegisters); })
+    {
+        setTrocenKeyCandidates({TrocenKey});
+        jogPeerPort = peer.port();
+        jogLocalPort = freeUdpPort();
+    }
+    ~TrocenController() override { setTrocenKeyCandidates({}); }
+    QVector<QByteArray> plain() override
+    {
+        QVector<QByteArray> out = peer.received();
+        for (QByteArray &p : out)
+            dspXorBytes(p, TrocenKey);
+        return out;
+    }
+    // Absolute moves to a point (D8 72, x and y).
+    QVector<QByteArray> moves() override { return commandsIn(plain(), bytes({0xD8, 0x72}), 12); }
+    void goSilent() override { peer.answerLimit = 0; }
+
+    UdpScriptedPeer peer;
+};
+
+class TopwisdomController : public JogController
+{
+public:
+    TopwisdomController()
+        : peer(pty.master, [](const QByteArray &in) { return topwisdomControllerAnswer(in, TopwisdomKey, HeadRegisters); })
+    {
+        setTopwisdomKeyCandidates({TopwisdomKey});
+    }
+    ~TopwisdomController() override { setTopwisdomKeyCandidates({}); }
+    void configure(DeviceProfile *profile) override
+    {
+        profile->SetString("CommPort", pty.path);
+    }
+    QVector<QByteArray> plain() override
+    {
+        QVector<QByteArray> out = peer.received();
+        for (QByteArray &p : out)
+            dspXorBytes(p, TopwisdomKey);
+        return out;
+    }
+    // Absolute moves to a point (85, x and y).
+    QVector<QByteArray> moves() override { return commandsIn(plain(), bytes({0x85}), 11); }
+    void goSilent() override { peer.answerLimit = 0; }
+
+    PtyPair pty;
+    PtyScriptedPeer peer;
+};
+
+struct Dialect
+{
+    const char *name;
+    const char *type;
+    int connectionKind;
+    std::function<std::unique_ptr<JogController>()> make;
+    // A pad X+ step of the dock's 10 mm from (100, 50), and keypad 9 (+X and +Y) from there.
+    QByteArray padMove, keypadMove;
+    QByteArray home;
+};
+
+const Dialect dialects[] = {
+    // A relative X move of 10000 um; keypad: one absolute move to (110, 60) mm.
+    {"Ruida", "Ruida Jog Window", 2, [] { return std::unique_ptr<JogController>(new RuidaController); },
+     bytes({0xD9, 0x00, 0x02}) + number35(10000),
+     bytes({0xD9, 0x10, 0x00}) + number35(110000) + number35(60000),
+     // Home is a move to (0, 0).
+     bytes({0xD9, 0x10, 0x00}) + number35(0) + number35(0)},
+    // A step along one axis goes out as a move to the point with the other axis kept.
+    {"Trocen", "Trocen Jog Window", 2, [] { return std::unique_ptr<JogController>(new TrocenController); },
+     bytes({0xD8, 0x72}) + number35(110000) + number35(50000),
+     bytes({0xD8, 0x72}) + number35(110000) + number35(60000), bytes({0xD8, 0x5E})},
+    {"TopWisdom", "TopWisdom Jog Window", 0, [] { return std::unique_ptr<JogController>(new TopwisdomController); },
+     bytes({0x85}) + signed35(110000) + signed35(50000), bytes({0x85}) + signed35(110000) + signed35(60000),
+     bytes({0x85}) + signed35(0) + signed35(0)},
+};
+
+class DspJogWindow : public DeviceWindowTest
+{
+protected:
+    // The dialect's controller chosen in the device box, started and idle.
+    void choose(const Dialect &d)
+    {
+        controller = d.make();
+        DeviceProfile *profile = addDevice(QString::fromLatin1(d.type), QString::fromLatin1(d.name), d.connectionKind);
+        controller->configure(profile);
+        ASSERT_TRUE(chooseDevice(QString::fromLatin1(d.name)));
+        ASSERT_NE(CurrentProtocol, nullptr);
+        ASSERT_TRUE(CurrentProtocol->IsDeviceReady()) << "the window's start found the controller";
+        ASSERT_FALSE(CurrentProtocol->IsConnected()) << "between requests the link is closed";
+        dock()->show();
+    }
+    void TearDown() override
+    {
+        DeviceWindowTest::TearDown();
+        controller.reset();
+    }
+    QDockWidget *dock() { return child<QDockWidget>("dwMove"); }
+    void padXPlus() { QTest::mouseClick(namedChild<QPushButton>(dock(), "pbJogXPos"), Qt::LeftButton); }
+    void keypad9()
+    {
+        auto *canvas = child<EditWindow>("ewEdit");
+        canvas->setFocus();
+        QTest::keyClick(canvas, Qt::Key_9, Qt::KeypadModifier);
+    }
+    // The moves the controller received after the first `from`, once count of them are there.
+    QVector<QByteArray> movesAfter(int from, int count)
+    {
+        waitFor([&] { return controller->moves().size() >= from + count; }, 5000);
+        return controller->moves().mid(from);
+    }
+
+    std::unique_ptr<JogController> controller;
+};
+
+} // namespace
+
+TEST_F(DspJogWindow, PadKeypadAndHomeOnAnIdleControllerReachIt)
+{
+    for (const Dialect &d : dialects) {
+        SCOPED_TRACE(d.name);
+        choose(d);
+        if (HasFatalFailure())
+            return;
+        auto *xLabel = namedChild<QLabel>(dock(), "lblXPos");
+        ASSERT_TRUE(namedChild<QPushButton>(dock(), "pbJogXPos")->isEnabled());
+
+        padXPlus();
+        EXPECT_EQ(movesAfter(0, 1), QVector<QByteArray>{d.padMove});
+        EXPECT_EQ(xLabel->text(), QLatin1String("X: 110.00")) << "the head shown 10 mm on";
+
+        keypad9();
+        EXPECT_EQ(movesAfter(1, 1), QVector<QByteArray>{d.keypadMove});
+        EXPECT_FLOAT_EQ(child<EditWindow>("ewEdit")->laserPosition().y, 60.0f);
+
+        QTest::mouseClick(namedChild<QPushButton>(dock(), "pbHomeXY"), Qt::LeftButton);
+        EXPECT_TRUE(waitFor([&] { return controller->received(d.home); }, 5000));
+        controller.reset();
+    }
+}
+
+// A controller that stopped answering: a step ends within the controller's own time-out, sends
+// no move and says the move was not taken. The other machine buttons that are offered end within
+// a few of its time-outs (each request ended by its own), not held by the silent controller.
+TEST_F(DspJogWindow, OnAControllerThatDoesNotAnswerEveryRoadEndsSoon)
+{
+    const char *buttons[] = {"pbHomeXY", "pbSetOrigin", "pbClearOrigin", "pbSetFinishPos", "pbJogZPos", "pbJogZNeg",
+                             "pbFire",   "pbHome",      "pbGotoUserOrigin", "pbPause",     "pbStop"};
+    for (const Dialect &d : dialects) {
+        SCOPED_TRACE(d.name);
+        choose(d);
+        if (HasFatalFailure())
+            return;
+        auto *messages = child<QLabel>("messageLabel");
+        controller->goSilent();
+        for (const auto &step : {std::function<void()>([this] { padXPlus(); }), std::function<void()>([this] { keypad9(); })}) {
+            messages->clear();
+            QElapsedTimer took;
+            took.start();
+            step();
+            EXPECT_LT(took.elapsed(), 4 * JogTimeoutMs);
+            EXPECT_EQ(messages->text(), QLatin1String("The machine did not take this move"));
+        }
+        EXPECT_TRUE(controller->moves().isEmpty()) << "a step starts from the head's place";
+        for (const char *name : buttons) {
+            auto *button = namedChild<QPushButton>(window.get(), name);
+            if (button->isHidden() || !button->isEnabled())
+                continue;
+            SCOPED_TRACE(name);
+            QElapsedTimer took;
+            took.start();
+            button->click();
+            EXPECT_LT(took.elapsed(), 6 * JogTimeoutMs);
+        }
+        controller.reset();
+    }
+}
