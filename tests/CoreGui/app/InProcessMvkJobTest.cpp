@@ -125,13 +125,8 @@ TEST(InProcessMvkJob, StopOnASlowedBoardEndsTheJobThroughTheSameReport)
     int marksBeforeStop = -1, marksAfterRestart = -1;
     rig.run([&](MainWindow &window) {
         ASSERT_NO_FATAL_FAILURE(awaitConnected(window));
-        rig.board.clearRecords();
-        rig.board.configure([](SimGalvoBoard::Knobs &k) { k.fullAfterCommands = 100; });
-        clickShown(window, "pbStart");
         // Marking: the first chunk is on the board and the worker asks for room again and again.
-        ASSERT_TRUE(waitFor([&] { return rig.count(LineTo) > 0; }));
-        const int reads = rig.stateReads();
-        ASSERT_TRUE(waitFor([&] { return rig.stateReads() >= reads + 5; }));
+        ASSERT_NO_FATAL_FAILURE(rig.startOnAFullBoard([&] { clickShown(window, "pbStart"); }));
         ASSERT_TRUE(CurrentProtocol->IsBusy());
         ASSERT_GE(CurrentProtocol->JobProgress(), 0.0f);
         ASSERT_FALSE(statusOf(window).startsWith(QLatin1String("Job completed")));
@@ -180,18 +175,10 @@ TEST(InProcessMvkJob, ABoardThatDoesNotTakeTheListEndsTheJobAsFailed)
     int marksAtFailure = -1, marksLater = -1, marksAfterRestart = -1;
     rig.run([&](MainWindow &window) {
         ASSERT_NO_FATAL_FAILURE(awaitConnected(window));
-        rig.board.clearRecords();
-        rig.board.configure([](SimGalvoBoard::Knobs &k) { k.fullAfterCommands = 100; });
-        clickShown(window, "pbStart");
         // The first chunk is on the board and the worker waits for room for the second.
-        ASSERT_TRUE(waitFor([&] { return rig.count(LineTo) > 0; }));
-        const int reads = rig.stateReads();
-        ASSERT_TRUE(waitFor([&] { return rig.stateReads() >= reads + 5; }));
-        // Room, but every send of the chunk is lost (the transfer sends a chunk six times).
-        rig.board.configure([](SimGalvoBoard::Knobs &k) {
-            k.fullAfterCommands = -1;
-            k.dropDataNext = 6;
-        });
+        ASSERT_NO_FATAL_FAILURE(rig.startOnAFullBoard([&] { clickShown(window, "pbStart"); }));
+        // Room, but every send of the chunk is lost.
+        rig.loseTheNextChunk();
         ASSERT_TRUE(waitFor([&] { return statusOf(window) == Protocol_MvkFiber::jobFailedText(); }))
             << statusOf(window).toStdString();
         ASSERT_TRUE(waitFor([] { return !CurrentProtocol->IsBusy(); }));
