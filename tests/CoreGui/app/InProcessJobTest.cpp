@@ -101,6 +101,19 @@ std::string asked(const DialogScript &script)
     return text;
 }
 
+// Start from the window, until the controller has the line and the protocol has seen the last
+// "ok" of the job.
+void startAndAwaitTheLine(MainWindow &window, DialogScript &script, GrblResponder &grbl, const char *line)
+{
+    grbl.resetJob();
+    clickShown(window, "pbStart");
+    auto *gcode = qobject_cast<Protocol_GCode_Base *>(CurrentProtocol);
+    ASSERT_NE(gcode, nullptr);
+    EXPECT_TRUE(waitFor([&] { return grbl.jobLines().contains(line); }, 60000)
+                && waitFor([&] { return gcode->transferDone && !CurrentProtocol->IsBusy(); }, 60000))
+        << asked(script);
+}
+
 } // namespace
 
 TEST(InProcessJob, StartStreamsTheSameBytesSaveWrites)
@@ -206,13 +219,7 @@ TEST(InProcessJob, CustomGCodeDwellIsThePauseTheUserSet)
                 return g && g->DeviceTypeName() == QLatin1String("Custom GCode") && g->IsConnected()
                        && !g->IsBusy() && g->streamThread && g->streamThread->state == Protocol_GCode_Thread::Ready;
             })) << asked(script);
-            grbl.resetJob();
-            clickShown(window, "pbStart");
-            auto *gcode = qobject_cast<Protocol_GCode_Base *>(CurrentProtocol);
-            ASSERT_NE(gcode, nullptr);
-            EXPECT_TRUE(waitFor([&] { return grbl.jobLines().contains("G4 P0.5"); }, 60000)
-                        && waitFor([&] { return gcode->transferDone && !CurrentProtocol->IsBusy(); }, 60000))
-                << asked(script);
+            ASSERT_NO_FATAL_FAILURE(startAndAwaitTheLine(window, script, grbl, "G4 P0.5"));
             streamed = grbl.jobLines();
         }();
         QCoreApplication::quit();
@@ -281,13 +288,7 @@ TEST(InProcessJob, APictureBurnsWholeAndItsOverscanAndRowStepsNever)
         runOnDevice(rig, QStringLiteral("Picture.ztrl2"), [&](MainWindow &window, DialogScript &script) {
             if (row.asked)
                 script.answerMessage(true);
-            grbl.resetJob();
-            clickShown(window, "pbStart");
-            auto *gcode = qobject_cast<Protocol_GCode_Base *>(CurrentProtocol);
-            ASSERT_NE(gcode, nullptr);
-            EXPECT_TRUE(waitFor([&] { return grbl.jobLines().contains("M2"); }, 60000)
-                        && waitFor([&] { return gcode->transferDone && !CurrentProtocol->IsBusy(); }, 60000))
-                << asked(script);
+            ASSERT_NO_FATAL_FAILURE(startAndAwaitTheLine(window, script, grbl, "M2"));
             streamed = grbl.jobLines();
             for (const DialogScript::Question &q : script.questions())
                 titles << q.title;
@@ -472,13 +473,7 @@ TEST(InProcessJob, TabsLeaveGapsOrPulsesOnTheWire)
                               QStringLiteral("Tabs.ztrl2"), tabbedSquareProject(row.tabPower)));
         QList<QByteArray> streamed;
         runOnDevice(rig, QStringLiteral("Tabs.ztrl2"), [&](MainWindow &window, DialogScript &script) {
-            grbl.resetJob();
-            clickShown(window, "pbStart");
-            auto *gcode = qobject_cast<Protocol_GCode_Base *>(CurrentProtocol);
-            ASSERT_NE(gcode, nullptr);
-            EXPECT_TRUE(waitFor([&] { return grbl.jobLines().contains("M2"); }, 60000)
-                        && waitFor([&] { return gcode->transferDone && !CurrentProtocol->IsBusy(); }, 60000))
-                << asked(script);
+            ASSERT_NO_FATAL_FAILURE(startAndAwaitTheLine(window, script, grbl, "M2"));
             streamed = grbl.jobLines();
         });
         grbl.stop();
