@@ -439,16 +439,8 @@ TEST(InProcessMvkJob, F1FramesTheWidthBeingTyped)
     std::vector<SimGalvoBoard::Command> list;
     rig.run([&](MainWindow &window) {
         ASSERT_NO_FATAL_FAILURE(awaitConnected(window));
-        window.activateWindow();
-        ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
-        window.findChild<QAction *>(QStringLiteral("actionSelect_All"))->trigger();
-        const QList<QXYControl *> controls = window.findChildren<QXYControl *>();
-        ASSERT_GE(controls.size(), 2);
-        QNumEntry *width = controls.at(1)->xEntry();
-        ASSERT_EQ(width->text(), QStringLiteral("20.000"));
-        width->setFocus();
-        width->selectAll();
-        QTest::keyClicks(width, QStringLiteral("60"));
+        QNumEntry *width = nullptr;
+        ASSERT_NO_FATAL_FAILURE(typeOverTheWidth(window, QStringLiteral("20.000"), QStringLiteral("60"), width));
         rig.board.clearRecords();
         onNextModal<FrameAdvanced>([&](FrameAdvanced *d) {
             opened = true;
