@@ -1,7 +1,10 @@
 #pragma once
 
 #include "MainWindow.h"
+#include "QNumEntry.h"
+#include "QXYControl.h"
 
+#include <QAction>
 #include <QPushButton>
 #include <QTest>
 
@@ -15,4 +18,22 @@ inline void clickShown(MainWindow &window, const char *name)
     ASSERT_TRUE(button->isVisible()) << name;
     ASSERT_TRUE(button->isEnabled()) << name;
     QTest::mouseClick(button, Qt::LeftButton);
+}
+
+// With the window active and everything selected, types over the tool bar's width (showing
+// `shown`) without Enter, as a user does before a command that must take the value being typed.
+inline void typeOverTheWidth(MainWindow &window, const QString &shown, const QString &typed, QNumEntry *&width)
+{
+    window.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+    window.findChild<QAction *>(QStringLiteral("actionSelect_All"))->trigger();
+    const QList<QXYControl *> controls = window.findChildren<QXYControl *>();
+    ASSERT_GE(controls.size(), 2);
+    width = controls.at(1)->xEntry();
+    ASSERT_TRUE(width->isEnabled());
+    ASSERT_EQ(width->text(), shown);
+    width->setFocus();
+    ASSERT_TRUE(width->hasFocus());
+    width->selectAll();
+    QTest::keyClicks(width, typed);
 }

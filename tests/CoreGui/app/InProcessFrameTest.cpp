@@ -345,18 +345,8 @@ TEST(InProcessFrame, AWidthBeingTypedIsWhatTheHeadTraces)
             auto *startFrom = window.findChild<QComboBox *>(QStringLiteral("cbCutOrigin"));
             ASSERT_NE(startFrom, nullptr);
             startFrom->setCurrentIndex(startFrom->findText(QStringLiteral("Absolute Coords")));
-            window.activateWindow();
-            ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
-            window.findChild<QAction *>(QStringLiteral("actionSelect_All"))->trigger();
-            const QList<QXYControl *> controls = window.findChildren<QXYControl *>();
-            ASSERT_GE(controls.size(), 2);
-            QNumEntry *width = controls.at(1)->xEntry();
-            ASSERT_TRUE(width->isEnabled());
-            ASSERT_EQ(width->text(), QStringLiteral("100.000"));
-            width->setFocus();
-            ASSERT_TRUE(width->hasFocus());
-            width->selectAll();
-            QTest::keyClicks(width, QStringLiteral("200"));
+            QNumEntry *width = nullptr;
+            ASSERT_NO_FATAL_FAILURE(typeOverTheWidth(window, QStringLiteral("100.000"), QStringLiteral("200"), width));
             grbl.resetJob();
             if (r.road == Key)
                 QTest::keyClick(width, Qt::Key_R, r.modifiers);

@@ -37,6 +37,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <functional>
 
 using mvk_sandbox::MvkRig;
 
@@ -121,6 +122,35 @@ template <class D> bool runFinished(D *d)
     return d->state() == 0 && start && start->isEnabled();
 }
 
+// Laser Tools > Rotary Setup, the rotary switched on, OK.
+void turnTheRotaryOn(MainWindow &window)
+{
+    onNextModal<RotarySetupDialog_Galvo>([&](RotarySetupDialog_Galvo *d) {
+        if (auto *enable = d->findChild<QCheckBox *>(QStringLiteral("cbEnableRotary")))
+            enable->setChecked(true);
+        d->findChild<QDialogButtonBox *>(QStringLiteral("buttonBox"))->button(QDialogButtonBox::Ok)->click();
+    });
+    window.findChild<QAction *>(QStringLiteral("actionRotary_Setup"))->trigger();
+}
+
+// Runs the program on the rig's board, the square open unless told not; once the window shows
+// it and the board is idle, runs the steps with a script that fails on unexpected questions.
+void runOnBoard(MvkRig &rig, bool withSquare, const std::function<void(MainWindow &, DialogScript &)> &steps)
+{
+    char **argv = rig.argv(withSquare);
+    RunZentrel(rig.box.argc(), argv, [&](MainWindow &window) {
+        DialogScript script;
+        failOnUnexpected(script);
+        [&] {
+            if (withSquare)
+                ASSERT_TRUE(waitFor([&] { return window.windowTitle().startsWith(QLatin1String("Square")); }));
+            ASSERT_TRUE(waitFor(connected));
+            steps(window, script);
+        }();
+        QCoreApplication::quit();
+    });
+}
+
 void pressClose(QDialog *d)
 {
     auto *box = d->findChild<QDialogButtonBox *>(QStringLiteral("buttonBox"));
@@ -142,30 +172,22 @@ TEST(InProcessGalvoRotary, RepeatMarkingTurnsTheAxisAQuarterBetweenFourJobs)
     bool opened = false, finished = false;
     int completed = -1, reported = -1;
     std::vector<SimGalvoBoard::Command> list;
-    char **argv = rig.argv();
-    RunZentrel(rig.box.argc(), argv, [&](MainWindow &window) {
-        DialogScript script;
-        failOnUnexpected(script);
-        [&] {
-            ASSERT_TRUE(waitFor([&] { return window.windowTitle().startsWith(QLatin1String("Square")); }));
-            ASSERT_TRUE(waitFor(connected));
-            rig.board.clearRecords();
-            mvk_sandbox::ReportCounter reports(CurrentProtocol);
-            onNextModal<RepeatMarking_Galvo>([&](RepeatMarking_Galvo *d) {
-                opened = d->windowTitle() == QLatin1String("Repeat Marking");
-                QTest::mouseClick(d->findChild<QPushButton *>(QStringLiteral("pbStart")), Qt::LeftButton);
-                finished = waitFor([&] { return runFinished(d); }, 120000);
-                completed = d->findChild<QSpinBox *>(QStringLiteral("sbCompleted"))->value();
-                reported = reports.completed;
-                list = rig.board.listCommands();
-                pressClose(d);
-            });
-            QAction *repeat = window.findChild<QAction *>(QStringLiteral("actionRepeat_Marking"));
-            ASSERT_NE(repeat, nullptr);
-            ASSERT_TRUE(repeat->isEnabled());
-            repeat->trigger();
-        }();
-        QCoreApplication::quit();
+    runOnBoard(rig, true, [&](MainWindow &window, DialogScript &) {
+        rig.board.clearRecords();
+        mvk_sandbox::ReportCounter reports(CurrentProtocol);
+        onNextModal<RepeatMarking_Galvo>([&](RepeatMarking_Galvo *d) {
+            opened = d->windowTitle() == QLatin1String("Repeat Marking");
+            QTest::mouseClick(d->findChild<QPushButton *>(QStringLiteral("pbStart")), Qt::LeftButton);
+            finished = waitFor([&] { return runFinished(d); }, 120000);
+            completed = d->findChild<QSpinBox *>(QStringLiteral("sbCompleted"))->value();
+            reported = reports.completed;
+            list = rig.board.listCommands();
+            pressClose(d);
+        });
+        QAction *repeat = window.findChild<QAction *>(QStringLiteral("actionRepeat_Marking"));
+        ASSERT_NE(repeat, nullptr);
+        ASSERT_TRUE(repeat->isEnabled());
+        repeat->trigger();
     });
     ASSERT_TRUE(opened);
     ASSERT_TRUE(finished);
@@ -199,67 +221,60 @@ TEST(InProcessGalvoRotary, RotaryMarkingMarksADrawnLineSliceBySlice)
     QString refusal;
     QString title;
     std::vector<SimGalvoBoard::Command> list;
-    char **argv = rig.argv(false);
-    RunZentrel(rig.box.argc(), argv, [&](MainWindow &window) {
-        DialogScript script;
-        failOnUnexpected(script);
-        [&] {
-            ASSERT_TRUE(waitFor(connected));
-            onNextModal<RotarySetupDialog_Galvo>([&](RotarySetupDialog_Galvo *d) {
-                auto *enable = d->findChild<QCheckBox *>(QStringLiteral("cbEnableRotary"));
-                setupOpened = enable && enable->isVisible();
-                if (enable)
-                    enable->setChecked(true);
-                d->findChild<QDialogButtonBox *>(QStringLiteral("buttonBox"))->button(QDialogButtonBox::Ok)->click();
-            });
-            window.findChild<QAction *>(QStringLiteral("actionRotary_Setup"))->trigger();
-            ASSERT_TRUE(setupOpened);
-            ASSERT_TRUE(CurrentProtocol->GetRotaryEnabled(rotaryOn));
-            ASSERT_TRUE(rotaryOn);
+    runOnBoard(rig, false, [&](MainWindow &window, DialogScript &script) {
+        onNextModal<RotarySetupDialog_Galvo>([&](RotarySetupDialog_Galvo *d) {
+            auto *enable = d->findChild<QCheckBox *>(QStringLiteral("cbEnableRotary"));
+            setupOpened = enable && enable->isVisible();
+            if (enable)
+                enable->setChecked(true);
+            d->findChild<QDialogButtonBox *>(QStringLiteral("buttonBox"))->button(QDialogButtonBox::Ok)->click();
+        });
+        window.findChild<QAction *>(QStringLiteral("actionRotary_Setup"))->trigger();
+        ASSERT_TRUE(setupOpened);
+        ASSERT_TRUE(CurrentProtocol->GetRotaryEnabled(rotaryOn));
+        ASSERT_TRUE(rotaryOn);
 
-            // With rotary mode on, Repeat Marking refuses to open.
-            QTimer::singleShot(500, [&] {
-                if (auto *d = qobject_cast<RepeatMarking_Galvo *>(QApplication::activeModalWidget())) {
-                    repeatOpened = true;
-                    d->reject();
-                }
-            });
-            window.findChild<QAction *>(QStringLiteral("actionRepeat_Marking"))->trigger();
-            ASSERT_FALSE(script.questions().isEmpty());
-            refusal = script.questions().last().title + QLatin1Char('/') + script.questions().last().text;
+        // With rotary mode on, Repeat Marking refuses to open.
+        QTimer::singleShot(500, [&] {
+            if (auto *d = qobject_cast<RepeatMarking_Galvo *>(QApplication::activeModalWidget())) {
+                repeatOpened = true;
+                d->reject();
+            }
+        });
+        window.findChild<QAction *>(QStringLiteral("actionRepeat_Marking"))->trigger();
+        ASSERT_FALSE(script.questions().isEmpty());
+        refusal = script.questions().last().title + QLatin1Char('/') + script.questions().last().text;
 
-            // A 12 mm line across the bed's middle with the line tool: two clicks and Escape.
-            auto *canvas = window.findChild<EditWindow *>();
-            ASSERT_NE(canvas, nullptr);
-            window.findChild<QAction *>(QStringLiteral("actionDraw_Lines"))->trigger();
-            auto screen = [&](Point2 world) {
-                const Point2 s = canvas->worldToScreen(world);
-                return QPoint(qRound(s.x), qRound(s.y));
-            };
-            QTest::mouseClick(canvas, Qt::LeftButton, {}, screen(Point2(49.0f, 55.0f)));
-            QTest::mouseClick(canvas, Qt::LeftButton, {}, screen(Point2(61.0f, 55.0f)));
-            QTest::keyClick(canvas, Qt::Key_Escape);
+        // A 12 mm line across the bed's middle with the line tool: two clicks and Escape.
+        auto *canvas = window.findChild<EditWindow *>();
+        ASSERT_NE(canvas, nullptr);
+        window.findChild<QAction *>(QStringLiteral("actionDraw_Lines"))->trigger();
+        auto screen = [&](Point2 world) {
+            const Point2 s = canvas->worldToScreen(world);
+            return QPoint(qRound(s.x), qRound(s.y));
+        };
+        QTest::mouseClick(canvas, Qt::LeftButton, {}, screen(Point2(49.0f, 55.0f)));
+        QTest::mouseClick(canvas, Qt::LeftButton, {}, screen(Point2(61.0f, 55.0f)));
+        QTest::keyClick(canvas, Qt::Key_Escape);
 
-            rig.board.clearRecords();
-            mvk_sandbox::ReportCounter reports(CurrentProtocol);
-            onNextModal<RotaryRunner_Galvo>([&](RotaryRunner_Galvo *d) {
-                runnerOpened = true;
-                suspendedDuringRun = window.laserPanel()->triggersSuspended();
-                title = d->windowTitle();
-                QTest::mouseClick(d->findChild<QPushButton *>(QStringLiteral("pbStart")), Qt::LeftButton);
-                finished = waitFor([&] { return runFinished(d); }, 120000);
-                reported = reports.completed;
-                list = rig.board.listCommands();
-                pressClose(d);
-                closed = !d->isVisible();
-            });
-            auto *start = window.findChild<QPushButton *>(QStringLiteral("pbStart"));
-            ASSERT_NE(start, nullptr);
-            ASSERT_TRUE(start->isVisible() && start->isEnabled());
-            QTest::mouseClick(start, Qt::LeftButton);
-            suspendedAfter = window.laserPanel()->triggersSuspended();
-        }();
-        QCoreApplication::quit();
+        rig.board.clearRecords();
+        mvk_sandbox::ReportCounter reports(CurrentProtocol);
+        onNextModal<RotaryRunner_Galvo>([&](RotaryRunner_Galvo *d) {
+            runnerOpened = true;
+            suspendedDuringRun = window.laserPanel()->triggersSuspended();
+            title = d->windowTitle();
+            QTest::mouseClick(d->findChild<QPushButton *>(QStringLiteral("pbStart")), Qt::LeftButton);
+            finished = waitFor([&] { return runFinished(d); }, 120000);
+            reported = reports.completed;
+            list = rig.board.listCommands();
+            pressClose(d);
+            closed = !d->isVisible();
+        });
+        auto *start = window.findChild<QPushButton *>(QStringLiteral("pbStart"));
+        ASSERT_NE(start, nullptr);
+        ASSERT_TRUE(start->isVisible() && start->isEnabled());
+        QTest::mouseClick(start, Qt::LeftButton);
+        suspendedAfter = window.laserPanel()->triggersSuspended();
     });
     EXPECT_TRUE(suspendedDuringRun);
     EXPECT_FALSE(suspendedAfter);
@@ -336,42 +351,29 @@ TEST(InProcessGalvoRotary, OnAFieldStoredNonSquareTheFrameAndTheSlicesMeetTheBar
     bool framed = false, finished = false;
     float bedWidth = 0, bedHeight = 0;
     std::vector<SimGalvoBoard::Command> frameList, sliceList;
-    char **argv = rig.argv();
-    RunZentrel(rig.box.argc(), argv, [&](MainWindow &window) {
-        DialogScript script;
-        failOnUnexpected(script);
-        [&] {
-            ASSERT_TRUE(waitFor([&] { return window.windowTitle().startsWith(QLatin1String("Square")); }));
-            ASSERT_TRUE(waitFor(connected));
-            bedWidth = WorkArea::instance().bedWidth;
-            bedHeight = WorkArea::instance().bedHeight;
-            onNextModal<RotarySetupDialog_Galvo>([&](RotarySetupDialog_Galvo *d) {
-                if (auto *enable = d->findChild<QCheckBox *>(QStringLiteral("cbEnableRotary")))
-                    enable->setChecked(true);
-                d->findChild<QDialogButtonBox *>(QStringLiteral("buttonBox"))->button(QDialogButtonBox::Ok)->click();
-            });
-            window.findChild<QAction *>(QStringLiteral("actionRotary_Setup"))->trigger();
+    runOnBoard(rig, true, [&](MainWindow &window, DialogScript &) {
+        bedWidth = WorkArea::instance().bedWidth;
+        bedHeight = WorkArea::instance().bedHeight;
+        turnTheRotaryOn(window);
 
-            onNextModal<RotaryRunner_Galvo>([&](RotaryRunner_Galvo *d) {
-                rig.board.clearRecords();
-                onNextModal<RotaryRunner_Frame>([&](RotaryRunner_Frame *f) {
-                    framed = waitFor([&] { return markYs(rig.board.listCommands(), 150.0).size() >= 8; });
-                    frameList = rig.board.listCommands();
-                    f->reject();
-                });
-                QTest::mouseClick(d->findChild<QPushButton *>(QStringLiteral("pbFrame")), Qt::LeftButton);
-                ASSERT_TRUE(waitFor([&] { return !CurrentProtocol->IsBusy(); }));
-                rig.board.clearRecords();
-                QTest::mouseClick(d->findChild<QPushButton *>(QStringLiteral("pbStart")), Qt::LeftButton);
-                finished = waitFor([&] { return runFinished(d); }, 120000);
-                sliceList = rig.board.listCommands();
-                pressClose(d);
+        onNextModal<RotaryRunner_Galvo>([&](RotaryRunner_Galvo *d) {
+            rig.board.clearRecords();
+            onNextModal<RotaryRunner_Frame>([&](RotaryRunner_Frame *f) {
+                framed = waitFor([&] { return markYs(rig.board.listCommands(), 150.0).size() >= 8; });
+                frameList = rig.board.listCommands();
+                f->reject();
             });
-            auto *start = window.findChild<QPushButton *>(QStringLiteral("pbStart"));
-            ASSERT_NE(start, nullptr);
-            QTest::mouseClick(start, Qt::LeftButton);
-        }();
-        QCoreApplication::quit();
+            QTest::mouseClick(d->findChild<QPushButton *>(QStringLiteral("pbFrame")), Qt::LeftButton);
+            ASSERT_TRUE(waitFor([&] { return !CurrentProtocol->IsBusy(); }));
+            rig.board.clearRecords();
+            QTest::mouseClick(d->findChild<QPushButton *>(QStringLiteral("pbStart")), Qt::LeftButton);
+            finished = waitFor([&] { return runFinished(d); }, 120000);
+            sliceList = rig.board.listCommands();
+            pressClose(d);
+        });
+        auto *start = window.findChild<QPushButton *>(QStringLiteral("pbStart"));
+        ASSERT_NE(start, nullptr);
+        QTest::mouseClick(start, Qt::LeftButton);
     });
     EXPECT_EQ(bedWidth, 150.0f);
     EXPECT_EQ(bedHeight, 150.0f);
@@ -411,16 +413,10 @@ struct FailedSequence
 // second more, in which the board gets nothing.
 template <class D> void failTheFirstJob(MvkRig &rig, MainWindow &window, D *d, FailedSequence &out)
 {
-    rig.board.clearRecords();
-    rig.board.configure([](SimGalvoBoard::Knobs &k) { k.fullAfterCommands = 100; });
-    QTest::mouseClick(d->template findChild<QPushButton *>(QStringLiteral("pbStart")), Qt::LeftButton);
-    ASSERT_TRUE(waitFor([&] { return rig.count(LineTo) > 0; }));
-    const int reads = rig.stateReads();
-    ASSERT_TRUE(waitFor([&] { return rig.stateReads() >= reads + 5; }));
-    rig.board.configure([](SimGalvoBoard::Knobs &k) {
-        k.fullAfterCommands = -1;
-        k.dropDataNext = 6;
-    });
+    ASSERT_NO_FATAL_FAILURE(rig.startOnAFullBoard([&] {
+        QTest::mouseClick(d->template findChild<QPushButton *>(QStringLiteral("pbStart")), Qt::LeftButton);
+    }));
+    rig.loseTheNextChunk();
     out.finished = waitFor([&] { return runFinished(d); }, 120000);
     out.marksAtEnd = rig.count(LineTo);
     QTest::qWait(500);
@@ -442,20 +438,12 @@ TEST(InProcessGalvoRotary, AFailedJobEndsRepeatMarkingAtItsRun)
     MvkRig rig(mvk_sandbox::squareProject(100));
     FailedSequence seq;
     int completed = -1;
-    char **argv = rig.argv();
-    RunZentrel(rig.box.argc(), argv, [&](MainWindow &window) {
-        DialogScript script;
-        failOnUnexpected(script);
-        [&] {
-            ASSERT_TRUE(waitFor([&] { return window.windowTitle().startsWith(QLatin1String("Square")); }));
-            ASSERT_TRUE(waitFor(connected));
-            onNextModal<RepeatMarking_Galvo>([&](RepeatMarking_Galvo *d) {
-                failTheFirstJob(rig, window, d, seq);
-                completed = d->findChild<QSpinBox *>(QStringLiteral("sbCompleted"))->value();
-            });
-            window.findChild<QAction *>(QStringLiteral("actionRepeat_Marking"))->trigger();
-        }();
-        QCoreApplication::quit();
+    runOnBoard(rig, true, [&](MainWindow &window, DialogScript &) {
+        onNextModal<RepeatMarking_Galvo>([&](RepeatMarking_Galvo *d) {
+            failTheFirstJob(rig, window, d, seq);
+            completed = d->findChild<QSpinBox *>(QStringLiteral("sbCompleted"))->value();
+        });
+        window.findChild<QAction *>(QStringLiteral("actionRepeat_Marking"))->trigger();
     });
     ASSERT_TRUE(seq.finished);
     EXPECT_EQ(seq.windowStatus.toStdString(), Protocol_MvkFiber::jobFailedText().toStdString());
@@ -480,28 +468,15 @@ TEST(InProcessGalvoRotary, AFailedSliceEndsRotaryMarkingAtThatSlice)
     MvkRig rig(mvk_sandbox::squareProject(300));
     FailedSequence seq;
     int slices = -1;
-    char **argv = rig.argv();
-    RunZentrel(rig.box.argc(), argv, [&](MainWindow &window) {
-        DialogScript script;
-        failOnUnexpected(script);
-        [&] {
-            ASSERT_TRUE(waitFor([&] { return window.windowTitle().startsWith(QLatin1String("Square")); }));
-            ASSERT_TRUE(waitFor(connected));
-            onNextModal<RotarySetupDialog_Galvo>([&](RotarySetupDialog_Galvo *d) {
-                if (auto *enable = d->findChild<QCheckBox *>(QStringLiteral("cbEnableRotary")))
-                    enable->setChecked(true);
-                d->findChild<QDialogButtonBox *>(QStringLiteral("buttonBox"))->button(QDialogButtonBox::Ok)->click();
-            });
-            window.findChild<QAction *>(QStringLiteral("actionRotary_Setup"))->trigger();
-            onNextModal<RotaryRunner_Galvo>([&](RotaryRunner_Galvo *d) {
-                failTheFirstJob(rig, window, d, seq);
-                slices = d->sliceList().size();
-            });
-            auto *start = window.findChild<QPushButton *>(QStringLiteral("pbStart"));
-            ASSERT_NE(start, nullptr);
-            QTest::mouseClick(start, Qt::LeftButton);
-        }();
-        QCoreApplication::quit();
+    runOnBoard(rig, true, [&](MainWindow &window, DialogScript &) {
+        turnTheRotaryOn(window);
+        onNextModal<RotaryRunner_Galvo>([&](RotaryRunner_Galvo *d) {
+            failTheFirstJob(rig, window, d, seq);
+            slices = d->sliceList().size();
+        });
+        auto *start = window.findChild<QPushButton *>(QStringLiteral("pbStart"));
+        ASSERT_NE(start, nullptr);
+        QTest::mouseClick(start, Qt::LeftButton);
     });
     ASSERT_TRUE(seq.finished);
     EXPECT_EQ(seq.windowStatus.toStdString(), Protocol_MvkFiber::jobFailedText().toStdString());
@@ -547,64 +522,52 @@ TEST(InProcessGalvoRotary, ALineLongerThanTheFieldAlongTheRotaryAxisStartsAndFra
         bool opened = false;
         float width = 0.0f;
     } roads[] = {{"Frame Laser menu command"}, {"Frame button"}, {"F1"}};
-    char **argv = rig.argv(false);
-    RunZentrel(rig.box.argc(), argv, [&](MainWindow &window) {
-        DialogScript script;
-        failOnUnexpected(script);
-        [&] {
-            ASSERT_TRUE(waitFor(connected));
-            onNextModal<RotarySetupDialog_Galvo>([&](RotarySetupDialog_Galvo *d) {
-                if (auto *enable = d->findChild<QCheckBox *>(QStringLiteral("cbEnableRotary")))
-                    enable->setChecked(true);
-                d->findChild<QDialogButtonBox *>(QStringLiteral("buttonBox"))->button(QDialogButtonBox::Ok)->click();
+    runOnBoard(rig, false, [&](MainWindow &window, DialogScript &script) {
+        turnTheRotaryOn(window);
+        bool rotaryOn = false;
+        ASSERT_TRUE(CurrentProtocol->GetRotaryEnabled(rotaryOn) && rotaryOn);
+
+        auto *canvas = window.findChild<EditWindow *>();
+        ASSERT_NE(canvas, nullptr);
+        canvas->zoomToRect(Point2(-10.0f, -10.0f), Point2(150.0f, 120.0f));
+        window.findChild<QAction *>(QStringLiteral("actionDraw_Lines"))->trigger();
+        auto screen = [&](Point2 world) {
+            const Point2 s = canvas->worldToScreen(world);
+            return QPoint(qRound(s.x), qRound(s.y));
+        };
+        QTest::mouseClick(canvas, Qt::LeftButton, {}, screen(Point2(5.0f, 55.0f)));
+        QTest::mouseClick(canvas, Qt::LeftButton, {}, screen(Point2(135.0f, 55.0f)));
+        QTest::keyClick(canvas, Qt::Key_Escape);
+        window.findChild<QAction *>(QStringLiteral("actionSelect"))->trigger();
+        ASSERT_EQ(CurrentDocument->shapeCount(), 1);
+
+        onNextModal<RotaryRunner_Galvo>([&](RotaryRunner_Galvo *d) {
+            runnerOpened = true;
+            title = d->windowTitle();
+            pressClose(d);
+        });
+        QTest::mouseClick(window.findChild<QPushButton *>(QStringLiteral("pbStart")), Qt::LeftButton);
+
+        for (FrameRoad &road : roads) {
+            // The key goes to the canvas of the active window, as the user's would.
+            window.activateWindow();
+            ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+            canvas->setFocus();
+            onNextModal<FrameAdvanced>([&](FrameAdvanced *d) {
+                road.opened = true;
+                road.width = d->outlines().unionBounds.width;
+                d->reject();
             });
-            window.findChild<QAction *>(QStringLiteral("actionRotary_Setup"))->trigger();
-            bool rotaryOn = false;
-            ASSERT_TRUE(CurrentProtocol->GetRotaryEnabled(rotaryOn) && rotaryOn);
-
-            auto *canvas = window.findChild<EditWindow *>();
-            ASSERT_NE(canvas, nullptr);
-            canvas->zoomToRect(Point2(-10.0f, -10.0f), Point2(150.0f, 120.0f));
-            window.findChild<QAction *>(QStringLiteral("actionDraw_Lines"))->trigger();
-            auto screen = [&](Point2 world) {
-                const Point2 s = canvas->worldToScreen(world);
-                return QPoint(qRound(s.x), qRound(s.y));
-            };
-            QTest::mouseClick(canvas, Qt::LeftButton, {}, screen(Point2(5.0f, 55.0f)));
-            QTest::mouseClick(canvas, Qt::LeftButton, {}, screen(Point2(135.0f, 55.0f)));
-            QTest::keyClick(canvas, Qt::Key_Escape);
-            window.findChild<QAction *>(QStringLiteral("actionSelect"))->trigger();
-            ASSERT_EQ(CurrentDocument->shapeCount(), 1);
-
-            onNextModal<RotaryRunner_Galvo>([&](RotaryRunner_Galvo *d) {
-                runnerOpened = true;
-                title = d->windowTitle();
-                pressClose(d);
-            });
-            QTest::mouseClick(window.findChild<QPushButton *>(QStringLiteral("pbStart")), Qt::LeftButton);
-
-            for (FrameRoad &road : roads) {
-                // The key goes to the canvas of the active window, as the user's would.
-                window.activateWindow();
-                ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
-                canvas->setFocus();
-                onNextModal<FrameAdvanced>([&](FrameAdvanced *d) {
-                    road.opened = true;
-                    road.width = d->outlines().unionBounds.width;
-                    d->reject();
-                });
-                const QLatin1String what(road.what);
-                if (what == QLatin1String("Frame button"))
-                    QTest::mouseClick(window.findChild<QPushButton *>(QStringLiteral("pbFrame")), Qt::LeftButton);
-                else if (what == QLatin1String("F1"))
-                    QTest::keyClick(canvas, Qt::Key_F1);
-                else
-                    window.findChild<QAction *>(QStringLiteral("actionFrame_Laser"))->trigger();
-                ASSERT_TRUE(waitFor([&] { return !CurrentProtocol->IsBusy(); }));
-            }
-            asked = titlesOf(script);
-        }();
-        QCoreApplication::quit();
+            const QLatin1String what(road.what);
+            if (what == QLatin1String("Frame button"))
+                QTest::mouseClick(window.findChild<QPushButton *>(QStringLiteral("pbFrame")), Qt::LeftButton);
+            else if (what == QLatin1String("F1"))
+                QTest::keyClick(canvas, Qt::Key_F1);
+            else
+                window.findChild<QAction *>(QStringLiteral("actionFrame_Laser"))->trigger();
+            ASSERT_TRUE(waitFor([&] { return !CurrentProtocol->IsBusy(); }));
+        }
+        asked = titlesOf(script);
     });
     EXPECT_TRUE(asked.isEmpty()) << asked.join(QLatin1String(" / ")).toStdString();
     EXPECT_TRUE(runnerOpened);

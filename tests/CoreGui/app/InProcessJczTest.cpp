@@ -61,6 +61,24 @@ QString jczShownTexts(MainWindow &window)
     return texts.join(QLatin1Char('\n'));
 }
 
+// Once the project is open and the board idle, clicks Start as the user does and waits for the
+// window to report the finished job; the list packets the board got for it go to packets.
+void markOnTheBoard(MainWindow &window, FakeJczBoard &board, const QString &title, QVector<QByteArray> &packets)
+{
+    ASSERT_TRUE(waitFor([&] { return window.windowTitle().startsWith(title); }));
+    ASSERT_TRUE(waitFor([] { return CurrentProtocol && CurrentProtocol->IsConnected() && !CurrentProtocol->IsBusy(); }));
+    board.clear();
+    auto *start = window.findChild<QPushButton *>(QStringLiteral("pbStart"));
+    ASSERT_NE(start, nullptr);
+    ASSERT_TRUE(start->isEnabled());
+    QTest::mouseClick(start, Qt::LeftButton);
+    ASSERT_TRUE(waitFor([&] { return jczShownTexts(window).contains(QLatin1String("Job completed in 0:0")); }))
+        << jczShownTexts(window).toStdString();
+    for (const auto &e : board.events())
+        if (e.opcode == 0)
+            packets.append(e.packet);
+}
+
 } // namespace jcz_inprocess
 using namespace jcz_inprocess;
 
@@ -82,19 +100,8 @@ TEST(InProcessJcz, StartMarksTheSquareOnTheBoard)
             ADD_FAILURE() << "unexpected question: " << q.title.toStdString() << " / " << q.text.toStdString();
         };
         [&] {
-            ASSERT_TRUE(waitFor([&] { return window.windowTitle().startsWith(QLatin1String("Square")); }));
-            ASSERT_TRUE(waitFor([] { return CurrentProtocol && CurrentProtocol->IsConnected() && !CurrentProtocol->IsBusy(); }));
+            markOnTheBoard(window, board, QStringLiteral("Square"), packets);
             EXPECT_EQ(CurrentProtocol->BoardType(), 4);
-            board.clear();
-            auto *start = window.findChild<QPushButton *>(QStringLiteral("pbStart"));
-            ASSERT_NE(start, nullptr);
-            ASSERT_TRUE(start->isEnabled());
-            QTest::mouseClick(start, Qt::LeftButton);
-            ASSERT_TRUE(waitFor([&] { return jczShownTexts(window).contains(QLatin1String("Job completed in 0:0")); }))
-                << jczShownTexts(window).toStdString();
-            for (const auto &e : board.events())
-                if (e.opcode == 0)
-                    packets.append(e.packet);
             shown = jczShownTexts(window);
         }();
         QCoreApplication::quit();
@@ -186,17 +193,7 @@ TEST_P(JczFirstJob, CarriesTheLensGeometryAndTheSettings)
             ADD_FAILURE() << "unexpected question: " << q.title.toStdString() << " / " << q.text.toStdString();
         };
         [&] {
-            ASSERT_TRUE(waitFor([&] { return window.windowTitle().startsWith(QLatin1String("Square")); }));
-            ASSERT_TRUE(waitFor([] { return CurrentProtocol && CurrentProtocol->IsConnected() && !CurrentProtocol->IsBusy(); }));
-            board.clear();
-            auto *start = window.findChild<QPushButton *>(QStringLiteral("pbStart"));
-            ASSERT_NE(start, nullptr);
-            QTest::mouseClick(start, Qt::LeftButton);
-            ASSERT_TRUE(waitFor([&] { return jczShownTexts(window).contains(QLatin1String("Job completed in 0:0")); }))
-                << jczShownTexts(window).toStdString();
-            for (const auto &e : board.events())
-                if (e.opcode == 0)
-                    packets.append(e.packet);
+            markOnTheBoard(window, board, QStringLiteral("Square"), packets);
         }();
         // No box follows a job that ran ("Transfer failed" is a notice and needs no answer).
         for (const DialogScript::Question &q : script.questions())
@@ -373,17 +370,7 @@ TEST(InProcessJcz, ADotModePictureBurnsEachDotByItsShade)
             ADD_FAILURE() << "unexpected question: " << q.title.toStdString() << " / " << q.text.toStdString();
         };
         [&] {
-            ASSERT_TRUE(waitFor([&] { return window.windowTitle().startsWith(QLatin1String("Dots")); }));
-            ASSERT_TRUE(waitFor([] { return CurrentProtocol && CurrentProtocol->IsConnected() && !CurrentProtocol->IsBusy(); }));
-            board.clear();
-            auto *start = window.findChild<QPushButton *>(QStringLiteral("pbStart"));
-            ASSERT_NE(start, nullptr);
-            QTest::mouseClick(start, Qt::LeftButton);
-            ASSERT_TRUE(waitFor([&] { return jczShownTexts(window).contains(QLatin1String("Job completed in 0:0")); }))
-                << jczShownTexts(window).toStdString();
-            for (const auto &e : board.events())
-                if (e.opcode == 0)
-                    packets.append(e.packet);
+            markOnTheBoard(window, board, QStringLiteral("Dots"), packets);
         }();
         QCoreApplication::quit();
     });

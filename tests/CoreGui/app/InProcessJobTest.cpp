@@ -101,6 +101,19 @@ std::string asked(const DialogScript &script)
     return text;
 }
 
+// Start from the window, until the controller has the line and the protocol has seen the last
+// "ok" of the job.
+void startAndAwaitTheLine(MainWindow &window, DialogScript &script, GrblResponder &grbl, const char *line)
+{
+    grbl.resetJob();
+    clickShown(window, "pbStart");
+    auto *gcode = qobject_cast<Protocol_GCode_Base *>(CurrentProtocol);
+    ASSERT_NE(gcode, nullptr);
+    EXPECT_TRUE(waitFor([&] { return grbl.jobLines().contains(line); }, 60000)
+                && waitFor([&] { return gcode->transferDone && !CurrentProtocol->IsBusy(); }, 60000))
+        << asked(script);
+}
+
 } // namespace
 
 TEST(InProcessJob, StartStreamsTheSameBytesSaveWrites)
@@ -117,47 +130,34 @@ TEST(InProcessJob, StartStreamsTheSameBytesSaveWrites)
     QList<QByteArray> framed;
     bool streamDone = false;
     int overflows = -1;
-    char **argv = rig.argv(QStringLiteral("Square.ztrl2"));
-    RunZentrel(box.argc(), argv, [&](MainWindow &window) {
-        DialogScript script;
-        failOnUnexpectedQuestions(script);
-        [&] {
-            ASSERT_TRUE(waitFor([&] { return window.windowTitle().startsWith(QLatin1String("Square")); }));
-            // The device at start-up is the GRBL on the pseudo-terminal, through its connect probe.
-            ASSERT_TRUE(waitFor([] {
-                auto *g = qobject_cast<Protocol_GCode_Base *>(CurrentProtocol);
-                return g && g->IsConnected() && !g->IsBusy() && g->streamThread
-                       && g->streamThread->connectProbeStage == 2
-                       && g->streamThread->state == Protocol_GCode_Thread::Ready;
-            }));
-            script.answerFiles({saved});
-            clickShown(window, "pbSaveToUFile");
-            QFile f(saved);
-            ASSERT_TRUE(f.open(QIODevice::ReadOnly)) << asked(script);
-            fileBytes = f.readAll();
-            grbl.resetJob();
-            clickShown(window, "pbStart");
-            auto *gcode = qobject_cast<Protocol_GCode_Base *>(CurrentProtocol);
-            ASSERT_NE(gcode, nullptr);
-            const int expected = jobLinesOf(fileBytes).size();
-            // The controller has taken every line and the protocol saw the last "ok".
-            streamDone = waitFor([&] { return grbl.jobLines().size() >= expected; }, 60000)
-                         && waitFor([&] { return gcode->transferDone && !CurrentProtocol->IsBusy(); }, 60000)
-                         && gcode->transferOk;
-            streamed = grbl.jobLines();
-            overflows = grbl.overflows;
-            EXPECT_TRUE(streamDone) << asked(script);
-            // Frame traces the same square at the jog speed, laser off.
-            grbl.resetJob();
-            clickShown(window, "pbFrame");
-            waitFor([&] { return grbl.jobLines().size() >= 8; }, 30000);
-            waitFor([&] { return !CurrentProtocol->IsBusy(); }, 30000);
-            QTest::qWait(200);
-            for (const QByteArray &line : grbl.jobLines())
-                if (!line.trimmed().isEmpty())
-                    framed << line.trimmed();
-        }();
-        QCoreApplication::quit();
+    // The device at start-up is the GRBL on the pseudo-terminal, through its connect probe.
+    runOnDevice(rig, QStringLiteral("Square.ztrl2"), [&](MainWindow &window, DialogScript &script) {
+        script.answerFiles({saved});
+        clickShown(window, "pbSaveToUFile");
+        QFile f(saved);
+        ASSERT_TRUE(f.open(QIODevice::ReadOnly)) << asked(script);
+        fileBytes = f.readAll();
+        grbl.resetJob();
+        clickShown(window, "pbStart");
+        auto *gcode = qobject_cast<Protocol_GCode_Base *>(CurrentProtocol);
+        ASSERT_NE(gcode, nullptr);
+        const int expected = jobLinesOf(fileBytes).size();
+        // The controller has taken every line and the protocol saw the last "ok".
+        streamDone = waitFor([&] { return grbl.jobLines().size() >= expected; }, 60000)
+                     && waitFor([&] { return gcode->transferDone && !CurrentProtocol->IsBusy(); }, 60000)
+                     && gcode->transferOk;
+        streamed = grbl.jobLines();
+        overflows = grbl.overflows;
+        EXPECT_TRUE(streamDone) << asked(script);
+        // Frame traces the same square at the jog speed, laser off.
+        grbl.resetJob();
+        clickShown(window, "pbFrame");
+        waitFor([&] { return grbl.jobLines().size() >= 8; }, 30000);
+        waitFor([&] { return !CurrentProtocol->IsBusy(); }, 30000);
+        QTest::qWait(200);
+        for (const QByteArray &line : grbl.jobLines())
+            if (!line.trimmed().isEmpty())
+                framed << line.trimmed();
     });
     grbl.stop();
     ASSERT_FALSE(fileBytes.isEmpty());
@@ -219,13 +219,7 @@ TEST(InProcessJob, CustomGCodeDwellIsThePauseTheUserSet)
                 return g && g->DeviceTypeName() == QLatin1String("Custom GCode") && g->IsConnected()
                        && !g->IsBusy() && g->streamThread && g->streamThread->state == Protocol_GCode_Thread::Ready;
             })) << asked(script);
-            grbl.resetJob();
-            clickShown(window, "pbStart");
-            auto *gcode = qobject_cast<Protocol_GCode_Base *>(CurrentProtocol);
-            ASSERT_NE(gcode, nullptr);
-            EXPECT_TRUE(waitFor([&] { return grbl.jobLines().contains("G4 P0.5"); }, 60000)
-                        && waitFor([&] { return gcode->transferDone && !CurrentProtocol->IsBusy(); }, 60000))
-                << asked(script);
+            ASSERT_NO_FATAL_FAILURE(startAndAwaitTheLine(window, script, grbl, "G4 P0.5"));
             streamed = grbl.jobLines();
         }();
         QCoreApplication::quit();
@@ -291,31 +285,13 @@ TEST(InProcessJob, APictureBurnsWholeAndItsOverscanAndRowStepsNever)
                               pictureProject(row.mode, row.grey, row.sizeMm)));
         QList<QByteArray> streamed;
         QStringList titles;
-        char **argv = rig.argv(QStringLiteral("Picture.ztrl2"));
-        RunZentrel(rig.box.argc(), argv, [&](MainWindow &window) {
-            DialogScript script;
-            failOnUnexpectedQuestions(script);
+        runOnDevice(rig, QStringLiteral("Picture.ztrl2"), [&](MainWindow &window, DialogScript &script) {
             if (row.asked)
                 script.answerMessage(true);
-            [&] {
-                ASSERT_TRUE(waitFor([&] { return window.windowTitle().startsWith(QLatin1String("Picture")); }));
-                ASSERT_TRUE(waitFor([] {
-                    auto *g = qobject_cast<Protocol_GCode_Base *>(CurrentProtocol);
-                    return g && g->IsConnected() && !g->IsBusy() && g->streamThread
-                           && g->streamThread->state == Protocol_GCode_Thread::Ready;
-                }));
-                grbl.resetJob();
-                clickShown(window, "pbStart");
-                auto *gcode = qobject_cast<Protocol_GCode_Base *>(CurrentProtocol);
-                ASSERT_NE(gcode, nullptr);
-                EXPECT_TRUE(waitFor([&] { return grbl.jobLines().contains("M2"); }, 60000)
-                            && waitFor([&] { return gcode->transferDone && !CurrentProtocol->IsBusy(); }, 60000))
-                    << asked(script);
-                streamed = grbl.jobLines();
-                for (const DialogScript::Question &q : script.questions())
-                    titles << q.title;
-            }();
-            QCoreApplication::quit();
+            ASSERT_NO_FATAL_FAILURE(startAndAwaitTheLine(window, script, grbl, "M2"));
+            streamed = grbl.jobLines();
+            for (const DialogScript::Question &q : script.questions())
+                titles << q.title;
         });
         grbl.stop();
         EXPECT_EQ(titles, row.asked ? QStringList{QStringLiteral("Troubleshooting")} : QStringList());
@@ -380,46 +356,34 @@ TEST(InProcessJob, AGrayscalePictureAtMinEqualToMaxIsNamedAndPreviewedAsItBurns)
     QList<QByteArray> stopped;
     bool previewed = false;
     int photoDark = -1, photoLight = -1, rampDark = -1, rampLight = -1;
-    char **argv = rig.argv(QStringLiteral("Photos.ztrl2"));
-    RunZentrel(rig.box.argc(), argv, [&](MainWindow &window) {
-        DialogScript script;
-        failOnUnexpectedQuestions(script);
-        [&] {
-            ASSERT_TRUE(waitFor([&] { return window.windowTitle().startsWith(QLatin1String("Photos")); }));
-            ASSERT_TRUE(waitFor([] {
-                auto *g = qobject_cast<Protocol_GCode_Base *>(CurrentProtocol);
-                return g && g->IsConnected() && !g->IsBusy() && g->streamThread
-                       && g->streamThread->state == Protocol_GCode_Thread::Ready;
-            }));
-            grbl.resetJob();
-            script.answerMessage(false);
-            clickShown(window, "pbStart");
-            waitFor([&] { return !script.questions().isEmpty(); }, 30000);
-            QTest::qWait(500);
-            stopped = grbl.jobLines();
+    runOnDevice(rig, QStringLiteral("Photos.ztrl2"), [&](MainWindow &window, DialogScript &script) {
+        grbl.resetJob();
+        script.answerMessage(false);
+        clickShown(window, "pbStart");
+        waitFor([&] { return !script.questions().isEmpty(); }, 30000);
+        QTest::qWait(500);
+        stopped = grbl.jobLines();
 
-            script.answerMessage(true);
-            onNextModal<PreviewDialog>([&](PreviewDialog *d) {
-                previewed = true;
-                auto *shade = d->findChild<QCheckBox *>(QStringLiteral("cbShadeByPower"));
-                if (!shade->isChecked())
-                    QTest::mouseClick(shade, Qt::LeftButton, Qt::NoModifier, QPoint(8, shade->height() / 2));
-                SimulationWidget *view = d->view();
-                QImage shot = view->grab().toImage();
-                for (int k = 0; k < 50 && !view->caughtUp(); ++k)
-                    shot = view->grab().toImage();
-                shot = shot.convertToFormat(QImage::Format_ARGB32);
-                const QTransform &map = view->viewTransform();
-                photoDark = darkestNear(shot, map, QPointF(37.5, 40));
-                photoLight = darkestNear(shot, map, QPointF(42.5, 40));
-                rampDark = darkestNear(shot, map, QPointF(57.5, 40));
-                rampLight = darkestNear(shot, map, QPointF(62.5, 40));
-                d->reject();
-            });
-            window.findChild<QAction *>(QStringLiteral("actionPreview"))->trigger();
-            questions = script.questions();
-        }();
-        QCoreApplication::quit();
+        script.answerMessage(true);
+        onNextModal<PreviewDialog>([&](PreviewDialog *d) {
+            previewed = true;
+            auto *shade = d->findChild<QCheckBox *>(QStringLiteral("cbShadeByPower"));
+            if (!shade->isChecked())
+                QTest::mouseClick(shade, Qt::LeftButton, Qt::NoModifier, QPoint(8, shade->height() / 2));
+            SimulationWidget *view = d->view();
+            QImage shot = view->grab().toImage();
+            for (int k = 0; k < 50 && !view->caughtUp(); ++k)
+                shot = view->grab().toImage();
+            shot = shot.convertToFormat(QImage::Format_ARGB32);
+            const QTransform &map = view->viewTransform();
+            photoDark = darkestNear(shot, map, QPointF(37.5, 40));
+            photoLight = darkestNear(shot, map, QPointF(42.5, 40));
+            rampDark = darkestNear(shot, map, QPointF(57.5, 40));
+            rampLight = darkestNear(shot, map, QPointF(62.5, 40));
+            d->reject();
+        });
+        window.findChild<QAction *>(QStringLiteral("actionPreview"))->trigger();
+        questions = script.questions();
     });
     grbl.stop();
     ASSERT_EQ(questions.size(), 2);
@@ -455,26 +419,14 @@ TEST(InProcessJob, DotModePictureOnGrblAsksBeforeAJobThatBurnsNothing)
     ASSERT_TRUE(rig.write(prefsWithOneGrbl(rig.pty.path), QStringLiteral("Dots.ztrl2"), pictureProject("dotmode")));
     QVector<DialogScript::Question> questions;
     QList<QByteArray> streamed;
-    char **argv = rig.argv(QStringLiteral("Dots.ztrl2"));
-    RunZentrel(rig.box.argc(), argv, [&](MainWindow &window) {
-        DialogScript script;
-        failOnUnexpectedQuestions(script);
-        [&] {
-            ASSERT_TRUE(waitFor([&] { return window.windowTitle().startsWith(QLatin1String("Dots")); }));
-            ASSERT_TRUE(waitFor([] {
-                auto *g = qobject_cast<Protocol_GCode_Base *>(CurrentProtocol);
-                return g && g->IsConnected() && !g->IsBusy() && g->streamThread
-                       && g->streamThread->state == Protocol_GCode_Thread::Ready;
-            }));
-            grbl.resetJob();
-            script.answerMessage(false);
-            clickShown(window, "pbStart");
-            waitFor([&] { return !script.questions().isEmpty(); }, 30000);
-            QTest::qWait(500);
-            questions = script.questions();
-            streamed = grbl.jobLines();
-        }();
-        QCoreApplication::quit();
+    runOnDevice(rig, QStringLiteral("Dots.ztrl2"), [&](MainWindow &window, DialogScript &script) {
+        grbl.resetJob();
+        script.answerMessage(false);
+        clickShown(window, "pbStart");
+        waitFor([&] { return !script.questions().isEmpty(); }, 30000);
+        QTest::qWait(500);
+        questions = script.questions();
+        streamed = grbl.jobLines();
     });
     grbl.stop();
     ASSERT_EQ(questions.size(), 1);
@@ -520,27 +472,9 @@ TEST(InProcessJob, TabsLeaveGapsOrPulsesOnTheWire)
                                                  QStringLiteral(R"(, "TabPulseWidth": 0.5)")),
                               QStringLiteral("Tabs.ztrl2"), tabbedSquareProject(row.tabPower)));
         QList<QByteArray> streamed;
-        char **argv = rig.argv(QStringLiteral("Tabs.ztrl2"));
-        RunZentrel(rig.box.argc(), argv, [&](MainWindow &window) {
-            DialogScript script;
-            failOnUnexpectedQuestions(script);
-            [&] {
-                ASSERT_TRUE(waitFor([&] { return window.windowTitle().startsWith(QLatin1String("Tabs")); }));
-                ASSERT_TRUE(waitFor([] {
-                    auto *g = qobject_cast<Protocol_GCode_Base *>(CurrentProtocol);
-                    return g && g->IsConnected() && !g->IsBusy() && g->streamThread
-                           && g->streamThread->state == Protocol_GCode_Thread::Ready;
-                }));
-                grbl.resetJob();
-                clickShown(window, "pbStart");
-                auto *gcode = qobject_cast<Protocol_GCode_Base *>(CurrentProtocol);
-                ASSERT_NE(gcode, nullptr);
-                EXPECT_TRUE(waitFor([&] { return grbl.jobLines().contains("M2"); }, 60000)
-                            && waitFor([&] { return gcode->transferDone && !CurrentProtocol->IsBusy(); }, 60000))
-                    << asked(script);
-                streamed = grbl.jobLines();
-            }();
-            QCoreApplication::quit();
+        runOnDevice(rig, QStringLiteral("Tabs.ztrl2"), [&](MainWindow &window, DialogScript &script) {
+            ASSERT_NO_FATAL_FAILURE(startAndAwaitTheLine(window, script, grbl, "M2"));
+            streamed = grbl.jobLines();
         });
         grbl.stop();
         const QByteArray text = streamed.join('\n');
@@ -584,45 +518,33 @@ TEST(InProcessJob, PreviewStartHereSendsTheJobFromTheChosenMove)
     QList<QByteArray> whole, resumed;
     bool previewed = false;
     int fromMove = -1;
-    char **argv = rig.argv(QStringLiteral("Square.ztrl2"));
-    RunZentrel(rig.box.argc(), argv, [&](MainWindow &window) {
-        DialogScript script;
-        failOnUnexpectedQuestions(script);
-        [&] {
-            ASSERT_TRUE(waitFor([&] { return window.windowTitle().startsWith(QLatin1String("Square")); }));
-            ASSERT_TRUE(waitFor([] {
-                auto *g = qobject_cast<Protocol_GCode_Base *>(CurrentProtocol);
-                return g && g->IsConnected() && !g->IsBusy() && g->streamThread
-                       && g->streamThread->state == Protocol_GCode_Thread::Ready;
-            }));
-            auto *gcode = qobject_cast<Protocol_GCode_Base *>(CurrentProtocol);
-            auto streamOf = [&](const std::function<void()> &go) {
-                grbl.resetJob();
-                go();
-                EXPECT_TRUE(waitFor([&] { return gcode->transferDone && !CurrentProtocol->IsBusy(); }, 60000))
-                    << asked(script);
-                return grbl.jobLines();
-            };
-            whole = streamOf([&] { clickShown(window, "pbStart"); });
+    runOnDevice(rig, QStringLiteral("Square.ztrl2"), [&](MainWindow &window, DialogScript &script) {
+        auto *gcode = qobject_cast<Protocol_GCode_Base *>(CurrentProtocol);
+        auto streamOf = [&](const std::function<void()> &go) {
+            grbl.resetJob();
+            go();
+            EXPECT_TRUE(waitFor([&] { return gcode->transferDone && !CurrentProtocol->IsBusy(); }, 60000))
+                << asked(script);
+            return grbl.jobLines();
+        };
+        whole = streamOf([&] { clickShown(window, "pbStart"); });
 
-            resumed = streamOf([&] {
-                onNextModal<PreviewDialog>([&](PreviewDialog *d) {
-                    previewed = true;
-                    auto *progress = d->findChild<QSlider *>(QStringLiteral("hsProgress"));
-                    d->findChild<QSlider *>(QStringLiteral("hsPlaySpeed"))->setValue(5);
-                    auto *play = d->findChild<QPushButton *>(QStringLiteral("pbPlay"));
-                    QTest::mouseClick(play, Qt::LeftButton);
-                    waitFor([&] { return progress->value() > 0; });
-                    QTest::mouseClick(play, Qt::LeftButton);
-                    progress->setValue(progress->maximum() / 2);
-                    d->view()->repaint();
-                    d->findChild<QAction *>(QStringLiteral("actionStartFromHere"))->trigger();
-                    fromMove = d->moveId[2];
-                });
-                window.findChild<QAction *>(QStringLiteral("actionPreview"))->trigger();
+        resumed = streamOf([&] {
+            onNextModal<PreviewDialog>([&](PreviewDialog *d) {
+                previewed = true;
+                auto *progress = d->findChild<QSlider *>(QStringLiteral("hsProgress"));
+                d->findChild<QSlider *>(QStringLiteral("hsPlaySpeed"))->setValue(5);
+                auto *play = d->findChild<QPushButton *>(QStringLiteral("pbPlay"));
+                QTest::mouseClick(play, Qt::LeftButton);
+                waitFor([&] { return progress->value() > 0; });
+                QTest::mouseClick(play, Qt::LeftButton);
+                progress->setValue(progress->maximum() / 2);
+                d->view()->repaint();
+                d->findChild<QAction *>(QStringLiteral("actionStartFromHere"))->trigger();
+                fromMove = d->moveId[2];
             });
-        }();
-        QCoreApplication::quit();
+            window.findChild<QAction *>(QStringLiteral("actionPreview"))->trigger();
+        });
     });
     grbl.stop();
     ASSERT_TRUE(previewed);
@@ -644,35 +566,24 @@ TEST(InProcessJob, MaterialTestBurnsEachCellAtItsSpeedAndPower)
     ASSERT_TRUE(rig.write(prefsWithOneGrbl(rig.pty.path), QStringLiteral("Square.ztrl2"), SquareProject));
     QList<QByteArray> job;
     bool opened = false;
-    char **argv = rig.argv(QStringLiteral("Square.ztrl2"));
-    RunZentrel(rig.box.argc(), argv, [&](MainWindow &window) {
-        DialogScript script;
-        failOnUnexpectedQuestions(script);
-        [&] {
-            ASSERT_TRUE(waitFor([] {
-                auto *g = qobject_cast<Protocol_GCode_Base *>(CurrentProtocol);
-                return g && g->IsConnected() && !g->IsBusy() && g->streamThread
-                       && g->streamThread->state == Protocol_GCode_Thread::Ready;
-            }));
-            auto *gcode = qobject_cast<Protocol_GCode_Base *>(CurrentProtocol);
-            grbl.resetJob();
-            onNextModal<MaterialTest_Galvo>([&](MaterialTest_Galvo *d) {
-                opened = true;
-                auto *presets = d->findChild<QComboBox *>(QStringLiteral("cmbPreset"));
-                const int diode = presets->findText(QStringLiteral("Diode - Cut test"));
-                presets->setCurrentIndex(diode);
-                QMetaObject::invokeMethod(d, "on_cmbPreset_activated", Q_ARG(int, diode));
-                // The cells alone: no labels, no border.
-                d->findChild<QCheckBox *>(QStringLiteral("cbEnableText"))->setChecked(false);
-                QTest::mouseClick(d->findChild<QPushButton *>(QStringLiteral("pbStart")), Qt::LeftButton);
-                EXPECT_TRUE(waitFor([&] { return gcode->transferDone && !CurrentProtocol->IsBusy(); }, 120000))
-                    << asked(script);
-                d->reject();
-            });
-            window.findChild<QAction *>(QStringLiteral("actionMaterial_Test_Galvo"))->trigger();
-            job = grbl.jobLines();
-        }();
-        QCoreApplication::quit();
+    runOnDevice(rig, QStringLiteral("Square.ztrl2"), [&](MainWindow &window, DialogScript &script) {
+        auto *gcode = qobject_cast<Protocol_GCode_Base *>(CurrentProtocol);
+        grbl.resetJob();
+        onNextModal<MaterialTest_Galvo>([&](MaterialTest_Galvo *d) {
+            opened = true;
+            auto *presets = d->findChild<QComboBox *>(QStringLiteral("cmbPreset"));
+            const int diode = presets->findText(QStringLiteral("Diode - Cut test"));
+            presets->setCurrentIndex(diode);
+            QMetaObject::invokeMethod(d, "on_cmbPreset_activated", Q_ARG(int, diode));
+            // The cells alone: no labels, no border.
+            d->findChild<QCheckBox *>(QStringLiteral("cbEnableText"))->setChecked(false);
+            QTest::mouseClick(d->findChild<QPushButton *>(QStringLiteral("pbStart")), Qt::LeftButton);
+            EXPECT_TRUE(waitFor([&] { return gcode->transferDone && !CurrentProtocol->IsBusy(); }, 120000))
+                << asked(script);
+            d->reject();
+        });
+        window.findChild<QAction *>(QStringLiteral("actionMaterial_Test_Galvo"))->trigger();
+        job = grbl.jobLines();
     });
     grbl.stop();
     ASSERT_TRUE(opened);
@@ -772,34 +683,22 @@ TEST(InProcessJob, APictureThatBurnsAlmostNothingIsNamedBeforeTheJob)
     QStringList warnings;
     int previews = 0;
     QList<QByteArray> stopped;
-    char **argv = rig.argv(QStringLiteral("Ramp.ztrl2"));
-    RunZentrel(rig.box.argc(), argv, [&](MainWindow &window) {
-        DialogScript script;
-        failOnUnexpectedQuestions(script);
-        [&] {
-            ASSERT_TRUE(waitFor([&] { return window.windowTitle().startsWith(QLatin1String("Ramp")); }));
-            ASSERT_TRUE(waitFor([] {
-                auto *g = qobject_cast<Protocol_GCode_Base *>(CurrentProtocol);
-                return g && g->IsConnected() && !g->IsBusy() && g->streamThread
-                       && g->streamThread->state == Protocol_GCode_Thread::Ready;
-            }));
-            // Stopped at the question, Start sends nothing.
-            grbl.resetJob();
-            script.answerMessage(false);
-            clickShown(window, "pbStart");
-            QTest::qWait(300);
-            stopped = grbl.jobLines();
-            // Continued, the preview opens.
-            script.answerMessage(true);
-            onNextModal<PreviewDialog>([&](PreviewDialog *d) {
-                ++previews;
-                d->reject();
-            });
-            window.findChild<QAction *>(QStringLiteral("actionPreview"))->trigger();
-            for (const DialogScript::Question &q : script.questions())
-                warnings << q.title + QStringLiteral(": ") + q.text;
-        }();
-        QCoreApplication::quit();
+    runOnDevice(rig, QStringLiteral("Ramp.ztrl2"), [&](MainWindow &window, DialogScript &script) {
+        // Stopped at the question, Start sends nothing.
+        grbl.resetJob();
+        script.answerMessage(false);
+        clickShown(window, "pbStart");
+        QTest::qWait(300);
+        stopped = grbl.jobLines();
+        // Continued, the preview opens.
+        script.answerMessage(true);
+        onNextModal<PreviewDialog>([&](PreviewDialog *d) {
+            ++previews;
+            d->reject();
+        });
+        window.findChild<QAction *>(QStringLiteral("actionPreview"))->trigger();
+        for (const DialogScript::Question &q : script.questions())
+            warnings << q.title + QStringLiteral(": ") + q.text;
     });
     grbl.stop();
     ASSERT_EQ(warnings.size(), 2) << warnings.join('\n').toStdString();

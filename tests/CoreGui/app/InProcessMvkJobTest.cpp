@@ -125,13 +125,8 @@ TEST(InProcessMvkJob, StopOnASlowedBoardEndsTheJobThroughTheSameReport)
     int marksBeforeStop = -1, marksAfterRestart = -1;
     rig.run([&](MainWindow &window) {
         ASSERT_NO_FATAL_FAILURE(awaitConnected(window));
-        rig.board.clearRecords();
-        rig.board.configure([](SimGalvoBoard::Knobs &k) { k.fullAfterCommands = 100; });
-        clickShown(window, "pbStart");
         // Marking: the first chunk is on the board and the worker asks for room again and again.
-        ASSERT_TRUE(waitFor([&] { return rig.count(LineTo) > 0; }));
-        const int reads = rig.stateReads();
-        ASSERT_TRUE(waitFor([&] { return rig.stateReads() >= reads + 5; }));
+        ASSERT_NO_FATAL_FAILURE(rig.startOnAFullBoard([&] { clickShown(window, "pbStart"); }));
         ASSERT_TRUE(CurrentProtocol->IsBusy());
         ASSERT_GE(CurrentProtocol->JobProgress(), 0.0f);
         ASSERT_FALSE(statusOf(window).startsWith(QLatin1String("Job completed")));
@@ -180,18 +175,10 @@ TEST(InProcessMvkJob, ABoardThatDoesNotTakeTheListEndsTheJobAsFailed)
     int marksAtFailure = -1, marksLater = -1, marksAfterRestart = -1;
     rig.run([&](MainWindow &window) {
         ASSERT_NO_FATAL_FAILURE(awaitConnected(window));
-        rig.board.clearRecords();
-        rig.board.configure([](SimGalvoBoard::Knobs &k) { k.fullAfterCommands = 100; });
-        clickShown(window, "pbStart");
         // The first chunk is on the board and the worker waits for room for the second.
-        ASSERT_TRUE(waitFor([&] { return rig.count(LineTo) > 0; }));
-        const int reads = rig.stateReads();
-        ASSERT_TRUE(waitFor([&] { return rig.stateReads() >= reads + 5; }));
-        // Room, but every send of the chunk is lost (the transfer sends a chunk six times).
-        rig.board.configure([](SimGalvoBoard::Knobs &k) {
-            k.fullAfterCommands = -1;
-            k.dropDataNext = 6;
-        });
+        ASSERT_NO_FATAL_FAILURE(rig.startOnAFullBoard([&] { clickShown(window, "pbStart"); }));
+        // Room, but every send of the chunk is lost.
+        rig.loseTheNextChunk();
         ASSERT_TRUE(waitFor([&] { return statusOf(window) == Protocol_MvkFiber::jobFailedText(); }))
             << statusOf(window).toStdString();
         ASSERT_TRUE(waitFor([] { return !CurrentProtocol->IsBusy(); }));
@@ -452,16 +439,8 @@ TEST(InProcessMvkJob, F1FramesTheWidthBeingTyped)
     std::vector<SimGalvoBoard::Command> list;
     rig.run([&](MainWindow &window) {
         ASSERT_NO_FATAL_FAILURE(awaitConnected(window));
-        window.activateWindow();
-        ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
-        window.findChild<QAction *>(QStringLiteral("actionSelect_All"))->trigger();
-        const QList<QXYControl *> controls = window.findChildren<QXYControl *>();
-        ASSERT_GE(controls.size(), 2);
-        QNumEntry *width = controls.at(1)->xEntry();
-        ASSERT_EQ(width->text(), QStringLiteral("20.000"));
-        width->setFocus();
-        width->selectAll();
-        QTest::keyClicks(width, QStringLiteral("60"));
+        QNumEntry *width = nullptr;
+        ASSERT_NO_FATAL_FAILURE(typeOverTheWidth(window, QStringLiteral("20.000"), QStringLiteral("60"), width));
         rig.board.clearRecords();
         onNextModal<FrameAdvanced>([&](FrameAdvanced *d) {
             opened = true;

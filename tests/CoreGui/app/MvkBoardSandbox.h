@@ -8,6 +8,7 @@
 #include "ProtocolMsgCallback.h"
 #include "SimGalvoBoard.h"
 #include "UsbBackend.h"
+#include "WaitFor.h"
 
 #include <QDir>
 #include <QStringList>
@@ -18,6 +19,7 @@
 #include <atomic>
 #include <cmath>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -162,6 +164,26 @@ struct MvkRig
         for (const SimGalvoBoard::Command &c : board.commands())
             n += c.code == 0x0101;
         return n;
+    }
+
+    // Starts a job on a board that is full once it holds 100 list commands, and waits until the
+    // job's first chunk is on the board and its worker asks for room again and again.
+    void startOnAFullBoard(const std::function<void()> &start)
+    {
+        board.clearRecords();
+        board.configure([](SimGalvoBoard::Knobs &k) { k.fullAfterCommands = 100; });
+        start();
+        ASSERT_TRUE(waitFor([&] { return count(0x0243) > 0; })); // a mark
+        const int reads = stateReads();
+        ASSERT_TRUE(waitFor([&] { return stateReads() >= reads + 5; }));
+    }
+    // Room on the board, but every send of the next chunk is lost (the transfer sends a chunk six times).
+    void loseTheNextChunk()
+    {
+        board.configure([](SimGalvoBoard::Knobs &k) {
+            k.fullAfterCommands = -1;
+            k.dropDataNext = 6;
+        });
     }
 
     SimGalvoBoard board;

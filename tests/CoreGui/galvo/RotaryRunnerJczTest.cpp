@@ -41,6 +41,33 @@ private:
     int movingTicks = 0;
 };
 
+// The rotary on axis 0 in slices of 5 mm without overlap, as the protocol has taken it.
+void setUpRotary(JczRig &rig)
+{
+    rig.profile.SetInt("rotaryAxis", 0);
+    rig.profile.SetFloat("rotarySplitSize", 5.0f);
+    rig.profile.SetFloat("rotarySplitOverlap", 0.0f);
+    rig.protocol->LoadDeviceSettings();
+    ASSERT_TRUE(waitUntil([&] { return !rig.protocol->IsBusy(); }));
+}
+
+// A 12 mm line across the field's middle, three slices of 5 mm; the plan owns its shapes.
+void planTwelveMillimetreLine(Plan &plan, CutBuilder &builder)
+{
+    CutSetting *cut = plan.setting("Cut", 0, 100.0f, 50.0f);
+    plan.path(cut, {Point2(44.0f, 50.0f), Point2(56.0f, 50.0f)}, false);
+    builder.output = plan.shapes;
+}
+
+// The runner on the rig's protocol and device with the plan, shown, as the window opens it.
+void showRunner(RotaryRunner_Galvo &runner, JczRig &rig, CutBuilder &builder)
+{
+    runner.protocol = rig.protocol.get();
+    runner.deviceProfile = &rig.profile;
+    runner.plan = &builder;
+    runner.show();
+}
+
 } // namespace
 
 TEST(RotaryRunnerJcz, TwelveMillimetreLineMovesThreeTimesAndSignalsOnce)
@@ -49,25 +76,16 @@ TEST(RotaryRunnerJcz, TwelveMillimetreLineMovesThreeTimesAndSignalsOnce)
     ASSERT_TRUE(rig.startAndConnect());
     rig.profile.SetInt("DoneMarkPortBit", 6);
     rig.profile.SetInt("DoneMarkDuration", 0);
-    rig.profile.SetInt("rotaryAxis", 0);
-    rig.profile.SetFloat("rotarySplitSize", 5.0f);
-    rig.profile.SetFloat("rotarySplitOverlap", 0.0f);
-    rig.protocol->LoadDeviceSettings();
-    ASSERT_TRUE(waitUntil([&] { return !rig.protocol->IsBusy(); }));
+    ASSERT_NO_FATAL_FAILURE(setUpRotary(rig));
 
     Plan plan;
-    CutSetting *cut = plan.setting("Cut", 0, 100.0f, 50.0f);
-    plan.path(cut, {Point2(44.0f, 50.0f), Point2(56.0f, 50.0f)}, false);
     CutBuilder builder;
-    builder.output = plan.shapes;
+    planTwelveMillimetreLine(plan, builder);
     rig.board.clear();
     Motor motor(rig.board);
     {
         RotaryRunner_Galvo runner;
-        runner.protocol = rig.protocol.get();
-        runner.deviceProfile = &rig.profile;
-        runner.plan = &builder;
-        runner.show();
+        showRunner(runner, rig, builder);
         namedChild<QPushButton>(&runner, "pbStart")->click();
         ASSERT_TRUE(waitFor([&] {
             return runner.state() == 0 && namedChild<QPushButton>(&runner, "pbStart")->isEnabled();
@@ -95,17 +113,11 @@ TEST(RotaryRunnerJcz, ABoardLostDuringASliceEndsTheRunThere)
 {
     JczRig rig;
     ASSERT_TRUE(rig.startAndConnect());
-    rig.profile.SetInt("rotaryAxis", 0);
-    rig.profile.SetFloat("rotarySplitSize", 5.0f);
-    rig.profile.SetFloat("rotarySplitOverlap", 0.0f);
-    rig.protocol->LoadDeviceSettings();
-    ASSERT_TRUE(waitUntil([&] { return !rig.protocol->IsBusy(); }));
+    ASSERT_NO_FATAL_FAILURE(setUpRotary(rig));
 
     Plan plan;
-    CutSetting *cut = plan.setting("Cut", 0, 100.0f, 50.0f);
-    plan.path(cut, {Point2(44.0f, 50.0f), Point2(56.0f, 50.0f)}, false);
     CutBuilder builder;
-    builder.output = plan.shapes;
+    planTwelveMillimetreLine(plan, builder);
     rig.board.set([](FakeJczBoard &b) { b.busyPollsAfterStart = 1 << 30; });
     rig.board.clear();
     Motor motor(rig.board);
@@ -113,10 +125,7 @@ TEST(RotaryRunnerJcz, ABoardLostDuringASliceEndsTheRunThere)
     int axisMoves = 0, listEnds = 0;
     {
         RotaryRunner_Galvo runner;
-        runner.protocol = rig.protocol.get();
-        runner.deviceProfile = &rig.profile;
-        runner.plan = &builder;
-        runner.show();
+        showRunner(runner, rig, builder);
         namedChild<QPushButton>(&runner, "pbStart")->click();
         // The first slice's list is on the board, which marks it; then the board is lost.
         ASSERT_TRUE(waitFor([&] { return !eventsFrom(rig.board.events(), 0x0016, 1).isEmpty(); }));

@@ -89,9 +89,7 @@ TEST_F(WindowStepsTest, ConvertToCutStartsWhereTheJobOfTheSelectionStarts)
 // the traced group comes in one undo step, which undo reverts.
 TEST_F(WindowStepsTest, TraceImageNeedsABitmapFirstAndMayReplaceItInOneStep)
 {
-    window->resize(1200, 800);
-    window->show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));
+    ASSERT_NO_FATAL_FAILURE(showWindow());
     // Three black squares side by side on white, 90 x 30 pixels.
     QImage logo(90, 30, QImage::Format_RGB32);
     logo.fill(Qt::white);
@@ -161,9 +159,7 @@ TEST_F(WindowStepsTest, TraceImageNeedsABitmapFirstAndMayReplaceItInOneStep)
 // undo brings the shapes back as they were, still locked.
 TEST_F(WindowStepsTest, ConvertToBitmapReplacesLockedShapesToo)
 {
-    window->resize(1200, 800);
-    window->show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));
+    ASSERT_NO_FATAL_FAILURE(showWindow());
     Shape *a = rect("A", 0, 0);
     Shape *locked = rect("L", 20, 0);
     locked->setUser(Shape::locked, true);
@@ -192,9 +188,7 @@ TEST_F(WindowStepsTest, ConvertToBitmapReplacesLockedShapesToo)
 // lets the auto-save run again.
 TEST_F(WindowStepsTest, AdjustImageExplainsPassThroughAndPausesTheAutoSave)
 {
-    window->resize(1200, 800);
-    window->show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));
+    ASSERT_NO_FATAL_FAILURE(showWindow());
     BitmapShape *bitmap = addBitmap(1);
     select({bitmap});
     QCoreApplication::processEvents();
@@ -284,9 +278,7 @@ TEST_F(WindowStepsTest, ConvertToCutSplitsLinesForFastPausing)
 // of a 10 mm square in a 3-column array with 5 mm gaps is 40 mm wide (10 + 5 + 10 + 5 + 10).
 TEST_F(WindowStepsTest, ConvertToBitmapDrawsTheArrayOfASelectedSource)
 {
-    window->resize(1200, 800);
-    window->show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));
+    ASSERT_NO_FATAL_FAILURE(showWindow());
     Shape *r = rect("R", 0, 0);
     select({r});
     QCoreApplication::processEvents();
@@ -322,9 +314,7 @@ TEST_F(WindowStepsTest, ConvertToBitmapDrawsTheArrayOfASelectedSource)
 // filled, in the wireframe view only its outline is drawn.
 TEST_F(WindowStepsTest, ConvertToBitmapFollowsTheFilledView)
 {
-    window->resize(1200, 800);
-    window->show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));
+    ASSERT_NO_FATAL_FAILURE(showWindow());
     CutSetting *fill = layerCutSetting(2, false);
     const int typeBefore = fill->subLayers[0].type;
     fill->subLayers[0].type = 1; // fill

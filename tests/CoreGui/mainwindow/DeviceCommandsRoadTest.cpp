@@ -137,9 +137,7 @@ TEST_F(WindowStepsTest, AcceptedDeviceSettingsGiveTheWindowTheBedAndMirror)
 // is the overhead one without asking how the camera is mounted.
 TEST_F(WindowStepsTest, IntervalTestPausesTheAutoSaveAndGalvoAlignmentAsksNothing)
 {
-    window->resize(1200, 800);
-    window->show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));
+    ASSERT_NO_FATAL_FAILURE(showWindow());
     StepsMachine *machine = connectMachine();
     ASSERT_NE(machine, nullptr);
     window->restartAutoSaveTimer(); // as after the first show
@@ -197,9 +195,7 @@ TEST_F(WindowStepsTest, IntervalTestPausesTheAutoSaveAndGalvoAlignmentAsksNothin
 // the device does not restrict Z to relative moves on a protocol that can.
 TEST_F(WindowStepsTest, AcceptedDeviceSettingsShowTheMaterialHeightOnlyForAbsoluteZ)
 {
-    window->resize(1200, 800);
-    window->show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));
+    ASSERT_NO_FATAL_FAILURE(showWindow());
     StepsMachine::nextType = QStringLiteral("Window Steps Machine");
     StepsMachine *machine = connectMachine();
     ASSERT_NE(machine, nullptr);
@@ -245,9 +241,7 @@ TEST_F(WindowStepsTest, AcceptedDeviceSettingsShowTheMaterialHeightOnlyForAbsolu
 // from the device, in whole kHz inside it (30.5 to 60.7 kHz gives 31 to 60); a cancel leaves it.
 TEST_F(WindowStepsTest, AcceptedGalvoSettingsGiveTheFrequencyFieldTheSourcesRange)
 {
-    window->resize(1200, 800);
-    window->show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));
+    ASSERT_NO_FATAL_FAILURE(showWindow());
     StepsMachine *machine = connectMachine();
     ASSERT_NE(machine, nullptr);
     machine->galvo = true;

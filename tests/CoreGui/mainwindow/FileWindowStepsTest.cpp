@@ -136,6 +136,16 @@ protected:
     QTemporaryDir dir;
 };
 
+// A PDF of one page whose content stream is the given bytes.
+QByteArray onePagePdf(const QByteArray &content)
+{
+    return "%PDF-1.4\n1 0 obj\n<< /Type /Catalog /Pages 2 0 R >>\nendobj\n"
+           "2 0 obj\n<< /Type /Pages /Count 1 /Kids [3 0 R] >>\nendobj\n"
+           "3 0 obj\n<< /Type /Page /Contents 4 0 R >>\nendobj\n"
+           "4 0 obj\n<< /Length " + QByteArray::number(content.size()) + " >>\nstream\n"
+           + content + "\nendstream\nendobj\n%%EOF\n";
+}
+
 } // namespace
 
 // New asks about a modified project with shapes; Cancel keeps everything, as does Cancel when
@@ -489,12 +499,7 @@ TEST_F(FileWindowSteps, APdfPictureThatCannotBeReadIsSaid)
 {
     GlobalPrefs->groupImportedShapes = false;
     const QByteArray content = "0 0 m 72 0 l S q 72 0 0 36 72 72 cm BI /W 2 /H 1 /CS /G /BPC 8 /F /Zip ID xy EI Q";
-    const QString file = writeFile(QStringLiteral("zip.pdf"),
-                                   "%PDF-1.4\n1 0 obj\n<< /Type /Catalog /Pages 2 0 R >>\nendobj\n"
-                                   "2 0 obj\n<< /Type /Pages /Count 1 /Kids [3 0 R] >>\nendobj\n"
-                                   "3 0 obj\n<< /Type /Page /Contents 4 0 R >>\nendobj\n"
-                                   "4 0 obj\n<< /Length " + QByteArray::number(content.size()) + " >>\nstream\n"
-                                   + content + "\nendstream\nendobj\n%%EOF\n");
+    const QString file = writeFile(QStringLiteral("zip.pdf"), onePagePdf(content));
     const int asked = script.questions().size();
     script.answerFiles({file});
     trigger("actionImport");
@@ -509,12 +514,7 @@ TEST_F(FileWindowSteps, APdfPictureThatCannotBeReadIsSaid)
 
     // A page of nothing but that picture is refused, and the refusal names it.
     const QByteArray alone = "q 72 0 0 36 72 72 cm BI /W 2 /H 1 /CS /G /BPC 8 /F /Zip ID xy EI Q";
-    const QString only = writeFile(QStringLiteral("zip-alone.pdf"),
-                                   "%PDF-1.4\n1 0 obj\n<< /Type /Catalog /Pages 2 0 R >>\nendobj\n"
-                                   "2 0 obj\n<< /Type /Pages /Count 1 /Kids [3 0 R] >>\nendobj\n"
-                                   "3 0 obj\n<< /Type /Page /Contents 4 0 R >>\nendobj\n"
-                                   "4 0 obj\n<< /Length " + QByteArray::number(alone.size()) + " >>\nstream\n"
-                                   + alone + "\nendstream\nendobj\n%%EOF\n");
+    const QString only = writeFile(QStringLiteral("zip-alone.pdf"), onePagePdf(alone));
     script.answerFiles({only});
     trigger("actionImport");
     EXPECT_EQ(CurrentDocument->shapeCount(), 1);

@@ -56,6 +56,17 @@ QNumEntry *positionX(MainWindow &window)
     return controls.isEmpty() ? nullptr : controls.first()->xEntry();
 }
 
+// Types 150 over the position's X without Enter: the box keeps the focus, the value still being typed.
+void typeXWithoutEnter(MainWindow &window, QNumEntry *&x)
+{
+    x = positionX(window);
+    ASSERT_NE(x, nullptr);
+    x->setFocus();
+    x->selectAll();
+    QTest::keyClicks(x, QStringLiteral("150"));
+    ASSERT_TRUE(x->hasFocus());
+}
+
 Point2 centreOf(const Rect2 &b)
 {
     return Point2(b.x + b.width / 2, b.y + b.height / 2);
@@ -115,12 +126,8 @@ TEST_F(LayerWindowTest, SaveTakesTheNumberStillBeingTyped)
     QTemporaryDir dir;
     ASSERT_TRUE(dir.isValid());
     RectShape *rect = shownWithASelectedRect(*window);
-    QNumEntry *x = positionX(*window);
-    ASSERT_NE(x, nullptr);
-    x->setFocus();
-    x->selectAll();
-    QTest::keyClicks(x, QStringLiteral("150"));
-    ASSERT_TRUE(x->hasFocus());
+    QNumEntry *x = nullptr;
+    ASSERT_NO_FATAL_FAILURE(typeXWithoutEnter(*window, x));
     const QString file = dir.filePath(QStringLiteral("typed.ztrl2"));
     script.answerFiles({file});
     child<QAction>("action_Save")->trigger();
@@ -312,12 +319,8 @@ TEST_F(LayerWindowTest, ClosingTheProjectSavesTheValueStillBeingTyped)
 TEST_F(LayerWindowTest, DeletedWhileANumberIsBeingTypedReportsToNothingGone)
 {
     shownWithASelectedRect(*window);
-    QNumEntry *x = positionX(*window);
-    ASSERT_NE(x, nullptr);
-    x->setFocus();
-    x->selectAll();
-    QTest::keyClicks(x, QStringLiteral("150"));
-    ASSERT_TRUE(x->hasFocus());
+    QNumEntry *x = nullptr;
+    ASSERT_NO_FATAL_FAILURE(typeXWithoutEnter(*window, x));
     CurrentSelection->clear();
     QPointer<QNumEntry> box(x);
     window.reset();

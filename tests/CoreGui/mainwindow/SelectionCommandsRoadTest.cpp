@@ -7,9 +7,7 @@
 // return to the selection tool, and the line and node tools give the canvas the keyboard at once.
 TEST_F(WindowStepsTest, ToolButtonsSetTheCanvasToolAndCheckOnlyTheirButton)
 {
-    window->resize(1200, 800);
-    window->show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));
+    ASSERT_NO_FATAL_FAILURE(showWindow());
     window->activateWindow();
     const struct
     {
@@ -118,9 +116,7 @@ TEST_F(WindowStepsTest, SelectOpenShapesTakesOpenMembersOutOfTheirGroups)
 // commands and the laser moves stay usable.
 TEST_F(WindowStepsTest, EditingCommandsFollowTheSelectionAndABusyTool)
 {
-    window->resize(1200, 800);
-    window->show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));
+    ASSERT_NO_FATAL_FAILURE(showWindow());
     Shape *a = rect("A", 0, 0);
     Shape *b = rect("B", 20, 0);
     Shape *c = rect("C", 40, 0);
@@ -199,9 +195,7 @@ TEST_F(WindowStepsTest, EditingCommandsFollowTheSelectionAndABusyTool)
 // in the middle of an edit.
 TEST_F(WindowStepsTest, DeleteKeepsLockedShapesWarnsOnceAndWaitsForABusyTool)
 {
-    window->resize(1200, 800);
-    window->show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));
+    ASSERT_NO_FATAL_FAILURE(showWindow());
     Shape *a = rect("A", 0, 0);
     Shape *locked = rect("L", 20, 0);
     locked->setUser(Shape::locked, true);

@@ -8,9 +8,7 @@
 // height in the window's style and the auto-save interval at once.
 TEST_F(WindowStepsTest, SettingsChangesReachTheWindowAfterOk)
 {
-    window->resize(1200, 800);
-    window->show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));
+    ASSERT_NO_FATAL_FAILURE(showWindow());
     const auto runSettings = [&](const std::function<void(Ui_SettingsDialog *)> &drive) {
         bool seen = false;
         QTimer::singleShot(0, [&] {
@@ -86,9 +84,7 @@ TEST_F(WindowStepsTest, SettingsChangesReachTheWindowAfterOk)
 // cancel keeps the stored size, so the window puts the bars back to it once the dialog is gone.
 TEST_F(WindowStepsTest, CancelledSettingsPutTheStoredToolIconSizeBack)
 {
-    window->resize(1200, 800);
-    window->show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));
+    ASSERT_NO_FATAL_FAILURE(showWindow());
     auto *main = child<QToolBar>("tbMain");
     auto *palette = child<QToolBar>("tbCutPalette");
     ASSERT_TRUE(main && palette);

@@ -30,9 +30,7 @@ TEST_F(WindowStepsTest, OptimizeShowsTheNodesWhileItsDialogIsOpen)
 // tool, the auto-save and each widget's own state (a dock disabled for want of a machine stays so).
 TEST_F(WindowStepsTest, ModelessToolDialogsKeepOnlyTheCanvasUsableUntilTheyClose)
 {
-    window->resize(1200, 800);
-    window->show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));
+    ASSERT_NO_FATAL_FAILURE(showWindow());
     Shape *r = rect("R", 0, 0, 20, 20);
     auto *canvas = child<EditWindow>("ewEdit");
     const struct
@@ -94,9 +92,7 @@ TEST_F(WindowStepsTest, ModelessToolDialogsKeepOnlyTheCanvasUsableUntilTheyClose
 // from the circular array command too.
 TEST_F(WindowStepsTest, ArrayDialogsAcceptedFromTheWindowAreOneEntryEach)
 {
-    window->resize(1200, 800);
-    window->show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));
+    ASSERT_NO_FATAL_FAILURE(showWindow());
     Shape *r = rect("R", 0, 0);
     const auto openDialog = [&](const char *command) -> QDialog * {
         select({r});
@@ -190,9 +186,7 @@ TEST_F(WindowStepsTest, ArrayDialogsAcceptedFromTheWindowAreOneEntryEach)
 // again records one step only when something changed, and undo gives the old content back.
 TEST_F(WindowStepsTest, BarCodesFromTheToolAndTheirEditsAreOneStepEach)
 {
-    window->resize(1200, 800);
-    window->show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));
+    ASSERT_NO_FATAL_FAILURE(showWindow());
     auto *canvas = child<EditWindow>("ewEdit");
     canvas->zoomToRect({-50.0f, -50.0f}, {150.0f, 150.0f});
     GlobalPrefs->setObjSnapEnabled(false);
@@ -264,9 +258,7 @@ TEST_F(WindowStepsTest, BarCodesFromTheToolAndTheirEditsAreOneStepEach)
 // exactly as it was, records nothing, and the tool before the dialog returns.
 TEST_F(WindowStepsTest, CancelledTextDialogRestoresTheTextAndTheTool)
 {
-    window->resize(1200, 800);
-    window->show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));
+    ASSERT_NO_FATAL_FAILURE(showWindow());
     auto *canvas = child<EditWindow>("ewEdit");
     action("actionEditText")->trigger();
     QTest::mouseClick(canvas, Qt::LeftButton, {}, canvas->rect().center());
@@ -303,9 +295,7 @@ TEST_F(WindowStepsTest, CancelledTextDialogRestoresTheTextAndTheTool)
 // gives the window back; choosing the measure tool again makes a new one.
 TEST_F(WindowStepsTest, LeavingTheMeasureToolClosesItsDialog)
 {
-    window->resize(1200, 800);
-    window->show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));
+    ASSERT_NO_FATAL_FAILURE(showWindow());
     const auto shownDialog = [&]() -> MeasureToolDialog * {
         for (MeasureToolDialog *d : window->findChildren<MeasureToolDialog *>())
             if (d->isVisible())
@@ -335,9 +325,7 @@ TEST_F(WindowStepsTest, LeavingTheMeasureToolClosesItsDialog)
 // quick choices record only the second, once.
 TEST_F(WindowStepsTest, OnlyAFontThatStaysInUseBecomesRecent)
 {
-    window->resize(1200, 800);
-    window->show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));
+    ASSERT_NO_FATAL_FAILURE(showWindow());
     GlobalPrefs->fontFavorites = {{0, QStringLiteral("DejaVu Serif")}, {0, QStringLiteral("DejaVu Sans")}};
     emit qApp->fontDatabaseChanged();
     GlobalPrefs->fontRecents.clear();
@@ -369,9 +357,7 @@ TEST_F(WindowStepsTest, OnlyAFontThatStaysInUseBecomesRecent)
 // The modal shape dialogs run with the auto-save paused and let it run again however they end.
 TEST_F(WindowStepsTest, ModalShapeDialogsPauseTheAutoSave)
 {
-    window->resize(1200, 800);
-    window->show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));
+    ASSERT_NO_FATAL_FAILURE(showWindow());
     PathShape *open = makePolyline({{0, 50}, {10, 50}, {10, 60}});
     open->cutSetting = layerCutSetting(1, false);
     CurrentDocument->addShape(open, true);
@@ -415,9 +401,7 @@ TEST_F(WindowStepsTest, ModalShapeDialogsPauseTheAutoSave)
 // two more.
 TEST_F(WindowStepsTest, CopyAlongPathRecordsAStepOnlyForCopiesMade)
 {
-    window->resize(1200, 800);
-    window->show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));
+    ASSERT_NO_FATAL_FAILURE(showWindow());
     PathShape *open = makePolyline({{0, 50}, {10, 50}, {10, 60}});
     open->cutSetting = layerCutSetting(1, false);
     CurrentDocument->addShape(open, true);
@@ -452,9 +436,7 @@ TEST_F(WindowStepsTest, CopyAlongPathRecordsAStepOnlyForCopiesMade)
 // are selected when asked, all in one undo entry.
 TEST_F(WindowStepsTest, OffsetBuildsTheChosenOutlinesAtTheTypedDistance)
 {
-    window->resize(1200, 800);
-    window->show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));
+    ASSERT_NO_FATAL_FAILURE(showWindow());
     Shape *square = rect("S", 0, 0);
     const struct
     {
@@ -518,9 +500,7 @@ TEST_F(WindowStepsTest, OffsetBuildsTheChosenOutlinesAtTheTypedDistance)
 // around a 10 mm square makes a 16 mm and a 4 mm square round its centre, in one entry.
 TEST_F(WindowStepsTest, CtrlOffsetAppliesTheStoredChoicesWithoutADialog)
 {
-    window->resize(1200, 800);
-    window->show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));
+    ASSERT_NO_FATAL_FAILURE(showWindow());
     const auto shownDialogs = [&] {
         int n = 0;
         for (OffsetDialog *d : window->findChildren<OffsetDialog *>())

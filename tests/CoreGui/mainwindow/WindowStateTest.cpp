@@ -18,6 +18,24 @@
 
 #include <gtest/gtest.h>
 
+namespace {
+
+// The first show of a window stored at the place (never maximized) on a desktop of the given room,
+// every point of which is on a screen.
+WindowPlacement::Restore firstShowOfStored(float x, float y, float w, float h, const QRect &room)
+{
+    Prefs p;
+    p.windowState = QByteArray("state");
+    p.windowPosX = x;
+    p.windowPosY = y;
+    p.windowSizeX = w;
+    p.windowSizeY = h;
+    return WindowPlacement::atFirstShow(
+        p, false, [](QPoint) { return true; }, [room](QPoint) { return room; });
+}
+
+} // namespace
+
 TEST(WindowPlacement, FirstShow)
 {
     const auto anywhere = [](QPoint) { return true; };
@@ -86,14 +104,7 @@ TEST(WindowPlacement, AStoredPlaceFitsTheScreen)
         EXPECT_EQ(s.size, c.size);
     }
 
-    Prefs p;
-    p.windowState = QByteArray("state");
-    p.windowPosX = 0.0f;
-    p.windowPosY = 0.0f;
-    p.windowSizeX = 1621.0f;
-    p.windowSizeY = 800.0f;
-    const WindowPlacement::Restore r = WindowPlacement::atFirstShow(
-        p, false, [](QPoint) { return true; }, [room](QPoint) { return room; });
+    const WindowPlacement::Restore r = firstShowOfStored(0.0f, 0.0f, 1621.0f, 800.0f, room);
     ASSERT_TRUE(r.place);
     EXPECT_EQ(r.size, QSize(1600, 800));
 }
@@ -125,14 +136,7 @@ TEST(WindowPlacement, AStoredPlaceMayLieAcrossScreens)
         EXPECT_EQ(s.pos, c.pos);
         EXPECT_EQ(s.size, c.size);
     }
-    Prefs p;
-    p.windowState = QByteArray("state");
-    p.windowPosX = 1000.0f;
-    p.windowPosY = 50.0f;
-    p.windowSizeX = 2400.0f;
-    p.windowSizeY = 800.0f;
-    const WindowPlacement::Restore r = WindowPlacement::atFirstShow(
-        p, false, [](QPoint) { return true; }, [room](QPoint) { return room; });
+    const WindowPlacement::Restore r = firstShowOfStored(1000.0f, 50.0f, 2400.0f, 800.0f, room);
     ASSERT_TRUE(r.place);
     EXPECT_EQ(r.size, QSize(2400, 800));
 }

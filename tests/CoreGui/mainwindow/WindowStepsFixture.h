@@ -149,6 +149,13 @@ protected:
         }
         return out;
     }
+    // The window on screen at a laptop's size, for the steps that need it shown.
+    void showWindow()
+    {
+        window->resize(1200, 800);
+        window->show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));
+    }
     QAction *action(const char *name)
     {
         QAction *a = child<QAction>(name);

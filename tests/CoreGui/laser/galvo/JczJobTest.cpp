@@ -31,6 +31,49 @@ QVector<ListCommand> queuedCommands(Protocol_JCZFiber_Thread &t)
     return out;
 }
 
+// The jumps (0x8001) and marks (0x8005) of the queued list: opcode and board units from the centre.
+QVector<QVector<int>> movesFromCentre(Protocol_JCZFiber_Thread &t)
+{
+    QVector<QVector<int>> moves;
+    for (const ListCommand &cmd : queuedCommands(t))
+        if (cmd.opcode == 0x8001 || cmd.opcode == 0x8005)
+            moves.append({cmd.opcode, cmd.p[0] - 0x8000, cmd.p[1] - 0x8000});
+    return moves;
+}
+
+// A Dot Mode picture layer at 100 mm/s: each dot's power from minPower to maxPower and its dwell
+// from startDelay to endDelay by its shade.
+CutSetting *dotLayer(Plan &plan, float minPower, float maxPower, float startDelay, float endDelay)
+{
+    CutSetting *image = plan.setting("Image", 4, 100.0f, maxPower);
+    image->ditherMode = 11;
+    image->subLayers.first().minPower = minPower;
+    image->subLayers.first().startDelay = startDelay;
+    image->subLayers.first().endDelay = endDelay;
+    return image;
+}
+
+// Marks the vertices where a row of dots starts, as the picture scanner does.
+void startRowsAt(PathShape *dots, const std::vector<int> &rowStarts)
+{
+    QVector<PathVertex> verts;
+    for (int i = 0; i < dots->verts.size(); ++i)
+        verts.append(dots->verts[i]);
+    for (int at : rowStarts)
+        verts[at].smooth = 1;
+    dots->verts = verts;
+}
+
+// A cut layer at 100 mm/s and 50 % whose outline is walked in circles of the size, a step apart.
+CutSetting *wobbledCut(Plan &plan, float size, float step)
+{
+    CutSetting *cut = plan.setting("Cut", 0, 100.0f, 50.0f);
+    cut->subLayers.first().wobbleEnable = true;
+    cut->subLayers.first().wobbleSize = size;
+    cut->subLayers.first().wobbleStep = step;
+    return cut;
+}
+
 const ListCommand *find(const QVector<ListCommand> &list, int opcode)
 {
     for (const ListCommand &c : list)
@@ -283,16 +326,9 @@ TEST_F(JczBuild, ARectangleOnANonSquareStoredFieldIsMarkedAroundTheLensCentre)
 TEST_F(JczBuild, DotDwellFromTheFraction)
 {
     Plan plan;
-    CutSetting *image = plan.setting("Image", 4, 100.0f, 80.0f);
-    image->ditherMode = 11;
-    image->subLayers.first().startDelay = 0.1f;
-    image->subLayers.first().endDelay = 0.3f;
+    CutSetting *image = dotLayer(plan, 0.0f, 80.0f, 0.1f, 0.3f);
     PathShape *dots = plan.raw(image, {{50, 50}, {51, 50}}, {{0, 0}, {1, 1}}, {0.5f, 0.5f});
-    QVector<PathVertex> verts;
-    for (int i = 0; i < dots->verts.size(); ++i)
-        verts.append(dots->verts[i]);
-    verts[0].smooth = 1; // a line starts here
-    dots->verts = verts;
+    startRowsAt(dots, {0}); // a line starts here
     ASSERT_TRUE(build(*rig.protocol, plan));
     const QVector<ListCommand> list = queuedCommands(thread);
     QVector<int> dwells;
@@ -331,11 +367,7 @@ TEST(JczDotPower, EachDotBurnsByItsShadeWhereverItStands)
         JczRig rig;
         Protocol_JCZFiber_Thread &t = rig.idleThread();
         Plan plan;
-        CutSetting *image = plan.setting("Image", 4, 100.0f, c.maxPower);
-        image->ditherMode = 11;
-        image->subLayers.first().minPower = c.minPower;
-        image->subLayers.first().startDelay = 0.1f;
-        image->subLayers.first().endDelay = 0.5f;
+        CutSetting *image = dotLayer(plan, c.minPower, c.maxPower, 0.1f, 0.5f);
         std::vector<Point2> points;
         std::vector<std::pair<int, int>> prims;
         std::vector<float> shades;
@@ -351,13 +383,7 @@ TEST(JczDotPower, EachDotBurnsByItsShadeWhereverItStands)
                 shades.push_back(c.rows[r][i]);
             }
         }
-        PathShape *dots = plan.raw(image, points, prims, shades);
-        QVector<PathVertex> verts;
-        for (int i = 0; i < dots->verts.size(); ++i)
-            verts.append(dots->verts[i]);
-        for (int at : rowStarts)
-            verts[at].smooth = 1;
-        dots->verts = verts;
+        startRowsAt(plan.raw(image, points, prims, shades), rowStarts);
         ASSERT_TRUE(build(*rig.protocol, plan));
         QVector<int> powers;
         int power = -1;
@@ -402,10 +428,7 @@ TEST(JczZeroLength, NoMarkEndsWhereItStarts)
         CutSetting *cut = plan.setting("Cut", 0, 100.0f, 50.0f);
         plan.path(cut, c.points, c.closed, c.factors);
         ASSERT_TRUE(build(*rig.protocol, plan));
-        QVector<QVector<int>> moves;
-        for (const ListCommand &cmd : queuedCommands(t))
-            if (cmd.opcode == 0x8001 || cmd.opcode == 0x8005)
-                moves.append({cmd.opcode, cmd.p[0] - 0x8000, cmd.p[1] - 0x8000});
+        const QVector<QVector<int>> moves = movesFromCentre(t);
         EXPECT_EQ(moves, c.moves);
     }
 
@@ -414,10 +437,7 @@ TEST(JczZeroLength, NoMarkEndsWhereItStarts)
     JczRig rig;
     Protocol_JCZFiber_Thread &t = rig.idleThread();
     Plan plan;
-    CutSetting *cut = plan.setting("Cut", 0, 100.0f, 50.0f);
-    cut->subLayers.first().wobbleEnable = true;
-    cut->subLayers.first().wobbleSize = 0.0f;
-    cut->subLayers.first().wobbleStep = 1.0f;
+    CutSetting *cut = wobbledCut(plan, 0.0f, 1.0f);
     plan.path(cut, {{50, 50}, {55, 50}}, false);
     ASSERT_TRUE(build(*rig.protocol, plan));
     int moves = 0, onTheSpot = 0;
@@ -463,16 +483,10 @@ TEST(JczWobble, OnlyAContoursFirstCircleStartsWithAJump)
         JczRig rig;
         Protocol_JCZFiber_Thread &t = rig.idleThread();
         Plan plan;
-        CutSetting *cut = plan.setting("Cut", 0, 100.0f, 50.0f);
-        cut->subLayers.first().wobbleEnable = true;
-        cut->subLayers.first().wobbleSize = 1.0f;
-        cut->subLayers.first().wobbleStep = 1.0f;
+        CutSetting *cut = wobbledCut(plan, 1.0f, 1.0f);
         plan.raw(cut, c.points, c.pairs, {});
         ASSERT_TRUE(build(*rig.protocol, plan));
-        QVector<QVector<int>> moves;
-        for (const ListCommand &cmd : queuedCommands(t))
-            if (cmd.opcode == 0x8001 || cmd.opcode == 0x8005)
-                moves.append({cmd.opcode, cmd.p[0] - 0x8000, cmd.p[1] - 0x8000});
+        const QVector<QVector<int>> moves = movesFromCentre(t);
         ASSERT_EQ(moves.size(), c.moves);
         int jumps = 0;
         for (const QVector<int> &m : moves)
