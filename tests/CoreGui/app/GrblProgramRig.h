@@ -10,6 +10,7 @@
 #include "Protocol_GCode_Base.h"
 #include "Protocol_GCode_Thread.h"
 #include "Startup.h"
+#include "UnexpectedQuestions.h"
 #include "WaitFor.h"
 #include "connection/PtyPair.h"
 
@@ -19,13 +20,6 @@
 #include <gtest/gtest.h>
 
 #include <functional>
-
-inline void failOnUnexpectedQuestions(DialogScript &script)
-{
-    script.onUnexpected = [](const DialogScript::Question &q) {
-        ADD_FAILURE() << "unexpected question: " << q.title.toStdString() << " / " << q.text.toStdString();
-    };
-}
 
 // A sandbox whose one device is on a pseudo-terminal with an in-test GRBL controller behind it.
 struct DeviceOnPty

@@ -16,6 +16,7 @@
 #include "Startup.h"
 #include "connection/PtyPair.h"
 #include "WaitFor.h"
+#include "UnexpectedQuestions.h"
 
 #include <QCoreApplication>
 #include <QDialogButtonBox>
@@ -85,9 +86,7 @@ TEST(InProcessBusyMachine, ButtonsSayWhyWhileBusyAndStopSendsNothingAfterTheRese
                             box.path(QStringLiteral("Square.ztrl2"))});
     RunZentrel(box.argc(), argv, [&](MainWindow &window) {
         DialogScript script;
-        script.onUnexpected = [](const DialogScript::Question &q) {
-            ADD_FAILURE() << "unexpected question: " << q.title.toStdString() << " / " << q.text.toStdString();
-        };
+        failOnUnexpectedQuestions(script);
         [&] {
             ASSERT_TRUE(waitFor([&] {
                 auto *g = qobject_cast<Protocol_GCode_Base *>(CurrentProtocol);
@@ -145,9 +144,7 @@ TEST(InProcessBusyMachine, AConnectProblemGoesFromTheStatusLineOnceTheController
                             box.path(QStringLiteral("Square.ztrl2"))});
     RunZentrel(box.argc(), argv, [&](MainWindow &window) {
         DialogScript script;
-        script.onUnexpected = [](const DialogScript::Question &q) {
-            ADD_FAILURE() << "unexpected question: " << q.title.toStdString() << " / " << q.text.toStdString();
-        };
+        failOnUnexpectedQuestions(script);
         [&] {
             auto *label = window.findChild<QLabel *>(QStringLiteral("messageLabel"));
             ASSERT_NE(label, nullptr);

@@ -11,6 +11,7 @@
 #include "Startup.h"
 #include "WaitFor.h"
 #include "connection/PtyPair.h"
+#include "UnexpectedQuestions.h"
 
 #include <QAction>
 #include <QCheckBox>
@@ -66,9 +67,7 @@ TEST(InProcessCanvasJog, KeypadStepReachesTheMachineAndTheMarkerFollowsGetPositi
     char **argv = box.argv({QStringLiteral("--forcenew"), QStringLiteral("--prefsdir"), box.path(QStringLiteral("prefs"))});
     RunZentrel(box.argc(), argv, [&](MainWindow &window) {
         DialogScript script;
-        script.onUnexpected = [](const DialogScript::Question &q) {
-            ADD_FAILURE() << "unexpected question: " << q.title.toStdString() << " / " << q.text.toStdString();
-        };
+        failOnUnexpectedQuestions(script);
         [&] {
             ASSERT_TRUE(waitFor(keypadGrblReady));
             auto *canvas = window.findChild<EditWindow *>(QStringLiteral("ewEdit"));
@@ -123,9 +122,7 @@ TEST(InProcessCanvasJog, HeldKeypadArrowJogsUntilReleased)
     char **argv = box.argv({QStringLiteral("--forcenew"), QStringLiteral("--prefsdir"), box.path(QStringLiteral("prefs"))});
     RunZentrel(box.argc(), argv, [&](MainWindow &window) {
         DialogScript script;
-        script.onUnexpected = [](const DialogScript::Question &q) {
-            ADD_FAILURE() << "unexpected question: " << q.title.toStdString() << " / " << q.text.toStdString();
-        };
+        failOnUnexpectedQuestions(script);
         [&] {
             ASSERT_TRUE(waitFor(keypadGrblReady));
             auto *dock = window.findChild<QDockWidget *>(QStringLiteral("dwMove"));
@@ -178,9 +175,7 @@ TEST(InProcessCanvasJog, PositionLaserToolSendsTheSnappedTargetOnlyWhenItChanges
     char **argv = box.argv({QStringLiteral("--forcenew"), QStringLiteral("--prefsdir"), box.path(QStringLiteral("prefs"))});
     RunZentrel(box.argc(), argv, [&](MainWindow &window) {
         DialogScript script;
-        script.onUnexpected = [](const DialogScript::Question &q) {
-            ADD_FAILURE() << "unexpected question: " << q.title.toStdString() << " / " << q.text.toStdString();
-        };
+        failOnUnexpectedQuestions(script);
         [&] {
             ASSERT_TRUE(waitFor(keypadGrblReady));
             auto *canvas = window.findChild<EditWindow *>(QStringLiteral("ewEdit"));

@@ -19,6 +19,7 @@
 #include "RotaryRunner_Galvo.h"
 #include "RotarySetupDialog_Galvo.h"
 #include "Startup.h"
+#include "UnexpectedQuestions.h"
 #include "WaitFor.h"
 #include "WorkArea.h"
 
@@ -104,13 +105,6 @@ struct BoardRun
 // Board units a millimetre: the 16-bit field spans the 110 mm lens field.
 constexpr double UnitsPerMm = 65536.0 / 110.0;
 
-void failOnUnexpected(DialogScript &script)
-{
-    script.onUnexpected = [](const DialogScript::Question &q) {
-        ADD_FAILURE() << "unexpected question: " << q.title.toStdString() << " / " << q.text.toStdString();
-    };
-}
-
 bool connected()
 {
     return CurrentProtocol && CurrentProtocol->IsConnected() && !CurrentProtocol->IsBusy();
@@ -140,7 +134,7 @@ void runOnBoard(MvkRig &rig, bool withSquare, const std::function<void(MainWindo
     char **argv = rig.argv(withSquare);
     RunZentrel(rig.box.argc(), argv, [&](MainWindow &window) {
         DialogScript script;
-        failOnUnexpected(script);
+        failOnUnexpectedQuestions(script);
         [&] {
             if (withSquare)
                 ASSERT_TRUE(waitFor([&] { return window.windowTitle().startsWith(QLatin1String("Square")); }));

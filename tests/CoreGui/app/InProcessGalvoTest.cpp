@@ -12,6 +12,7 @@
 #include "Protocol.h"
 #include "Startup.h"
 #include "WaitFor.h"
+#include "UnexpectedQuestions.h"
 
 #include <QAction>
 #include <QCoreApplication>
@@ -60,9 +61,7 @@ TEST(InProcessGalvo, SettingsAndLensCalibrationReachTheBoard)
     bool settingsUpload = false, tablesUpload = false;
     RunZentrel(box.argc(), argv, [&](MainWindow &window) {
         DialogScript script;
-        script.onUnexpected = [](const DialogScript::Question &q) {
-            ADD_FAILURE() << "unexpected question: " << q.title.toStdString() << " / " << q.text.toStdString();
-        };
+        failOnUnexpectedQuestions(script);
         [&] {
             ASSERT_TRUE(waitFor([] { return CurrentProtocol && CurrentProtocol->IsConnected() && !CurrentProtocol->IsBusy(); }));
             int mark = board.events().size();

@@ -14,6 +14,7 @@
 #include "Startup.h"
 #include "connection/PtyPair.h"
 #include "WaitFor.h"
+#include "UnexpectedQuestions.h"
 
 #include <QCoreApplication>
 #include <QRegularExpression>
@@ -72,9 +73,7 @@ TEST(InProcessHeldValues, HostileProjectValuesReachTheControllerHeld)
                                 box.path(QStringLiteral("Hostile.ztrl2"))});
         RunZentrel(box.argc(), argv, [&](MainWindow &window) {
             DialogScript script;
-            script.onUnexpected = [](const DialogScript::Question &q) {
-                ADD_FAILURE() << "unexpected question: " << q.title.toStdString() << " / " << q.text.toStdString();
-            };
+            failOnUnexpectedQuestions(script);
             // The open says once which values it held.
             script.answerMessage(true);
             [&] {

@@ -12,6 +12,7 @@
 #include "ProjectionSetupDialog.h"
 #include "Protocol.h"
 #include "Startup.h"
+#include "UnexpectedQuestions.h"
 #include "WaitFor.h"
 
 #include <QAction>
@@ -96,9 +97,7 @@ TEST(InProcessJcz, StartMarksTheSquareOnTheBoard)
     QString shown;
     RunZentrel(box.argc(), argv, [&](MainWindow &window) {
         DialogScript script;
-        script.onUnexpected = [](const DialogScript::Question &q) {
-            ADD_FAILURE() << "unexpected question: " << q.title.toStdString() << " / " << q.text.toStdString();
-        };
+        failOnUnexpectedQuestions(script);
         [&] {
             markOnTheBoard(window, board, QStringLiteral("Square"), packets);
             EXPECT_EQ(CurrentProtocol->BoardType(), 4);
@@ -189,9 +188,7 @@ TEST_P(JczFirstJob, CarriesTheLensGeometryAndTheSettings)
     QVector<QByteArray> packets;
     RunZentrel(box.argc(), argv, [&](MainWindow &window) {
         DialogScript script;
-        script.onUnexpected = [](const DialogScript::Question &q) {
-            ADD_FAILURE() << "unexpected question: " << q.title.toStdString() << " / " << q.text.toStdString();
-        };
+        failOnUnexpectedQuestions(script);
         [&] {
             markOnTheBoard(window, board, QStringLiteral("Square"), packets);
         }();
@@ -278,9 +275,7 @@ TEST_P(JczWizardOnTheBoard, MarksTheBoxAtItsSizeInMm)
     bool completed = false;
     RunZentrel(box.argc(), argv, [&](MainWindow &window) {
         DialogScript script;
-        script.onUnexpected = [](const DialogScript::Question &q) {
-            ADD_FAILURE() << "unexpected question: " << q.title.toStdString() << " / " << q.text.toStdString();
-        };
+        failOnUnexpectedQuestions(script);
         [&] {
             ASSERT_TRUE(waitFor([] { return CurrentProtocol && CurrentProtocol->IsConnected() && !CurrentProtocol->IsBusy(); }));
             onNextModal<GalvoCorrectionWizard>([&](GalvoCorrectionWizard *w) {
@@ -366,9 +361,7 @@ TEST(InProcessJcz, ADotModePictureBurnsEachDotByItsShade)
     QVector<QByteArray> packets;
     RunZentrel(box.argc(), argv, [&](MainWindow &window) {
         DialogScript script;
-        script.onUnexpected = [](const DialogScript::Question &q) {
-            ADD_FAILURE() << "unexpected question: " << q.title.toStdString() << " / " << q.text.toStdString();
-        };
+        failOnUnexpectedQuestions(script);
         [&] {
             markOnTheBoard(window, board, QStringLiteral("Dots"), packets);
         }();
@@ -450,9 +443,7 @@ TEST(InProcessJcz, ACylinderJobTheCorrectionCannotWarpIsAskedAboutBeforeItStarts
     int lowestX = 0x10000, highestX = -1;
     RunZentrel(box.argc(), argv, [&](MainWindow &window) {
         DialogScript script;
-        script.onUnexpected = [](const DialogScript::Question &q) {
-            ADD_FAILURE() << "unexpected question: " << q.title.toStdString() << " / " << q.text.toStdString();
-        };
+        failOnUnexpectedQuestions(script);
         [&] {
             ASSERT_TRUE(waitFor([&] { return window.windowTitle().startsWith(QLatin1String("Fine")); }));
             ASSERT_TRUE(waitFor([] { return CurrentProtocol && CurrentProtocol->IsConnected() && !CurrentProtocol->IsBusy(); }));

@@ -11,6 +11,7 @@
 #include "Startup.h"
 #include "connection/PtyPair.h"
 #include "WaitFor.h"
+#include "UnexpectedQuestions.h"
 
 #include <QAction>
 #include <QCoreApplication>
@@ -65,9 +66,7 @@ TEST(InProcessJogShortcut, EachShortcutSendsOneAbsoluteJogLine)
     char **argv = box.argv({QStringLiteral("--forcenew"), QStringLiteral("--prefsdir"), prefs});
     RunZentrel(box.argc(), argv, [&](MainWindow &window) {
         DialogScript script;
-        script.onUnexpected = [](const DialogScript::Question &q) {
-            ADD_FAILURE() << "unexpected question: " << q.title.toStdString() << " / " << q.text.toStdString();
-        };
+        failOnUnexpectedQuestions(script);
         [&] {
             ASSERT_TRUE(waitFor([] {
                 auto *g = qobject_cast<Protocol_GCode_Base *>(CurrentProtocol);

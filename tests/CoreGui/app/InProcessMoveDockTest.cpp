@@ -19,6 +19,7 @@
 #include "UndoMoveShapes.h"
 #include "connection/PtyPair.h"
 #include "WaitFor.h"
+#include "UnexpectedQuestions.h"
 
 #include <QAction>
 #include <QCoreApplication>
@@ -80,9 +81,7 @@ void runWithGrbl(const QByteArray &prefsFile, const std::function<void(MainWindo
     char **argv = box.argv(args);
     RunZentrel(box.argc(), argv, [&](MainWindow &window) {
         DialogScript script;
-        script.onUnexpected = [](const DialogScript::Question &q) {
-            ADD_FAILURE() << "unexpected question: " << q.title.toStdString() << " / " << q.text.toStdString();
-        };
+        failOnUnexpectedQuestions(script);
         [&] {
             ASSERT_TRUE(waitFor([&] {
                 auto *g = qobject_cast<Protocol_GCode_Base *>(CurrentProtocol);

@@ -18,6 +18,7 @@
 #include "UsbBackend.h"
 #include "VariableTextSettings.h"
 #include "WaitFor.h"
+#include "UnexpectedQuestions.h"
 
 #include <QAction>
 #include <QCoreApplication>
@@ -110,9 +111,7 @@ QString statusLine(MainWindow &window)
 // A job that ran must not be answered by a question or a "Transfer failed" box.
 void failOnQuestions(DialogScript &script)
 {
-    script.onUnexpected = [](const DialogScript::Question &q) {
-        ADD_FAILURE() << "unexpected question: " << q.title.toStdString() << " / " << q.text.toStdString();
-    };
+    failOnUnexpectedQuestions(script);
 }
 
 // Notices (boxes with only OK) need no answer, so they are looked for once the road is done.

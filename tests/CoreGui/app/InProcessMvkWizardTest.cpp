@@ -17,6 +17,7 @@
 #include "SimGalvoBoard.h"
 #include "Startup.h"
 #include "WaitFor.h"
+#include "UnexpectedQuestions.h"
 
 #include <QAction>
 #include <QCoreApplication>
@@ -66,9 +67,7 @@ QString statusLine(MainWindow &window)
 
 void failOnQuestions(DialogScript &script)
 {
-    script.onUnexpected = [](const DialogScript::Question &q) {
-        ADD_FAILURE() << "unexpected question: " << q.title.toStdString() << " / " << q.text.toStdString();
-    };
+    failOnUnexpectedQuestions(script);
 }
 
 // Opens the wizard on a started program, states the field size (0: the one it proposes), goes to

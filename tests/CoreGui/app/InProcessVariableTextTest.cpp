@@ -16,6 +16,7 @@
 #include "VariableTextSettings.h"
 #include "WaitFor.h"
 #include "connection/PtyPair.h"
+#include "UnexpectedQuestions.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -117,9 +118,7 @@ TEST(InProcessVariableText, SerialNumberGoesOutAsItsValueAndStepsOnPerJob)
                             box.path(QStringLiteral("Serial.ztrl2"))});
     RunZentrel(box.argc(), argv, [&](MainWindow &window) {
         DialogScript script;
-        script.onUnexpected = [](const DialogScript::Question &q) {
-            ADD_FAILURE() << "unexpected question: " << q.title.toStdString() << " / " << q.text.toStdString();
-        };
+        failOnUnexpectedQuestions(script);
         [&] {
             ASSERT_TRUE(waitFor([&] { return window.windowTitle().startsWith(QLatin1String("Serial")); }));
             ASSERT_TRUE(waitFor([] {
