@@ -51,7 +51,8 @@ run_tests() {
     ASAN_OPTIONS=detect_leaks=1:abort_on_error=0:strict_string_checks=1 \
     LSAN_OPTIONS="suppressions=$ZT_ROOT/tests/lsan.supp:print_suppressions=0" \
     UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
-        ctest --test-dir "$build" --output-on-failure -j"$(( $(nproc) * 2 ))" --timeout 300 || rc=$?
+        ctest --test-dir "$build" --output-on-failure -j"$(( $(nproc) * 2 ))" --timeout 300 2>&1 \
+        | tee "$build/ctest-output.log" || rc=$?
     rm -rf "$home"
     return $rc
 }
@@ -133,6 +134,13 @@ for mode in $MODES; do
 done
 echo "times: $summary, total $(( $(date +%s) - t0 )) s"
 if [ -n "$failed" ]; then
+    # Only the end of a long log may be kept: repeat what failed, and why, last.
+    for mode in $MODES; do
+        if [ "$mode" = release ]; then build="$ZT_ROOT/build/release-tests"; else build="$ZT_ROOT/build/asan"; fi
+        [ -f "$build/ctest-output.log" ] || continue
+        grep -E '^\[  FAILED  \] [^0-9]|: Failure$|Sanitizer|runtime error|\*\*\*Timeout|\*\*\*Failed|\*\*\*Exception|\(Failed\)|\(Subprocess aborted\)|Exception:' \
+            "$build/ctest-output.log" | sed "s|^|$mode: |" | cut -c1-240 | tail -n 12 || true
+    done
     echo "FAILED:$failed"
     exit 1
 fi
