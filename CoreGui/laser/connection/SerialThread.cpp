@@ -8,6 +8,7 @@
 
 #include <QDateTime>
 #include <QDebug>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QSerialPort>
 
@@ -47,8 +48,12 @@ bool SerialThread::tryOpen()
     if (owner->EnableDTR) {
         port->setDataTerminalReady(true);
     } else {
-        for (int i = 0; i < 20 && !stopRequested.load(); ++i)
-            msleep(50);
+        // One second by the clock: twenty sleeps on a loaded machine add up to far more, and an
+        // opener waiting 1.5 s for the port would find it closed.
+        QElapsedTimer settle;
+        settle.start();
+        while (!stopRequested.load() && settle.elapsed() < 1000)
+            msleep(ulong(qMin<qint64>(50, 1000 - settle.elapsed())));
     }
     if (!owner->UseHardwareFlow)
         port->setRequestToSend(true);
