@@ -3,10 +3,14 @@
 #include <gtest/gtest.h>
 
 #include <QByteArray>
+#include <QDir>
+#include <QFile>
 #include <QString>
+#include <QTemporaryDir>
 
 #include <atomic>
 #include <cstdio>
+#include <memory>
 
 #ifdef ZT_TEST_GUI
 #include <QApplication>
@@ -102,12 +106,36 @@ class ReleaseHeldInput : public testing::EmptyTestEventListener
 };
 #endif
 
+// CTest runs many test programs side by side: each gets a home, configuration and runtime folder
+// of its own, so that a case that clears its preferences folder clears no other program's (nor
+// the developer's own). A program a test starts inherits them.
+std::unique_ptr<QTemporaryDir> ownHome()
+{
+    if (!qEnvironmentVariableIsEmpty("ZT_TEST_HOME"))
+        return nullptr;
+    auto home = std::make_unique<QTemporaryDir>(QDir::tempPath() + QStringLiteral("/zt-test-home-XXXXXX"));
+    if (!home->isValid())
+        return nullptr;
+    const QByteArray r = QFile::encodeName(home->path());
+    qputenv("ZT_TEST_HOME", r);
+    qputenv("HOME", r);
+    qputenv("XDG_CONFIG_HOME", r + "/.config");
+    qputenv("XDG_DATA_HOME", r + "/.local/share");
+    qputenv("XDG_CACHE_HOME", r + "/.cache");
+    QDir().mkpath(home->filePath(QStringLiteral("runtime")));
+    QFile::setPermissions(home->filePath(QStringLiteral("runtime")),
+                          QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+    qputenv("XDG_RUNTIME_DIR", r + "/runtime");
+    return home;
+}
+
 } // namespace
 
 int main(int argc, char **argv)
 {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
+    const std::unique_ptr<QTemporaryDir> home = ownHome();
     testing::InitGoogleTest(&argc, argv);
     passOn = qInstallMessageHandler(failOnThreadWarnings);
     int result = 0;

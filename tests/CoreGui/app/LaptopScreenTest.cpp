@@ -49,7 +49,20 @@ Shown startOn(QSize screen)
     env.insert(QStringLiteral("ZT_PROGRAM"), QStringLiteral(ZENTREL_PROGRAM));
     env.insert(QStringLiteral("ZT_PREFS"), prefs);
     env.remove(QStringLiteral("ZT_SETTINGSFOLDER"));
+    env.insert(QStringLiteral("ZT_SCREEN"), QStringLiteral("%1x%2x24").arg(screen.width()).arg(screen.height()));
+    // The X server picks a free display itself (-displayfd): two test programs that each chose
+    // the first free number would start on one display.
     const QString inner = QStringLiteral(R"SH(
+Xvfb -displayfd 3 -nolisten tcp -screen 0 "$ZT_SCREEN" 3>"$ZT_PREFS/display" 2>"$ZT_PREFS/xvfb.log" &
+xpid=$!
+for _ in $(seq 1 200); do
+    [ -s "$ZT_PREFS/display" ] && break
+    sleep 0.05
+done
+if [ ! -s "$ZT_PREFS/display" ]; then
+    echo "no X server"; cat "$ZT_PREFS/xvfb.log"; kill "$xpid"; exit 0
+fi
+export DISPLAY=":$(head -n 1 "$ZT_PREFS/display")"
 "$ZT_PROGRAM" --forcenew --prefsdir "$ZT_PREFS" >"$ZT_PREFS/run.log" 2>&1 &
 pid=$!
 for _ in $(seq 1 240); do
@@ -62,17 +75,18 @@ for w in $(xdotool search --onlyvisible --class Zentrel 2>/dev/null); do
     least=$(xprop -id "$w" WM_NORMAL_HINTS | sed -n 's/.*minimum size: \([0-9]*\) by \([0-9]*\).*/\1 \2/p')
     echo "WINDOW $X $Y $WIDTH $HEIGHT $least"
 done
-kill "$pid"
+if ! kill "$pid" 2>/dev/null; then
+    echo "the program ended by itself:"; tail -n 40 "$ZT_PREFS/run.log"
+fi
 wait "$pid" 2>/dev/null
+kill "$xpid"
+wait "$xpid" 2>/dev/null
 exit 0
 )SH");
     QProcess x;
     x.setProcessEnvironment(env);
     x.setProcessChannelMode(QProcess::MergedChannels);
-    x.start(QStringLiteral("xvfb-run"),
-            {QStringLiteral("-a"), QStringLiteral("-s"),
-             QStringLiteral("-screen 0 %1x%2x24").arg(screen.width()).arg(screen.height()), QStringLiteral("bash"),
-             QStringLiteral("-c"), inner});
+    x.start(QStringLiteral("bash"), {QStringLiteral("-c"), inner});
     if (!x.waitForStarted(10000) || !x.waitForFinished(180000)) {
         x.kill();
         x.waitForFinished(5000);
@@ -98,7 +112,7 @@ exit 0
 
 TEST(LaptopScreen, TheWindowFitsAndOpensWithinTheScreen)
 {
-    for (const char *tool : {"xvfb-run", "xdotool", "xprop"})
+    for (const char *tool : {"Xvfb", "xdotool", "xprop"})
         if (QStandardPaths::findExecutable(QLatin1String(tool)).isEmpty())
             GTEST_SKIP() << tool << " is not installed (scripts/install-deps.sh)";
     for (const QSize screen : {QSize(1024, 768), QSize(1366, 768)}) {
