@@ -189,7 +189,10 @@ TEST(FrameOutlines, DesignsAtAndLeftOfXZeroKeepTheirJumps)
         EXPECT_EQ(outlines.outerContours.size(), 10) << row.name;
         for (const List *list : {&outlines.hullsOutline, &outlines.outerContours, &outlines.allContours}) {
             const Contours contours = FrameOutlines::toContours(*list, row.moveOffset);
-            ASSERT_EQ(contours.size(), 2) << row.name;
+            if (contours.size() != 2) {
+                ADD_FAILURE() << row.name << ": " << contours.size() << " contours";
+                continue;
+            }
             for (int k = 0; k < 2; ++k) {
                 const Point2 corner = k == 0 ? row.a : row.b;
                 Rect2 bounds(contours[k].first());
