@@ -6,6 +6,7 @@
 #include "DotPictureProject.h"
 #include "FrameAdvanced.h"
 #include "FrameOutlines.h"
+#include "LeftEdgeFraming.h"
 #include "MainWindow.h"
 #include "MvkBoardSandbox.h"
 #include "NextModal.h"
@@ -35,8 +36,6 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <cmath>
-#include <iterator>
 #include <map>
 #include <utility>
 #include <vector>
@@ -471,132 +470,44 @@ TEST(InProcessMvkJob, F1FramesTheWidthBeingTyped)
     EXPECT_TRUE(focusKept) << "the box typed in keeps the window's focus";
 }
 
-// On the field's left edge: a 20 x 10 mm rectangle at (0, 0) and a line from (0, 15) to (0, 25),
-// which is framed first (its start lies nearer the origin than the rectangle's first corner,
-// (20, 0)).
-const QByteArray LeftEdgeProject = "<?xml version=\"1.0\"?>\n<ZentrelProject FormatVersion=\"1\">"
-                                   "<CutSetting type=\"Cut\"><index Value=\"0\"/><name Value=\"C00\"/></CutSetting>"
-                                   "<Shape Type=\"Rect\" CutIndex=\"0\" W=\"20\" H=\"10\" Cr=\"0\">"
-                                   "<XForm>1 0 0 1 10 5</XForm></Shape>"
-                                   "<Shape Type=\"Path\" CutIndex=\"0\"><VertList>V0 15V0 25</VertList>"
-                                   "<PrimList>L0 1</PrimList></Shape></ZentrelProject>\n";
-
-// A box on the board, mm about the lens centre.
-struct BoardBox
-{
-    double left, bottom, right, top;
-};
-
-// One contour the red light traces: the jump onto it and the box of its marks.
-struct BoardContour
-{
-    double jumpX, jumpY;
-    BoardBox box;
-};
-
 // Live framing of a design on the field's left edge, every frame kind: the red light jumps to the
-// real corner of each shape and traces nothing else. A jump to x 0 was read as a traced point: the
-// line's jump went to the negated y, out of the field, and the rectangle's box was traced on from
-// the line's end with no jump of its own.
-// On the board, mm about the lens centre: (x + 2 - 55) x 0.9 and (y - 3 - 55) x 0.8 (the 110 mm
-// field's centre, the red-dot offset and scale), so x 0 is -47.7 and x 20 is -29.7; the
-// rectangle's y 0..10 is -46.4..-38.4 and the line's y 15..25 is -34.4..-26.4. A box begins at
-// its lower left corner, a hull at its point of largest x (of largest y among those) and a
-// contour at the path's first vertex: the line's (0, 15), the rectangle's lower right (20, 0).
+// real corner of each shape and traces nothing else (the rows and the arithmetic in
+// LeftEdgeFraming.h).
 TEST(InProcessMvkJob, LiveFramingOfADesignOnTheLeftEdgeJumpsToEveryCorner)
 {
-    MvkRig rig(LeftEdgeProject);
-    ASSERT_TRUE(rig.box.writeFile(QStringLiteral("prefs/prefs.ini"), R"({"AutoCheckForUpdates": false,
+    MvkRig rig(left_edge::Project);
+    ASSERT_TRUE(rig.box.writeFile(QStringLiteral("prefs/prefs.ini"), QByteArray(R"({"AutoCheckForUpdates": false,
         "DefaultDevice": 0, "DeviceList": [{"Name": "MvkFiber", "Type": "None", "DisplayName": "Shop galvo",
-        "Width": 110, "Height": 110, "HomeOnStartup": false, "Settings": {"RequireFrameBeforeStart": false,
-        "RedDotOffsetX": 2, "RedDotOffsetY": -3, "RedDotScaleX": 0.9, "RedDotScaleY": 0.8}}]})"));
-    const BoardBox line{-47.7, -34.4, -47.7, -26.4}, rect{-47.7, -46.4, -29.7, -38.4}, both{-47.7, -46.4, -29.7, -26.4};
-    const struct
-    {
-        const char *name;
-        const char *button;
-        bool individually, outsideOnly;
-        std::vector<BoardContour> contours; // one round, in framing order
-    } rows[] = {
-        {"bounds, individually: the boxes", "pbFrame", true, true,
-         {{-47.7, -34.4, line}, {-47.7, -46.4, rect}}},
-        {"bounds of the job", "pbFrame", false, true, {{-47.7, -46.4, both}}},
-        {"hulls, individually", "pbOFrame", true, true, {{-47.7, -26.4, line}, {-29.7, -38.4, rect}}},
-        {"hull of the job", "pbOFrame", false, true, {{-29.7, -38.4, both}}},
-        {"outer contours", "pbCFrame", true, true, {{-47.7, -34.4, line}, {-29.7, -46.4, rect}}},
-        {"all contours", "pbCFrame", true, false, {{-47.7, -34.4, line}, {-29.7, -46.4, rect}}},
+        "Width": 110, "Height": 110, "HomeOnStartup": false, "Settings": {"RequireFrameBeforeStart": false, )")
+                                                                          + left_edge::RedDotSettings + "}}]}"));
+    const std::vector<left_edge::Frame> frames = left_edge::frames();
+    // Each jump the board took begins a contour.
+    const auto traced = [&] {
+        std::vector<left_edge::BoardContour> contours;
+        for (const mvk_sandbox::Move &m : mvk_sandbox::movesOf(rig.board.listCommands(), 0, 110.0)) {
+            if (!m.mark)
+                contours.emplace_back();
+            if (!contours.empty())
+                contours.back().push_back({m.xMm, m.yMm});
+        }
+        if (!contours.empty())
+            contours.pop_back();
+        return contours;
     };
-    constexpr double Tolerance = 0.01; // a board unit is 110 / 65535 mm
-    const auto near = [](double v, double w) { return std::abs(v - w) < Tolerance; };
     bool opened = false;
-    // Per row, the moves from each jump to the next.
-    std::vector<std::vector<std::vector<mvk_sandbox::Move>>> seen(std::size(rows));
+    std::vector<std::vector<left_edge::BoardContour>> seen;
     rig.run([&](MainWindow &window) {
         ASSERT_NO_FATAL_FAILURE(awaitConnected(window));
         onNextModal<FrameAdvanced>([&](FrameAdvanced *d) {
             opened = true;
-            for (std::size_t r = 0; r < std::size(rows); ++r) {
-                d->findChild<QCheckBox *>(QStringLiteral("cbIndividually"))->setChecked(rows[r].individually);
-                d->findChild<QCheckBox *>(QStringLiteral("cbOutsideOnly"))->setChecked(rows[r].outsideOnly);
-                d->findChild<QPushButton *>(QLatin1String(rows[r].button))->click();
-                // The dialog's tick sends the new outline and restarts the light.
-                QTest::qWait(100);
-                rig.board.clearRecords();
-                const int jumps = int(2 * rows[r].contours.size()) + 1;
-                if (!waitFor([&] { return rig.count(MoveTo) >= jumps; }))
-                    continue;
-                // The last contour, maybe cut short, is left out.
-                for (const mvk_sandbox::Move &m : mvk_sandbox::movesOf(rig.board.listCommands(), 0, 110.0)) {
-                    if (!m.mark)
-                        seen[r].emplace_back();
-                    if (!seen[r].empty())
-                        seen[r].back().push_back(m);
-                }
-                if (!seen[r].empty())
-                    seen[r].pop_back();
-            }
+            seen = left_edge::frameEach(d, frames, [&] { rig.board.clearRecords(); }, traced);
             d->reject();
         });
         clickShown(window, "pbFrame");
         ASSERT_TRUE(waitFor([] { return !CurrentProtocol->IsBusy(); }));
     });
     ASSERT_TRUE(opened);
-    for (std::size_t r = 0; r < std::size(rows); ++r) {
-        const auto &row = rows[r];
-        const std::vector<BoardContour> &expected = row.contours;
-        if (seen[r].size() < 2 * expected.size()) {
-            ADD_FAILURE() << row.name << ": " << seen[r].size() << " contours traced";
-            continue;
-        }
-        // The rounds may be caught at any contour; from there they follow the framing order.
-        const mvk_sandbox::Move &start = seen[r][0][0];
-        std::size_t first = 0;
-        while (first < expected.size()
-               && !(near(start.xMm, expected[first].jumpX) && near(start.yMm, expected[first].jumpY)))
-            ++first;
-        if (first == expected.size()) {
-            ADD_FAILURE() << row.name << ": a jump to " << start.xMm << ", " << start.yMm;
-            continue;
-        }
-        // The first contour that differs is told; the rest of the rounds would repeat it.
-        for (std::size_t k = 0; k < seen[r].size(); ++k) {
-            const BoardContour &want = expected[(first + k) % expected.size()];
-            const std::vector<mvk_sandbox::Move> &contour = seen[r][k];
-            const mvk_sandbox::Move &jump = contour.front();
-            BoardBox traced{jump.xMm, jump.yMm, jump.xMm, jump.yMm};
-            for (const mvk_sandbox::Move &m : contour)
-                traced = {std::min(traced.left, m.xMm), std::min(traced.bottom, m.yMm), std::max(traced.right, m.xMm),
-                          std::max(traced.top, m.yMm)};
-            const BoardBox &box = want.box;
-            if (!near(jump.xMm, want.jumpX) || !near(jump.yMm, want.jumpY) || !near(traced.left, box.left)
-                || !near(traced.bottom, box.bottom) || !near(traced.right, box.right) || !near(traced.top, box.top)) {
-                ADD_FAILURE() << row.name << ", contour " << k << ": jump to " << jump.xMm << ", " << jump.yMm
-                              << ", traced " << traced.left << ", " << traced.bottom << " to " << traced.right << ", "
-                              << traced.top;
-                break;
-            }
-        }
-    }
+    left_edge::expectTheRounds(frames, seen);
 }
 
 // The framing dialog closed in the same pass of the event loop as its tick that sends a new
