@@ -351,7 +351,7 @@ void FrameAdvanced::updateInfo()
         m_baseOffset.y = shift;
 }
 
-void FrameAdvanced::sendOutline(const QVector<Point2> &list)
+void FrameAdvanced::sendOutline(const FrameOutlines::List &list)
 {
     protocol->SetRedLightShapes(FrameOutlines::toContours(list, m_baseOffset + moveOffset), 0.0f, 0.0f, true);
 }

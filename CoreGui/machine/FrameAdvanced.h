@@ -78,7 +78,7 @@ public:
     int mode() const { return m_mode; }
     Point2 baseOffset() const { return m_baseOffset; }
     const FrameOutlines &outlines() const { return m_outlines; }
-    const QVector<Point2> *selectedOutline() const { return m_selected; }
+    const FrameOutlines::List *selectedOutline() const { return m_selected; }
     bool hasPendingSteps() const { return m_pendingMove || m_pendingScale || m_pendingRotate; }
     CutBuilder *plan() const { return m_plan.get(); }
 
@@ -109,7 +109,7 @@ private:
     void showCounter();
     void startTimer0();
     void stopTimer0();
-    void sendOutline(const QVector<Point2> &list);
+    void sendOutline(const FrameOutlines::List &list);
     void dropPendingSteps();
     void finishRun();
     UndoManager &undo() const;
@@ -149,8 +149,8 @@ private:
     Point2 m_baseOffset;
     std::unique_ptr<CutBuilder> m_plan;
     FrameOutlines m_outlines;
-    const QVector<Point2> *m_selected = nullptr;
-    const QVector<Point2> *m_lastSent = nullptr;
+    const FrameOutlines::List *m_selected = nullptr;
+    const FrameOutlines::List *m_lastSent = nullptr;
     std::unique_ptr<UndoRotateShapes> m_pendingRotate;
     std::unique_ptr<UndoScaleShapes> m_pendingScale;
     std::unique_ptr<UndoMoveShapes> m_pendingMove;

@@ -48,7 +48,7 @@ bool frameEnds(const PathShape *path, Point2 &start, Point2 &end)
 }
 
 // A jump to vertex first, the vertices from..n-1, then vertex 0 again.
-void frameAppendContour(QVector<Point2> &list, const PathShape *path, int from)
+void frameAppendContour(FrameOutlines::List &list, const PathShape *path, int from)
 {
     const int n = path->verts.size();
     list.append(FrameOutlines::jump(frameVertex(path, 0)));
@@ -323,17 +323,18 @@ void FrameOutlines::computeOutlines(Point2 moveOffset, ProgressReporter *progres
     ConvexHull jobHull;
     jobHull.addPoints(jobPoints);
     jobHull.compute();
-    jobHullOutline += jobHull.hull;
+    for (Point2 p : qAsConst(jobHull.hull))
+        jobHullOutline.append(p);
 
     const Point2 back = -moveOffset;
     unionBounds.x += back.x;
     unionBounds.y += back.y;
-    for (QVector<Point2> *list : {&boundsOutline, &boxesOutline, &jobHullOutline, &hullsOutline, &outerContours,
-                                  &allContours, &toolContours})
+    for (List *list :
+         {&boundsOutline, &boxesOutline, &jobHullOutline, &hullsOutline, &outerContours, &allContours, &toolContours})
         shiftOutline(*list, back);
 }
 
-const QVector<Point2> *FrameOutlines::selectOutline(const Options &o) const
+const FrameOutlines::List *FrameOutlines::selectOutline(const Options &o) const
 {
     if (o.toolLayersOnly)
         return &toolContours;
@@ -349,19 +350,19 @@ const QVector<Point2> *FrameOutlines::selectOutline(const Options &o) const
     }
 }
 
-void FrameOutlines::shiftOutline(QVector<Point2> &list, Point2 offset)
+void FrameOutlines::shiftOutline(List &list, Point2 offset)
 {
-    for (Point2 &p : list)
-        p = isJump(p) ? p - offset : p + offset;
+    for (Point &p : list)
+        p.pos += offset;
 }
 
-QVector<QVector<Point2>> FrameOutlines::toContours(const QVector<Point2> &list, Point2 offset)
+QVector<QVector<Point2>> FrameOutlines::toContours(const List &list, Point2 offset)
 {
     QVector<QVector<Point2>> contours;
-    for (Point2 p : list) {
-        if (isJump(p) || contours.isEmpty())
+    for (const Point &p : list) {
+        if (p.jump || contours.isEmpty())
             contours.append(QVector<Point2>());
-        contours.last().append((isJump(p) ? jump(p) : p) + offset);
+        contours.last().append(p.pos + offset);
     }
     return contours;
 }

@@ -18,12 +18,23 @@ class Shape;
 
 // The outlines the live framing traces with the red pointer: which shapes are framed, their
 // flattened paths in nearest-neighbour order, and seven framing point lists (bounds, boxes, job
-// hull, hulls, outer, all and tool contours). In a framing point list a point whose x and y are
-// both negated is a jump, so the lists hold work-area coordinates of 0 and above.
+// hull, hulls, outer, all and tool contours). A jump carries its own flag, not a sign: a design
+// touching x 0, and one left of it on a rotary, keeps its jumps and its traced points.
 class FrameOutlines
 {
 public:
     enum Mode { Mode_Bounds = 1, Mode_Hull = 2, Mode_Contour = 3 };
+    // A point of a framing list: jumped to with the pointer, or traced to from the point before.
+    struct Point
+    {
+        Point() = default;
+        Point(Point2 pos, bool jump = false) : pos(pos), jump(jump) {}
+        bool operator==(const Point &o) const { return pos == o.pos && jump == o.jump; }
+        bool operator!=(const Point &o) const { return !(*this == o); }
+        Point2 pos;
+        bool jump = false;
+    };
+    using List = QVector<Point>;
     struct Options
     {
         int mode = Mode_Bounds;
@@ -46,26 +57,25 @@ public:
     void collectPaths(Shape *shape);
     void orderPaths();
     // The list the options ask for; null for a mode outside 1 to 3.
-    const QVector<Point2> *selectOutline(const Options &options) const;
+    const List *selectOutline(const Options &options) const;
     void clearOutlines();
 
-    // Adds offset to plain points and subtracts it from jumps, so both move by offset.
-    static void shiftOutline(QVector<Point2> &list, Point2 offset);
+    // Moves every point, jump or traced, by offset.
+    static void shiftOutline(List &list, Point2 offset);
     // The list as contours for the protocol, shifted by offset: a jump starts a new contour,
     // whose first point is that jump's position.
-    static QVector<QVector<Point2>> toContours(const QVector<Point2> &list, Point2 offset);
-    static Point2 jump(Point2 p) { return Point2(-p.x, -p.y); }
-    static bool isJump(Point2 p) { return p.x < 0.0f; }
+    static QVector<QVector<Point2>> toContours(const List &list, Point2 offset);
+    static Point jump(Point2 p) { return Point(p, true); }
 
     bool imageBounds = false;
     QVector<PathShape *> framedPaths; // owned
-    QVector<Point2> boundsOutline;
-    QVector<Point2> boxesOutline;
-    QVector<Point2> jobHullOutline;
-    QVector<Point2> hullsOutline;
-    QVector<Point2> outerContours;
-    QVector<Point2> allContours;
-    QVector<Point2> toolContours;
+    List boundsOutline;
+    List boxesOutline;
+    List jobHullOutline;
+    List hullsOutline;
+    List outerContours;
+    List allContours;
+    List toolContours;
     QVector<Shape *> inputShapes;
     QSet<Shape *> temporaryShapes;
     QVector<Shape *> topLevelShapes;

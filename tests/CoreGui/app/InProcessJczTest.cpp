@@ -4,7 +4,9 @@
 #include "DialogScript.h"
 #include "DotPictureProject.h"
 #include "FakeJczBoard.h"
+#include "FrameAdvanced.h"
 #include "GalvoCorrectionWizard.h"
+#include "LeftEdgeFraming.h"
 #include "MainWindow.h"
 #include "NextModal.h"
 #include "ProgramPointers.h"
@@ -408,6 +410,82 @@ TEST(InProcessJcz, AMissingBoardIsNamedInTheWindow)
     });
     UsbAccess::setInstance(nullptr);
     EXPECT_TRUE(shown);
+}
+
+// Live framing of a design on the field's left edge, every frame kind: the red light jumps to the
+// real corner of each shape and traces nothing else (the rows and the arithmetic in
+// LeftEdgeFraming.h). The board traces with jumps only; with blanking on, the light goes off
+// (port word 0 for bit 4, active high) before each contour's first jump.
+TEST(InProcessJcz, LiveFramingOfADesignOnTheLeftEdgeJumpsToEveryCorner)
+{
+    ProgramSandbox box;
+    FakeJczBoard board;
+    UsbAccess::setInstance(&board);
+    const QString prefs = box.path(QStringLiteral("prefs"));
+    ASSERT_TRUE(box.writeFile(QStringLiteral("prefs/prefs.ini"),
+                              QByteArray(R"({"AutoCheckForUpdates": false, "DefaultDevice": 0, "DeviceList": [
+        {"Name": "JCZFiber", "Type": "LibUSB", "DisplayName": "Shop fiber", "Width": 110, "Height": 110,
+         "HomeOnStartup": false, "isGalvo": true, "Settings": {"RequireFrameBeforeStart": false,
+         "RedLightPortBit": 4, "RedLightBlanking": true, )")
+                                  + left_edge::RedDotSettings + "}}]}"));
+    ASSERT_TRUE(box.writeFile(QStringLiteral("Edge.ztrl2"), left_edge::Project));
+    char **argv = box.argv({QStringLiteral("--forcenew"), QStringLiteral("--prefsdir"), prefs,
+                            box.path(QStringLiteral("Edge.ztrl2"))});
+    const std::vector<left_edge::Frame> frames = left_edge::frames();
+    // The list packets' commands in order: 0x8001 goes to the point at its x and y words (32768
+    // the lens centre, 65535 / 110 a mm); 0x8011 sets the port, 0 the light off and 16 on. A
+    // contour begins where the light comes on again: the board leaves out a jump to where it
+    // stands (a closed job hull's), so the light may go off and on without one.
+    const auto traced = [&] {
+        const auto mm = [](int word) { return (word - 0x8000) * 110.0 / 65535.0; };
+        std::vector<left_edge::BoardContour> contours;
+        left_edge::BoardPoint beam;
+        bool placed = false, dark = false;
+        for (const FakeJczBoard::Event &e : board.events()) {
+            if (e.opcode != 0)
+                continue;
+            for (int at = 0; at + 12 <= e.packet.size(); at += 12) {
+                const int op = FakeJczBoard::word(e.packet, at), value = FakeJczBoard::word(e.packet, at + 2);
+                if (op == 0x8001) {
+                    beam = {mm(value), mm(FakeJczBoard::word(e.packet, at + 4))};
+                    placed = true;
+                    if (!dark && !contours.empty())
+                        contours.back().push_back(beam);
+                } else if (op == 0x8011 && value == 0) {
+                    dark = true;
+                } else if (op == 0x8011 && value == 16 && dark) {
+                    dark = false;
+                    if (placed)
+                        contours.push_back({beam});
+                }
+            }
+        }
+        if (!contours.empty())
+            contours.pop_back();
+        return contours;
+    };
+    bool opened = false;
+    std::vector<std::vector<left_edge::BoardContour>> seen;
+    RunZentrel(box.argc(), argv, [&](MainWindow &window) {
+        DialogScript script;
+        failOnUnexpectedQuestions(script);
+        [&] {
+            ASSERT_TRUE(waitFor([&] { return window.windowTitle().startsWith(QLatin1String("Edge")); }));
+            ASSERT_TRUE(waitFor(
+                [] { return CurrentProtocol && CurrentProtocol->IsConnected() && !CurrentProtocol->IsBusy(); }));
+            onNextModal<FrameAdvanced>([&](FrameAdvanced *d) {
+                opened = true;
+                seen = left_edge::frameEach(d, frames, [&] { board.clear(); }, traced);
+                d->reject();
+            });
+            QTest::mouseClick(window.findChild<QPushButton *>(QStringLiteral("pbFrame")), Qt::LeftButton);
+            ASSERT_TRUE(waitFor([] { return !CurrentProtocol->IsBusy(); }));
+        }();
+        QCoreApplication::quit();
+    });
+    UsbAccess::setInstance(nullptr);
+    ASSERT_TRUE(opened);
+    left_edge::expectTheRounds(frames, seen);
 }
 
 namespace {

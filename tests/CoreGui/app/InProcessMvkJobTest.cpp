@@ -6,6 +6,7 @@
 #include "DotPictureProject.h"
 #include "FrameAdvanced.h"
 #include "FrameOutlines.h"
+#include "LeftEdgeFraming.h"
 #include "MainWindow.h"
 #include "MvkBoardSandbox.h"
 #include "NextModal.h"
@@ -37,6 +38,7 @@
 #include <algorithm>
 #include <map>
 #include <utility>
+#include <vector>
 
 namespace {
 
@@ -466,6 +468,46 @@ TEST(InProcessMvkJob, F1FramesTheWidthBeingTyped)
     EXPECT_NEAR(lo, -30.0, 0.05);
     EXPECT_NEAR(hi, 30.0, 0.05);
     EXPECT_TRUE(focusKept) << "the box typed in keeps the window's focus";
+}
+
+// Live framing of a design on the field's left edge, every frame kind: the red light jumps to the
+// real corner of each shape and traces nothing else (the rows and the arithmetic in
+// LeftEdgeFraming.h).
+TEST(InProcessMvkJob, LiveFramingOfADesignOnTheLeftEdgeJumpsToEveryCorner)
+{
+    MvkRig rig(left_edge::Project);
+    ASSERT_TRUE(rig.box.writeFile(QStringLiteral("prefs/prefs.ini"), QByteArray(R"({"AutoCheckForUpdates": false,
+        "DefaultDevice": 0, "DeviceList": [{"Name": "MvkFiber", "Type": "None", "DisplayName": "Shop galvo",
+        "Width": 110, "Height": 110, "HomeOnStartup": false, "Settings": {"RequireFrameBeforeStart": false, )")
+                                                                          + left_edge::RedDotSettings + "}}]}"));
+    const std::vector<left_edge::Frame> frames = left_edge::frames();
+    // Each jump the board took begins a contour.
+    const auto traced = [&] {
+        std::vector<left_edge::BoardContour> contours;
+        for (const mvk_sandbox::Move &m : mvk_sandbox::movesOf(rig.board.listCommands(), 0, 110.0)) {
+            if (!m.mark)
+                contours.emplace_back();
+            if (!contours.empty())
+                contours.back().push_back({m.xMm, m.yMm});
+        }
+        if (!contours.empty())
+            contours.pop_back();
+        return contours;
+    };
+    bool opened = false;
+    std::vector<std::vector<left_edge::BoardContour>> seen;
+    rig.run([&](MainWindow &window) {
+        ASSERT_NO_FATAL_FAILURE(awaitConnected(window));
+        onNextModal<FrameAdvanced>([&](FrameAdvanced *d) {
+            opened = true;
+            seen = left_edge::frameEach(d, frames, [&] { rig.board.clearRecords(); }, traced);
+            d->reject();
+        });
+        clickShown(window, "pbFrame");
+        ASSERT_TRUE(waitFor([] { return !CurrentProtocol->IsBusy(); }));
+    });
+    ASSERT_TRUE(opened);
+    left_edge::expectTheRounds(frames, seen);
 }
 
 // The framing dialog closed in the same pass of the event loop as its tick that sends a new

@@ -10,14 +10,25 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <ostream>
 #include <vector>
+
+void PrintTo(const FrameOutlines::Point &p, std::ostream *os)
+{
+    *os << (p.jump ? "jump " : "") << "(" << p.pos.x << ", " << p.pos.y << ")";
+}
 
 namespace {
 
-using List = QVector<Point2>;
-Point2 J(float x, float y)
+using List = FrameOutlines::List;
+using Contours = QVector<QVector<Point2>>;
+FrameOutlines::Point P(float x, float y)
 {
-    return Point2(-x, -y);
+    return Point2(x, y);
+}
+FrameOutlines::Point J(float x, float y)
+{
+    return FrameOutlines::jump(Point2(x, y));
 }
 
 // Shapes of a design the outlines read; cut layers of type 0 (line) or 5 (tool).
@@ -55,9 +66,9 @@ struct ThreeSquares : Design
     FrameOutlines outlines;
 };
 
-const List squareA = {J(10, 10), {20, 10}, {20, 20}, {10, 20}, {10, 10}};
-const List squareB = {J(30, 10), {40, 10}, {40, 20}, {30, 20}, {30, 10}};
-const List squareC = {J(12, 12), {16, 12}, {16, 16}, {12, 16}, {12, 12}};
+const List squareA = {J(10, 10), P(20, 10), P(20, 20), P(10, 20), P(10, 10)};
+const List squareB = {J(30, 10), P(40, 10), P(40, 20), P(30, 20), P(30, 10)};
+const List squareC = {J(12, 12), P(16, 12), P(16, 16), P(12, 16), P(12, 12)};
 
 } // namespace
 
@@ -71,29 +82,29 @@ TEST(FrameOutlines, TheSevenListsOfThreeSquares)
         const List &actual;
         List expected;
     } rows[] = {
-        {"bounds", d.outlines.boundsOutline, {{10, 10}, {40, 10}, {40, 20}, {10, 20}}},
+        {"bounds", d.outlines.boundsOutline, {P(10, 10), P(40, 10), P(40, 20), P(10, 20)}},
         {"boxes", d.outlines.boxesOutline, squareA + squareB},
         {"outer contours", d.outlines.outerContours, squareA + squareB},
         {"all contours", d.outlines.allContours, squareA + squareC + squareB},
-        {"tool contours", d.outlines.toolContours, {J(30, 10), {30, 10}, {40, 10}, {40, 20}, {30, 20}, {30, 10}}},
+        {"tool contours", d.outlines.toolContours, {J(30, 10), P(30, 10), P(40, 10), P(40, 20), P(30, 20), P(30, 10)}},
     };
     for (const auto &row : rows)
         EXPECT_EQ(row.actual, row.expected) << row.name;
 
     // The job hull: the four outer corners, no jump; each own hull starts with a jump and ends
     // where it began.
-    for (Point2 p : d.outlines.jobHullOutline) {
-        EXPECT_FALSE(FrameOutlines::isJump(p));
-        EXPECT_TRUE(p == Point2(10, 10) || p == Point2(40, 10) || p == Point2(40, 20) || p == Point2(10, 20)) << p.x
-                                                                                                             << p.y;
+    for (const FrameOutlines::Point &p : d.outlines.jobHullOutline) {
+        EXPECT_FALSE(p.jump);
+        EXPECT_TRUE(p == P(10, 10) || p == P(40, 10) || p == P(40, 20) || p == P(10, 20)) << p.pos.x << p.pos.y;
     }
     EXPECT_GE(d.outlines.jobHullOutline.size(), 4);
     const List &hulls = d.outlines.hullsOutline;
     int jumps = 0;
     for (int i = 0; i < hulls.size(); ++i)
-        if (FrameOutlines::isJump(hulls.at(i))) {
+        if (hulls.at(i).jump) {
             ++jumps;
-            EXPECT_EQ(FrameOutlines::jump(hulls.at(i)), hulls.at(i + 1));
+            EXPECT_EQ(hulls.at(i).pos, hulls.at(i + 1).pos);
+            EXPECT_FALSE(hulls.at(i + 1).jump);
         }
     EXPECT_EQ(jumps, 2) << "one hull per outermost square";
     EXPECT_EQ(d.outlines.unionBounds, Rect2(10, 10, 30, 10));
@@ -104,24 +115,93 @@ TEST(FrameOutlines, ListsAreStoredShiftedBackByTheMoveOffset)
 {
     ThreeSquares d;
     d.outlines.computeOutlines(Point2(5, 2));
-    EXPECT_EQ(d.outlines.boundsOutline, (List{{5, 8}, {35, 8}, {35, 18}, {5, 18}}));
-    // A jump moves the same way: (-10, -10) stands for (10, 10) and becomes (5, 8).
+    EXPECT_EQ(d.outlines.boundsOutline, (List{P(5, 8), P(35, 8), P(35, 18), P(5, 18)}));
+    // A jump moves the same way: the jump to (10, 10) becomes one to (5, 8).
     EXPECT_EQ(d.outlines.boxesOutline.first(), J(5, 8));
     // Sent with the offset, the list lands where the shapes are.
     const auto contours = FrameOutlines::toContours(d.outlines.boxesOutline, Point2(5, 2));
     ASSERT_EQ(contours.size(), 2);
-    EXPECT_EQ(contours.first(), (List{{10, 10}, {20, 10}, {20, 20}, {10, 20}, {10, 10}}));
+    EXPECT_EQ(contours.first(), (QVector<Point2>{{10, 10}, {20, 10}, {20, 20}, {10, 20}, {10, 10}}));
 }
 
-TEST(FrameOutlines, ShiftAndContoursOfAPointList)
+// A jump is its flag, never the sign of its coordinates: a jump to x 0 stayed a traced line
+// down to the negated y, and a traced point left of x 0 (a rotary wraps X) started a contour.
+TEST(FrameOutlines, ShiftAndContoursOfAPointListAtAndAcrossZero)
 {
-    List list = {{1, 2}, J(3, 4), {5, 6}};
-    FrameOutlines::shiftOutline(list, Point2(10, 20));
-    EXPECT_EQ(list, (List{{11, 22}, J(13, 24), {15, 26}}));
-    // A list that starts with a plain point is one contour until the first jump.
-    EXPECT_EQ(FrameOutlines::toContours(list, Point2(1, 1)),
-              (QVector<List>{{{12, 23}}, {{14, 25}, {16, 27}}}));
-    EXPECT_TRUE(FrameOutlines::toContours({}, Point2()).isEmpty());
+    const struct
+    {
+        const char *name;
+        List list;
+        Point2 shift;
+        List shifted;
+        Point2 sendOffset;
+        Contours contours;
+    } rows[] = {
+        {"plain and jump points", {P(1, 2), J(3, 4), P(5, 6)}, {10, 20}, {P(11, 22), J(13, 24), P(15, 26)},
+         {1, 1}, {{{12, 23}}, {{14, 25}, {16, 27}}}},
+        {"a jump to x 0 and to the origin",
+         {J(0, 0), P(20, 0), J(0, 30), P(20, 30)}, {}, {J(0, 0), P(20, 0), J(0, 30), P(20, 30)},
+         {}, {{{0, 0}, {20, 0}}, {{0, 30}, {20, 30}}}},
+        {"a shift onto x 0", {J(5, 10), P(5, 20), J(25, 10), P(25, 20)}, {-5, 0},
+         {J(0, 10), P(0, 20), J(20, 10), P(20, 20)}, {}, {{{0, 10}, {0, 20}}, {{20, 10}, {20, 20}}}},
+        {"a shift across x 0 and y 0", {J(2, 3), P(12, 3), P(12, 13), J(30, 3), P(40, 3)}, {-7, -5},
+         {J(-5, -2), P(5, -2), P(5, 8), J(23, -2), P(33, -2)}, {7, 5},
+         {{{2, 3}, {12, 3}, {12, 13}}, {{30, 3}, {40, 3}}}},
+        {"traced points left of x 0", {J(-40, 10), P(-20, 10), P(-20, 20), J(-10, 10), P(-5, 10)}, {},
+         {J(-40, 10), P(-20, 10), P(-20, 20), J(-10, 10), P(-5, 10)}, {},
+         {{{-40, 10}, {-20, 10}, {-20, 20}}, {{-10, 10}, {-5, 10}}}},
+        {"empty", {}, {3, 4}, {}, {}, {}},
+    };
+    for (const auto &row : rows) {
+        List list = row.list;
+        FrameOutlines::shiftOutline(list, row.shift);
+        EXPECT_EQ(list, row.shifted) << row.name;
+        EXPECT_EQ(FrameOutlines::toContours(list, row.sendOffset), row.contours) << row.name;
+    }
+}
+
+// The outlines of designs that touch x 0 or, on a rotary that wraps X, lie left of it: each
+// outline kind jumps to every path's real corner and traces no point of another sign.
+TEST(FrameOutlines, DesignsAtAndLeftOfXZeroKeepTheirJumps)
+{
+    const struct
+    {
+        const char *name;
+        Point2 a, b; // lower left corners of two 20 mm squares, a framed first
+        Point2 moveOffset; // the offset the shapes carry: the lists are kept without it
+    } rows[] = {
+        {"at the origin and above it on x 0", {0, 0}, {0, 30}, {}},
+        {"left of x 0 on a rotary", {-25, 5}, {-60, 5}, {}},
+        {"moved 5 right from x 0", {5, 0}, {5, 30}, {5, 0}},
+    };
+    for (const auto &row : rows) {
+        Design d;
+        CutSetting *line = d.layer(0);
+        Shape *a = d.own(makeSquare(row.a.x, row.a.y, 20), line);
+        Shape *b = d.own(makeSquare(row.b.x, row.b.y, 20), line);
+        FrameOutlines outlines;
+        outlines.setShapes({a, b}, {}, nullptr, nullptr, row.moveOffset);
+        const Point2 a0 = row.a - row.moveOffset, b0 = row.b - row.moveOffset;
+        const auto box = [](Point2 c) {
+            return List{FrameOutlines::jump(c), c + Point2(20, 0), c + Point2(20, 20), c + Point2(0, 20), c};
+        };
+        EXPECT_EQ(outlines.boxesOutline, box(a0) + box(b0)) << row.name;
+        EXPECT_EQ(outlines.outerContours.size(), 10) << row.name;
+        for (const List *list : {&outlines.hullsOutline, &outlines.outerContours, &outlines.allContours}) {
+            const Contours contours = FrameOutlines::toContours(*list, row.moveOffset);
+            if (contours.size() != 2) {
+                ADD_FAILURE() << row.name << ": " << contours.size() << " contours";
+                continue;
+            }
+            for (int k = 0; k < 2; ++k) {
+                const Point2 corner = k == 0 ? row.a : row.b;
+                Rect2 bounds(contours[k].first());
+                for (Point2 p : contours[k])
+                    bounds.include(p);
+                EXPECT_EQ(bounds, Rect2(corner.x, corner.y, 20, 20)) << row.name << " contour " << k;
+            }
+        }
+    }
 }
 
 TEST(FrameOutlines, NearestNeighbourOrderKeepsTiesInOrder)
@@ -200,7 +280,7 @@ TEST(FrameOutlines, NestedSquaresInAGroupOutsideOnlyFramesTheOuter)
     FrameOutlines::Options contour;
     contour.mode = FrameOutlines::Mode_Contour;
     contour.outsideOnly = true;
-    EXPECT_EQ(*outlines.selectOutline(contour), (List{J(10, 10), {30, 10}, {30, 30}, {10, 30}, {10, 10}}));
+    EXPECT_EQ(*outlines.selectOutline(contour), (List{J(10, 10), P(30, 10), P(30, 30), P(10, 30), P(10, 10)}));
     contour.outsideOnly = false;
     EXPECT_EQ(outlines.selectOutline(contour)->size(), 10) << "both squares";
     EXPECT_EQ(outlines.topLevelShapes, QVector<Shape *>{group});
@@ -218,7 +298,7 @@ TEST(FrameOutlines, APathOfSeparatePiecesIsFramedPieceByPiece)
     FrameOutlines outlines;
     outlines.setShapes({path}, {}, nullptr, nullptr, Point2());
     EXPECT_EQ(outlines.framedPaths.size(), 2);
-    EXPECT_EQ(outlines.allContours, (List{J(0, 0), {10, 0}, {0, 0}, J(50, 0), {60, 0}, {50, 0}}));
+    EXPECT_EQ(outlines.allContours, (List{J(0, 0), P(10, 0), P(0, 0), J(50, 0), P(60, 0), P(50, 0)}));
 }
 
 TEST(FrameOutlines, TemporaryShapesAreFramedButNotTransformed)
@@ -239,7 +319,7 @@ TEST(FrameOutlines, AJobWiderThanTheCylinderIsClippedToTheValidSpanThenWarped)
     RecordingGalvoProtocol device;
     FrameOutlines flat;
     flat.setShapes({wide}, {}, &device, nullptr, Point2());
-    ASSERT_EQ(flat.boundsOutline.first().x, 0.0f);
+    ASSERT_EQ(flat.boundsOutline.first().pos.x, 0.0f);
 
     device.cylinderOn = true;
     device.cylinderDiameter = 20.0f;
