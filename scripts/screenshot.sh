@@ -12,7 +12,8 @@
 # scripted camera chosen) and lens-capture.png (the capture page after one capture) beside the first.
 set -euo pipefail
 ROOT="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
-BUILD="${1:-$ROOT/build/asan}"
+# Absolute: the program is started from inside the X server's shell.
+BUILD="$(cd "${1:-$ROOT/build/asan}" && pwd)"
 OUT="${2:-$ROOT/build/screenshot.png}"
 MENU_OUT="${OUT%.png}-menu.png"
 TRACE_OUT="$(dirname "$OUT")/trace.png"
