@@ -35,7 +35,17 @@ FrameContinuous::FrameContinuous(QWidget *parent) : QDialog(parent)
 FrameContinuous::~FrameContinuous()
 {
     // A pass being traced runs to its end.
-    killTimer(m_timerId);
+    if (m_timerId != 0)
+        killTimer(m_timerId);
+}
+
+void FrameContinuous::done(int result)
+{
+    if (m_timerId != 0) {
+        killTimer(m_timerId);
+        m_timerId = 0;
+    }
+    QDialog::done(result);
 }
 
 void FrameContinuous::timerEvent(QTimerEvent *event)

@@ -31,6 +31,9 @@ public:
     float power = 0.0f;                         // percent
     bool laserOn = false;
 
+    // OK ends the re-tracing at once, though the dialog lives on until its opener frees it.
+    void done(int result) override;
+
 protected:
     void timerEvent(QTimerEvent *event) override;
 
