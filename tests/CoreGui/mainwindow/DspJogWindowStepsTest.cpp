@@ -398,14 +398,25 @@ struct FrameDialect
     // traced, its way of 2 x 5.66 + 2 x (20 + 10) = 71.31 mm at 50 mm/s taking 1426 ms. Measured
     // between the speed packets that open the passes.
     qint64 passSpacingMs;
+    // Only Ruida sends a frame power: its four power words at 0 % (the Move dock does not fire).
+    QVector<QByteArray> powers;
 };
+
+QByteArray number14(int v)
+{
+    QByteArray out;
+    dspAppendNumber14(out, v);
+    return out;
+}
 
 const FrameDialect frameDialects[] = {
     {"Ruida", [](qint32 x, qint32 y) { return bytes({0xD9, 0x10, 0x00}) + number35(x) + number35(y); },
-     bytes({0xC9, 0x02}) + number35(50000), 0},
-    {"Trocen", [](qint32 x, qint32 y) { return bytes({0xD8, 0x72}) + number35(x) + number35(y); }, QByteArray(), 0},
+     bytes({0xC9, 0x02}) + number35(50000), 0,
+     {bytes({0xC6, 0x01}) + number14(0), bytes({0xC6, 0x02}) + number14(0), bytes({0xC6, 0x21}) + number14(0),
+      bytes({0xC6, 0x22}) + number14(0)}},
+    {"Trocen", [](qint32 x, qint32 y) { return bytes({0xD8, 0x72}) + number35(x) + number35(y); }, QByteArray(), 0, {}},
     {"TopWisdom", [](qint32 x, qint32 y) { return bytes({0x85}) + signed35(x) + signed35(y); },
-     bytes({0xC5, 0x02}) + signed35(50000), 1426},
+     bytes({0xC5, 0x02}) + signed35(50000), 1426, {}},
 };
 
 } // namespace
@@ -477,6 +488,8 @@ TEST_F(DspJogWindow, ContinuousFramingTracesTheFrameAgainUntilOK)
         EXPECT_EQ(moves.size(), movesAtOK) << "no pass after OK";
         if (!f.speed.isEmpty())
             EXPECT_TRUE(controller->received(f.speed));
+        for (const QByteArray &power : f.powers)
+            EXPECT_TRUE(controller->received(power)) << power.toHex().constData();
         if (f.passSpacingMs > 0) {
             const QVector<qint64> starts = controller->timesOf(f.speed);
             ASSERT_EQ(starts.size(), moves.size() / pass.size());
