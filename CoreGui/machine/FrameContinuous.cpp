@@ -3,12 +3,48 @@
 #include "DebugLog.h"
 #include "JobParameters.h"
 #include "Protocol.h"
+#include "ProtocolPrompter.h"
 
 #include <QDebug>
 #include <QDialogButtonBox>
+#include <QHash>
 #include <QLabel>
 #include <QTimerEvent>
 #include <QVBoxLayout>
+
+// Hands each message to the prompter it replaces once, and gives its answer again when the same
+// message comes back.
+class SessionPrompter : public ProtocolPrompter
+{
+public:
+    explicit SessionPrompter(ProtocolPrompter *outer) : outer(outer) {}
+
+    bool ShowMessage(const QString &title, const QString &text, bool askYesNo, bool defaultYes) override
+    {
+        const QString key = title + QLatin1Char('\n') + text + (askYesNo ? QLatin1Char('?') : QLatin1Char('.'));
+        const auto known = answers.constFind(key);
+        if (known != answers.constEnd())
+            return known.value();
+        const bool answer = outer ? outer->ShowMessage(title, text, askYesNo, defaultYes) : !askYesNo;
+        answers.insert(key, answer);
+        return answer;
+    }
+    bool AskTargetFilename(const QString &title, const QString &label, int maxLength, QByteArray &name,
+                           bool &overwrite, bool canCheckExisting) override
+    {
+        return outer && outer->AskTargetFilename(title, label, maxLength, name, overwrite, canCheckExisting);
+    }
+    void PlaySound(const QString &url) override
+    {
+        if (outer)
+            outer->PlaySound(url);
+    }
+
+    ProtocolPrompter *const outer;
+
+private:
+    QHash<QString, bool> answers;
+};
 
 FrameContinuous::FrameContinuous(QWidget *parent) : QDialog(parent)
 {
@@ -29,23 +65,31 @@ FrameContinuous::FrameContinuous(QWidget *parent) : QDialog(parent)
     layout->addWidget(title);
     layout->addWidget(hint);
     layout->addWidget(buttons);
+    m_prompter = std::make_unique<SessionPrompter>(ProtocolPrompter::Current());
+    ProtocolPrompter::Install(m_prompter.get());
     m_timerId = startTimer(0);
 }
 
 FrameContinuous::~FrameContinuous()
 {
     // A pass being traced runs to its end.
-    if (m_timerId != 0)
-        killTimer(m_timerId);
+    endPasses();
 }
 
 void FrameContinuous::done(int result)
+{
+    endPasses();
+    QDialog::done(result);
+}
+
+void FrameContinuous::endPasses()
 {
     if (m_timerId != 0) {
         killTimer(m_timerId);
         m_timerId = 0;
     }
-    QDialog::done(result);
+    if (m_prompter && ProtocolPrompter::Current() == m_prompter.get())
+        ProtocolPrompter::Install(m_prompter->outer);
 }
 
 void FrameContinuous::timerEvent(QTimerEvent *event)

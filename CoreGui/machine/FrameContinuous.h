@@ -5,7 +5,10 @@
 #include <QDialog>
 #include <QVector>
 
+#include <memory>
+
 class Protocol;
+class SessionPrompter;
 struct JobParameters;
 
 // "Framing": traces the job's outline with the head again each time the head has come to rest,
@@ -38,6 +41,11 @@ protected:
     void timerEvent(QTimerEvent *event) override;
 
 private:
+    void endPasses();
+
+    // A protocol's question (a frame beyond the bed) is asked once while the dialog runs, not at
+    // every pass: a declined pass would be asked again at once.
+    std::unique_ptr<SessionPrompter> m_prompter;
     int m_timerId = 0;
     bool m_havePosition = false;
     Point2 m_previous;

@@ -16,6 +16,7 @@
 #include "DspXorPackets.h"
 #include "EditWindow.h"
 #include "ProtocolDescriptor.h"
+#include "ProtocolPrompter_Dialogs.h"
 #include "Protocol_Ruida.h"
 #include "Protocol_Topwisdom.h"
 #include "Protocol_Trocen.h"
@@ -312,6 +313,36 @@ protected:
         return controller->moves().mid(from);
     }
 
+    // "Frame Continuously" (and the other boxes) ticked in Device Settings, the start-from mode
+    // chosen in the Laser dock and a frame speed of 50 mm/s typed into the Move dock.
+    void frameContinuouslyFrom(int startFrom, const QStringList &alsoTicked = {})
+    {
+        QStringList offered;
+        onNextModal<DeviceSettingsDialog>([&](DeviceSettingsDialog *s) {
+            for (const QString &name : QStringList{QStringLiteral("cbContinuousFrame")} + alsoTicked) {
+                auto *box = s->findChild<QCheckBox *>(name);
+                if (box && !box->isHidden() && box->isEnabled()) {
+                    box->setChecked(true);
+                    offered << name;
+                }
+            }
+            clickOK(s);
+        });
+        child<QAction>("actionDevice_Settings")->trigger();
+        ASSERT_EQ(offered, QStringList{QStringLiteral("cbContinuousFrame")} + alsoTicked)
+            << "the controller frames continuously";
+        auto *mode = child<QComboBox>("cbCutOrigin");
+        const int index = mode->findData(startFrom);
+        ASSERT_GE(index, 0);
+        mode->setCurrentIndex(index);
+        type(namedChild<QDoubleSpinBox>(dock(), "sbJogSpeed"), QStringLiteral("50"));
+        SendLaserEvent(LE_LayersChanged);
+    }
+    void clickOK(QDialog *dialog)
+    {
+        dialog->findChild<QDialogButtonBox *>(QStringLiteral("buttonBox"))->button(QDialogButtonBox::Ok)->click();
+    }
+
     std::unique_ptr<JogController> controller;
 };
 
@@ -440,23 +471,9 @@ TEST_F(DspJogWindow, ContinuousFramingTracesTheFrameAgainUntilOK)
         if (HasFatalFailure())
             return;
 
-        bool offered = false;
-        onNextModal<DeviceSettingsDialog>([&](DeviceSettingsDialog *s) {
-            auto *box = s->findChild<QCheckBox *>(QStringLiteral("cbContinuousFrame"));
-            offered = box && !box->isHidden() && box->isEnabled();
-            if (offered)
-                box->setChecked(true);
-            s->findChild<QDialogButtonBox *>(QStringLiteral("buttonBox"))->button(QDialogButtonBox::Ok)->click();
-        });
-        child<QAction>("actionDevice_Settings")->trigger();
-        ASSERT_TRUE(offered) << "the controller frames continuously";
-
-        auto *startFrom = child<QComboBox>("cbCutOrigin");
-        const int absolute = startFrom->findData(int(JobRoad::AbsoluteCoords));
-        ASSERT_GE(absolute, 0);
-        startFrom->setCurrentIndex(absolute);
-        type(namedChild<QDoubleSpinBox>(dock(), "sbJogSpeed"), QStringLiteral("50"));
-        SendLaserEvent(LE_LayersChanged);
+        frameContinuouslyFrom(JobRoad::AbsoluteCoords);
+        if (HasFatalFailure())
+            return;
 
         QVector<QByteArray> pass;
         for (const auto &p : FramePass)
@@ -472,7 +489,7 @@ TEST_F(DspJogWindow, ContinuousFramingTracesTheFrameAgainUntilOK)
                 controller->holdBusy(false);
             }
             waitFor([&] { return controller->moves().size() >= 2 * pass.size(); }, 15000);
-            dialog->findChild<QDialogButtonBox *>(QStringLiteral("buttonBox"))->button(QDialogButtonBox::Ok)->click();
+            clickOK(dialog);
             movesAtOK = controller->moves().size();
         });
         QTest::mouseClick(child<QPushButton>("pbFrame"), Qt::LeftButton);
@@ -500,4 +517,49 @@ TEST_F(DspJogWindow, ContinuousFramingTracesTheFrameAgainUntilOK)
         EXPECT_EQ(controller->moves().size(), moves.size()) << "nothing after OK";
         controller.reset();
     }
+}
+
+// A frame 700 mm wide, from the current position on Ruida with the bounds check ticked: wherever
+// the head stands it does not fit the 600 mm bed. The question is asked once while "Framing" is up, not at each pass. Declined, nothing is traced (and
+// the question was once asked again at once, with no moment to press OK); accepted, the passes go
+// on without asking again. The next Frame asks again.
+TEST_F(DspJogWindow, ContinuousFramingBeyondTheBedAsksOncePerFraming)
+{
+    ProtocolPrompter_Dialogs prompter;
+    ProtocolPrompter::Install(&prompter);
+    choose(dialects[0]);
+    if (HasFatalFailure())
+        return;
+    frameContinuouslyFrom(JobRoad::CurrentPosition, {QStringLiteral("cbFrameBoundsCheck")});
+    if (HasFatalFailure())
+        return;
+    auto *rect = new RectShape(700.0f, 10.0f);
+    rect->cutSetting = layerCutSetting(1, false);
+    rect->translate(Point2(300.0f, 49.0f));
+    CurrentDocument->addShape(rect, true);
+    SendLaserEvent(LE_LayersChanged);
+    const struct
+    {
+        bool answer;
+        bool traced;
+    } rows[] = {{false, false}, {true, true}};
+    for (const auto &row : rows) {
+        SCOPED_TRACE(row.answer ? "accepted" : "declined");
+        const int asked = script.questions().size();
+        const int moved = controller->moves().size();
+        script.answerMessage(row.answer);
+        onNextModal<FrameContinuous>([&](FrameContinuous *dialog) {
+            // Long enough for many polls, and for two passes when they run.
+            waitFor([&] { return controller->moves().size() >= moved + 12; }, row.traced ? 15000 : 1500);
+            clickOK(dialog);
+        });
+        QTest::mouseClick(child<QPushButton>("pbFrame"), Qt::LeftButton);
+        ASSERT_EQ(script.questions().size(), asked + 1);
+        EXPECT_EQ(script.questions().last().title, QLatin1String("Out of bounds"));
+        EXPECT_EQ(controller->moves().size() >= moved + 12, row.traced);
+        if (!row.traced)
+            EXPECT_EQ(controller->moves().size(), moved);
+    }
+    EXPECT_TRUE(script.unexpected().isEmpty());
+    ProtocolPrompter::Install(nullptr);
 }
