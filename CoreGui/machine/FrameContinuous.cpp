@@ -3,48 +3,13 @@
 #include "DebugLog.h"
 #include "JobParameters.h"
 #include "Protocol.h"
-#include "ProtocolPrompter.h"
+#include "ProtocolPrompter_Session.h"
 
 #include <QDebug>
 #include <QDialogButtonBox>
-#include <QHash>
 #include <QLabel>
 #include <QTimerEvent>
 #include <QVBoxLayout>
-
-// Hands each message to the prompter it replaces once, and gives its answer again when the same
-// message comes back.
-class SessionPrompter : public ProtocolPrompter
-{
-public:
-    explicit SessionPrompter(ProtocolPrompter *outer) : outer(outer) {}
-
-    bool ShowMessage(const QString &title, const QString &text, bool askYesNo, bool defaultYes) override
-    {
-        const QString key = title + QLatin1Char('\n') + text + (askYesNo ? QLatin1Char('?') : QLatin1Char('.'));
-        const auto known = answers.constFind(key);
-        if (known != answers.constEnd())
-            return known.value();
-        const bool answer = outer ? outer->ShowMessage(title, text, askYesNo, defaultYes) : !askYesNo;
-        answers.insert(key, answer);
-        return answer;
-    }
-    bool AskTargetFilename(const QString &title, const QString &label, int maxLength, QByteArray &name,
-                           bool &overwrite, bool canCheckExisting) override
-    {
-        return outer && outer->AskTargetFilename(title, label, maxLength, name, overwrite, canCheckExisting);
-    }
-    void PlaySound(const QString &url) override
-    {
-        if (outer)
-            outer->PlaySound(url);
-    }
-
-    ProtocolPrompter *const outer;
-
-private:
-    QHash<QString, bool> answers;
-};
 
 FrameContinuous::FrameContinuous(QWidget *parent) : QDialog(parent)
 {
@@ -65,7 +30,7 @@ FrameContinuous::FrameContinuous(QWidget *parent) : QDialog(parent)
     layout->addWidget(title);
     layout->addWidget(hint);
     layout->addWidget(buttons);
-    m_prompter = std::make_unique<SessionPrompter>(ProtocolPrompter::Current());
+    m_prompter = std::make_unique<ProtocolPrompter_Session>(ProtocolPrompter::Current());
     ProtocolPrompter::Install(m_prompter.get());
     m_timerId = startTimer(0);
 }

@@ -8,7 +8,7 @@
 #include <memory>
 
 class Protocol;
-class SessionPrompter;
+class ProtocolPrompter_Session;
 struct JobParameters;
 
 // "Framing": traces the job's outline with the head again each time the head has come to rest,
@@ -45,7 +45,7 @@ private:
 
     // A protocol's question (a frame beyond the bed) is asked once while the dialog runs, not at
     // every pass: a declined pass would be asked again at once.
-    std::unique_ptr<SessionPrompter> m_prompter;
+    std::unique_ptr<ProtocolPrompter_Session> m_prompter;
     int m_timerId = 0;
     bool m_havePosition = false;
     Point2 m_previous;

@@ -341,7 +341,8 @@ bool Protocol_Topwisdom::ShowTightFrame(const QVector<Point2> &outline,
     // The controller queues the moves and reports no state: the trace lasts at least its way
     // at the frame speed (mm over mm/s).
     frameStarted.start();
-    frameTraceMs = speed > 0.0f ? qint64(std::ceil(dspFrameTravel(route, head) / double(speed) * 1000.0)) : 0;
+    frameTraceMs =
+        speed > 0.0f ? qint64(std::ceil(dspFrameTravel(route, head) / double(speed) * 1000.0)) : 0;
     for (const Point2 &p : route) {
         if (!sendFrameMove(p.x, p.y))
             return false;
