@@ -3,6 +3,7 @@
 #include "DebugLog.h"
 #include "JobParameters.h"
 #include "Protocol.h"
+#include "ProtocolPrompter_Session.h"
 
 #include <QDebug>
 #include <QDialogButtonBox>
@@ -29,13 +30,31 @@ FrameContinuous::FrameContinuous(QWidget *parent) : QDialog(parent)
     layout->addWidget(title);
     layout->addWidget(hint);
     layout->addWidget(buttons);
+    m_prompter = std::make_unique<ProtocolPrompter_Session>(ProtocolPrompter::Current());
+    ProtocolPrompter::Install(m_prompter.get());
     m_timerId = startTimer(0);
 }
 
 FrameContinuous::~FrameContinuous()
 {
     // A pass being traced runs to its end.
-    killTimer(m_timerId);
+    endPasses();
+}
+
+void FrameContinuous::done(int result)
+{
+    endPasses();
+    QDialog::done(result);
+}
+
+void FrameContinuous::endPasses()
+{
+    if (m_timerId != 0) {
+        killTimer(m_timerId);
+        m_timerId = 0;
+    }
+    if (m_prompter && ProtocolPrompter::Current() == m_prompter.get())
+        ProtocolPrompter::Install(m_prompter->outer);
 }
 
 void FrameContinuous::timerEvent(QTimerEvent *event)

@@ -5,7 +5,10 @@
 #include <QDialog>
 #include <QVector>
 
+#include <memory>
+
 class Protocol;
+class ProtocolPrompter_Session;
 struct JobParameters;
 
 // "Framing": traces the job's outline with the head again each time the head has come to rest,
@@ -31,10 +34,18 @@ public:
     float power = 0.0f;                         // percent
     bool laserOn = false;
 
+    // OK ends the re-tracing at once, though the dialog lives on until its opener frees it.
+    void done(int result) override;
+
 protected:
     void timerEvent(QTimerEvent *event) override;
 
 private:
+    void endPasses();
+
+    // A protocol's question (a frame beyond the bed) is asked once while the dialog runs, not at
+    // every pass: a declined pass would be asked again at once.
+    std::unique_ptr<ProtocolPrompter_Session> m_prompter;
     int m_timerId = 0;
     bool m_havePosition = false;
     Point2 m_previous;

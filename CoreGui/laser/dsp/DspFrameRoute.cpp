@@ -35,3 +35,14 @@ QVector<Point2> dspFrameRoute(const QVector<Point2> &outline, const Point2 &offs
         route.append(outline.at((start + k) % outline.size()) + offset);
     return route;
 }
+
+double dspFrameTravel(const QVector<Point2> &route, const Point2 &head)
+{
+    double travel = 0.0;
+    Point2 at = head;
+    for (const Point2 &p : route) {
+        travel += std::hypot(double(p.x - at.x), double(p.y - at.y));
+        at = p;
+    }
+    return travel + std::hypot(double(head.x - at.x), double(head.y - at.y));
+}

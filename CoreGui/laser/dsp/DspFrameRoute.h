@@ -14,3 +14,6 @@ Point2 dspFrameOffset(const JobParameters &params, const Point2 &head, const Poi
 // equals), round in list order and back to that point once more.
 QVector<Point2> dspFrameRoute(const QVector<Point2> &outline, const Point2 &offset,
                               const Point2 &head);
+
+// The way the head goes for a route (mm): from the head along the route and back to the head.
+double dspFrameTravel(const QVector<Point2> &route, const Point2 &head);

@@ -31,6 +31,8 @@ public:
     bool SupportsRotary() override { return false; }
     int RotaryAxisUnits(int axisChoice) override;
     bool FocusZ(float) override { return true; }
+    // Framed again each time the head comes to rest; a frame still traced is not queued twice.
+    bool SupportsContinuousFrame() override { return true; }
     // The axis settings are step lengths (distance per step), so a calibration divides.
     bool SupportsAxisCalibration() override { return true; }
     bool CalibrationDivides() override { return true; }

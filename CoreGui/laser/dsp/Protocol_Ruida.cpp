@@ -57,6 +57,7 @@ QByteArray packetFor(std::initializer_list<int> payload)
 
 bool isRunning(qint32 word) { return (word & 1) != 0; }
 bool isPaused(qint32 word) { return (word & 2) != 0; }
+bool isFraming(qint32 word) { return (word & (1 << 17)) != 0; }
 
 } // namespace
 
@@ -549,7 +550,7 @@ bool Protocol_Ruida::MachineState()
         text += QStringLiteral("running:");
     if (word & 2)
         text += QStringLiteral("paused:");
-    if (word & (1 << 17))
+    if (isFraming(word))
         text += QStringLiteral("framing:");
     if (!text.isEmpty())
         qCDebug(lcDsp).noquote() << text;
@@ -893,6 +894,10 @@ bool Protocol_Ruida::ShowTightFrame(const QVector<Point2> &outline, const JobPar
         return false;
     qCDebug(lcDsp).noquote() << "Pre-frame state:" << QString::number(quint32(word), 16);
     if (isRunning(word))
+        return false;
+    // The controller queues moves: a frame handed over while one is traced would start from the
+    // head's place on the way round. A caller that waits is told when the trace ends.
+    if (!wait && isFraming(word))
         return false;
     qint32 unused = 0;
     if ((boardType == 6 || boardType == 7) && !readRegister(0x0226, unused))

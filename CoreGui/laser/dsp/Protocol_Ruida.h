@@ -77,6 +77,8 @@ public:
 
     // Framing: powers percent, speeds mm/s; only this controller checks the bed.
     bool SupportsFrameBoundsCheck() override { return true; }
+    // Framed again each time the head comes to rest; a frame still traced is not queued twice.
+    bool SupportsContinuousFrame() override { return true; }
     bool ShowFrame(const Rect2 &bounds, const JobParameters &params, float speed, float powerPct,
                    bool keepLaserOn, bool wait) override;
     bool ShowTightFrame(const QVector<Point2> &outline, const JobParameters &params, float speed,

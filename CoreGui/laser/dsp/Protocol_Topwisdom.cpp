@@ -25,6 +25,7 @@
 #include <QtCore/QThread>
 
 #include <array>
+#include <cmath>
 
 namespace {
 
@@ -301,6 +302,11 @@ bool Protocol_Topwisdom::sendFrameMove(float x, float y)
     return ok;
 }
 
+bool Protocol_Topwisdom::frameTracing() const
+{
+    return frameStarted.isValid() && frameStarted.elapsed() < frameTraceMs;
+}
+
 bool Protocol_Topwisdom::ShowFrame(const Rect2 &bounds, const JobParameters &params, float speed,
                                    float powerPct, bool keepLaserOn, bool wait)
 {
@@ -314,7 +320,7 @@ bool Protocol_Topwisdom::ShowTightFrame(const QVector<Point2> &outline,
                                         const JobParameters &params, float speed, float, bool,
                                         bool)
 {
-    if (outline.isEmpty())
+    if (outline.isEmpty() || frameTracing())
         return false;
     ConnectionUse use(connection, networkTimeout, kSettleMs);
     Point2 head(0.0f, 0.0f);
@@ -332,6 +338,11 @@ bool Protocol_Topwisdom::ShowTightFrame(const QVector<Point2> &outline,
     QByteArray reply;
     if (!Transact(settings, settings.size(), reply, 0))
         return false;
+    // The controller queues the moves and reports no state: the trace lasts at least its way
+    // at the frame speed (mm over mm/s).
+    frameStarted.start();
+    frameTraceMs =
+        speed > 0.0f ? qint64(std::ceil(dspFrameTravel(route, head) / double(speed) * 1000.0)) : 0;
     for (const Point2 &p : route) {
         if (!sendFrameMove(p.x, p.y))
             return false;

@@ -5,6 +5,7 @@
 #include "DspXorProtocol.h"
 
 #include <QtCore/QByteArray>
+#include <QtCore/QElapsedTimer>
 #include <cstdint>
 
 // TopWisdom DSP controllers: XOR-keyed packets over serial or USB, the key probe at start, job
@@ -108,6 +109,10 @@ private:
     bool appendMove(QByteArray &packet, float x, float y);
     bool appendMoveSettings(QByteArray &packet, float speed);
     bool sendFrameMove(float x, float y);
+    // A frame handed over is traced for at least this long; another is not queued behind it.
+    bool frameTracing() const;
+    QElapsedTimer frameStarted;
+    qint64 frameTraceMs = 0;
     bool fileCommand(int b1, int number, int last = -1);
     bool byName(const QByteArray &name, bool run);
 };

@@ -344,7 +344,9 @@ bool Protocol_Trocen::ShowTightFrame(const QVector<Point2> &outline, const JobPa
         return false;
     ConnectionUse use(connection, networkTimeout, kSettleMs);
     Point2 head(0.0f, 0.0f);
-    if (!connection->IsOpen() || !GetPositionXY(head.x, head.y))
+    // As a move: the controller takes one only when idle, and the way back of a frame may still
+    // be running; a frame started there would be placed from a head on its way.
+    if (!idleForMove() || !GetPositionXY(head.x, head.y))
         return false;
     JobParameters params = paramsIn;
     if (params.originMode == 3) {

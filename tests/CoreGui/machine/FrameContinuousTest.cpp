@@ -8,6 +8,7 @@
 
 #include <QCheckBox>
 #include <QDialog>
+#include <QDialogButtonBox>
 #include <QKeyEvent>
 #include <QPushButton>
 #include <QTest>
@@ -84,14 +85,22 @@ TEST(FrameContinuous, ADeviceThatCannotSendClosesTheDialog)
     EXPECT_FALSE(orphan.isVisible()) << "without a device";
 }
 
-TEST(FrameContinuous, TheTimerFramesWhileTheDialogRuns)
+// OK ends the passes at once, before the opener frees the dialog.
+TEST(FrameContinuous, TheTimerFramesWhileTheDialogRunsAndStopsAtOK)
 {
     ContinuousRig rig;
-    for (int k = 0; k < 200; ++k)
+    for (int k = 0; k < 2000; ++k)
         rig.device.positions.enqueue(Point2(3, 4));
     rig.dialog.show();
     EXPECT_TRUE(QTest::qWaitFor([&] { return rig.frames() >= 2; }, 5000));
     EXPECT_EQ(rig.dialog.windowTitle(), QStringLiteral("Framing"));
+    rig.dialog.findChild<QDialogButtonBox *>(QStringLiteral("buttonBox"))->button(QDialogButtonBox::Ok)->click();
+    const int framed = rig.frames();
+    const int readingsLeft = rig.device.positions.size();
+    ASSERT_GT(readingsLeft, 0);
+    QTest::qWait(200);
+    EXPECT_EQ(rig.frames(), framed);
+    EXPECT_EQ(rig.device.positions.size(), readingsLeft) << "the head is no longer polled";
 }
 
 namespace {

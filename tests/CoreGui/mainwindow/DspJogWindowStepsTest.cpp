@@ -2,14 +2,21 @@
 // window: each controller is played on 127.0.0.1 (TopWisdom on a pseudo-terminal), chosen in the
 // device box and left idle, and the moves are checked at the packets it receives. These
 // controllers hold their link open only while a request runs; the steps were once refused
-// whenever it was idle, that is always between two clicks.
+// whenever it was idle, that is always between two clicks. Continuous framing on the same
+// controllers, switched on in Device Settings, once never offered for them.
 #include "DeviceWindowFixture.h"
+
+#include "DeviceSettingsDialog.h"
+#include "FrameContinuous.h"
+#include "JobRoad.h"
+#include "NextModal.h"
 
 #include "DspKeyTable.h"
 #include "DspNumbers.h"
 #include "DspXorPackets.h"
 #include "EditWindow.h"
 #include "ProtocolDescriptor.h"
+#include "ProtocolPrompter_Dialogs.h"
 #include "Protocol_Ruida.h"
 #include "Protocol_Topwisdom.h"
 #include "Protocol_Trocen.h"
@@ -18,13 +25,18 @@
 #include "WaitFor.h"
 #include "connection/PtyPair.h"
 
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDialogButtonBox>
 #include <QDockWidget>
+#include <QDoubleSpinBox>
 #include <QElapsedTimer>
 #include <QLabel>
 #include <QPushButton>
 
 #include <functional>
 #include <memory>
+#include <mutex>
 
 namespace {
 
@@ -102,6 +114,12 @@ public:
     virtual QVector<QByteArray> plain() = 0;
     virtual QVector<QByteArray> moves() = 0;
     virtual void goSilent() = 0;
+    // Reports a frame being traced (or the head on its way) from now on, or idle again; false
+    // where the controller reports no such state.
+    virtual bool holdBusy(bool busy) { Q_UNUSED(busy) return false; }
+    // When each packet that holds the command came (ms of a steady clock); empty where the peer
+    // keeps no times.
+    virtual QVector<qint64> timesOf(const QByteArray &command) { Q_UNUSED(command) return {}; }
     bool received(const QByteArray &command)
     {
         for (const QByteArray &p : plain())
@@ -148,6 +166,12 @@ public:
         return out;
     }
     void goSilent() override { peer.answerLimit = 0; }
+    // Bit 17 of its status word: framing.
+    bool holdBusy(bool busy) override
+    {
+        peer.setMemory(0x0400, busy ? 1 << 17 : 0);
+        return true;
+    }
 
     RuidaTestPeer peer{0, 0x88};
 };
@@ -155,7 +179,11 @@ public:
 class TrocenController : public JogController
 {
 public:
-    TrocenController() : peer([](const QByteArray &in) { return trocenControllerAnswer(in, TrocenKey, HeadRegisters); })
+    TrocenController()
+        : peer([this](const QByteArray &in) {
+              std::lock_guard<std::mutex> lock(registersMutex);
+              return trocenControllerAnswer(in, TrocenKey, registers);
+          })
     {
         setTrocenKeyCandidates({TrocenKey});
         jogPeerPort = peer.port();
@@ -172,7 +200,16 @@ public:
     // Absolute moves to a point (D8 72, x and y).
     QVector<QByteArray> moves() override { return commandsIn(plain(), bytes({0xD8, 0x72}), 12); }
     void goSilent() override { peer.answerLimit = 0; }
+    // Its status register (0x0651) is 0 only when idle.
+    bool holdBusy(bool busy) override
+    {
+        std::lock_guard<std::mutex> lock(registersMutex);
+        registers[0x0651] = busy ? 1 : 0;
+        return true;
+    }
 
+    std::mutex registersMutex;
+    QMap<quint16, qint32> registers = HeadRegisters;
     UdpScriptedPeer peer;
 };
 
@@ -199,6 +236,16 @@ public:
     // Absolute moves to a point (85, x and y).
     QVector<QByteArray> moves() override { return commandsIn(plain(), bytes({0x85}), 11); }
     void goSilent() override { peer.answerLimit = 0; }
+    QVector<qint64> timesOf(const QByteArray &command) override
+    {
+        const QVector<QByteArray> packets = plain();
+        const QVector<qint64> times = peer.receivedTimes();
+        QVector<qint64> out;
+        for (int i = 0; i < packets.size() && i < times.size(); ++i)
+            if (packets.at(i).contains(command))
+                out << times.at(i);
+        return out;
+    }
 
     PtyPair pty;
     PtyScriptedPeer peer;
@@ -266,6 +313,36 @@ protected:
         return controller->moves().mid(from);
     }
 
+    // "Frame Continuously" (and the other boxes) ticked in Device Settings, the start-from mode
+    // chosen in the Laser dock and a frame speed of 50 mm/s typed into the Move dock.
+    void frameContinuouslyFrom(int startFrom, const QStringList &alsoTicked = {})
+    {
+        QStringList offered;
+        onNextModal<DeviceSettingsDialog>([&](DeviceSettingsDialog *s) {
+            for (const QString &name : QStringList{QStringLiteral("cbContinuousFrame")} + alsoTicked) {
+                auto *box = s->findChild<QCheckBox *>(name);
+                if (box && !box->isHidden() && box->isEnabled()) {
+                    box->setChecked(true);
+                    offered << name;
+                }
+            }
+            clickOK(s);
+        });
+        child<QAction>("actionDevice_Settings")->trigger();
+        ASSERT_EQ(offered, QStringList{QStringLiteral("cbContinuousFrame")} + alsoTicked)
+            << "the controller frames continuously";
+        auto *mode = child<QComboBox>("cbCutOrigin");
+        const int index = mode->findData(startFrom);
+        ASSERT_GE(index, 0);
+        mode->setCurrentIndex(index);
+        type(namedChild<QDoubleSpinBox>(dock(), "sbJogSpeed"), QStringLiteral("50"));
+        SendLaserEvent(LE_LayersChanged);
+    }
+    void clickOK(QDialog *dialog)
+    {
+        dialog->findChild<QDialogButtonBox *>(QStringLiteral("buttonBox"))->button(QDialogButtonBox::Ok)->click();
+    }
+
     std::unique_ptr<JogController> controller;
 };
 
@@ -330,4 +407,159 @@ TEST_F(DspJogWindow, OnAControllerThatDoesNotAnswerEveryRoadEndsSoon)
         }
         controller.reset();
     }
+}
+
+namespace {
+
+// A pass of the frame of the design rectangle (96, 44)-(116, 54) in absolute coordinates, by hand:
+// from the head at (100, 50) the nearest corner is (96, 54) (5.66 mm; the others 7.21, 16.49 and
+// 17.09 mm), then round in the order of the corners (96, 44), (116, 44), (116, 54), back to
+// (96, 54), and home to the head. Each dialect writes a point in its own move command, in
+// micrometres.
+const QVector<QPair<qint32, qint32>> FramePass = {{96000, 54000}, {96000, 44000}, {116000, 44000},
+                                                  {116000, 54000}, {96000, 54000}, {100000, 50000}};
+
+struct FrameDialect
+{
+    const char *name;
+    std::function<QByteArray(qint32 x, qint32 y)> move;
+    // The frame speed of 50 mm/s as the dialect sends it (50000 um/s); Trocen sends none.
+    QByteArray speed;
+    // TopWisdom reports no state: a pass is not handed over before the last one can have been
+    // traced, its way of 2 x 5.66 + 2 x (20 + 10) = 71.31 mm at 50 mm/s taking 1426 ms. Measured
+    // between the speed packets that open the passes.
+    qint64 passSpacingMs;
+    // Only Ruida sends a frame power: its four power words at 0 % (the Move dock does not fire).
+    QVector<QByteArray> powers;
+};
+
+QByteArray number14(int v)
+{
+    QByteArray out;
+    dspAppendNumber14(out, v);
+    return out;
+}
+
+const FrameDialect frameDialects[] = {
+    {"Ruida", [](qint32 x, qint32 y) { return bytes({0xD9, 0x10, 0x00}) + number35(x) + number35(y); },
+     bytes({0xC9, 0x02}) + number35(50000), 0,
+     {bytes({0xC6, 0x01}) + number14(0), bytes({0xC6, 0x02}) + number14(0), bytes({0xC6, 0x21}) + number14(0),
+      bytes({0xC6, 0x22}) + number14(0)}},
+    {"Trocen", [](qint32 x, qint32 y) { return bytes({0xD8, 0x72}) + number35(x) + number35(y); }, QByteArray(), 0, {}},
+    {"TopWisdom", [](qint32 x, qint32 y) { return bytes({0x85}) + signed35(x) + signed35(y); },
+     bytes({0xC5, 0x02}) + signed35(50000), 1426, {}},
+};
+
+} // namespace
+
+// Frame with "Frame Continuously" ticked in Device Settings opens "Framing", which traces the frame
+// again each time the head is at rest (the played head never moves), at the frame speed of the
+// Move dock; after OK no further move reaches the controller. While the controller reports a frame
+// being traced no pass is queued behind it (a pass started from a head on its way round would be
+// placed from there).
+TEST_F(DspJogWindow, ContinuousFramingTracesTheFrameAgainUntilOK)
+{
+    auto *rect = new RectShape(20.0f, 10.0f);
+    rect->cutSetting = layerCutSetting(1, false);
+    rect->translate(Point2(106.0f, 49.0f));
+    CurrentDocument->addShape(rect, true);
+    for (int i = 0; i < int(std::size(dialects)); ++i) {
+        const Dialect &d = dialects[i];
+        const FrameDialect &f = frameDialects[i];
+        SCOPED_TRACE(d.name);
+        choose(d);
+        if (HasFatalFailure())
+            return;
+
+        frameContinuouslyFrom(JobRoad::AbsoluteCoords);
+        if (HasFatalFailure())
+            return;
+
+        QVector<QByteArray> pass;
+        for (const auto &p : FramePass)
+            pass << f.move(p.first, p.second);
+        int movesAtOK = -1, movesWhileBusy = -1;
+        bool opened = false;
+        const bool holds = controller->holdBusy(true);
+        onNextModal<FrameContinuous>([&](FrameContinuous *dialog) {
+            opened = dialog->windowTitle() == QLatin1String("Framing");
+            if (holds) {
+                QTest::qWait(1000);
+                movesWhileBusy = controller->moves().size();
+                controller->holdBusy(false);
+            }
+            waitFor([&] { return controller->moves().size() >= 2 * pass.size(); }, 15000);
+            clickOK(dialog);
+            movesAtOK = controller->moves().size();
+        });
+        QTest::mouseClick(child<QPushButton>("pbFrame"), Qt::LeftButton);
+        ASSERT_TRUE(opened);
+        if (holds)
+            EXPECT_EQ(movesWhileBusy, 0) << "nothing queued while the controller traces";
+        const QVector<QByteArray> moves = controller->moves();
+        ASSERT_GE(moves.size(), 2 * pass.size()) << "traced more than once";
+        ASSERT_EQ(moves.size() % pass.size(), 0);
+        for (int at = 0; at < moves.size(); at += pass.size())
+            EXPECT_EQ(moves.mid(at, pass.size()), pass) << "pass from move " << at;
+        // No pass is under way at the click: each is handed over within one poll of the dialog.
+        EXPECT_EQ(moves.size(), movesAtOK) << "no pass after OK";
+        if (!f.speed.isEmpty())
+            EXPECT_TRUE(controller->received(f.speed));
+        for (const QByteArray &power : f.powers)
+            EXPECT_TRUE(controller->received(power)) << power.toHex().constData();
+        if (f.passSpacingMs > 0) {
+            const QVector<qint64> starts = controller->timesOf(f.speed);
+            ASSERT_EQ(starts.size(), moves.size() / pass.size());
+            for (int k = 1; k < starts.size(); ++k)
+                EXPECT_GE(starts.at(k) - starts.at(k - 1), f.passSpacingMs) << "pass " << k;
+        }
+        QTest::qWait(1500);
+        EXPECT_EQ(controller->moves().size(), moves.size()) << "nothing after OK";
+        controller.reset();
+    }
+}
+
+// A frame 700 mm wide, from the current position on Ruida with the bounds check ticked: wherever
+// the head stands it does not fit the 600 mm bed. The question is asked once while "Framing" is up, not at each pass. Declined, nothing is traced (and
+// the question was once asked again at once, with no moment to press OK); accepted, the passes go
+// on without asking again. The next Frame asks again.
+TEST_F(DspJogWindow, ContinuousFramingBeyondTheBedAsksOncePerFraming)
+{
+    ProtocolPrompter_Dialogs prompter;
+    ProtocolPrompter::Install(&prompter);
+    choose(dialects[0]);
+    if (HasFatalFailure())
+        return;
+    frameContinuouslyFrom(JobRoad::CurrentPosition, {QStringLiteral("cbFrameBoundsCheck")});
+    if (HasFatalFailure())
+        return;
+    auto *rect = new RectShape(700.0f, 10.0f);
+    rect->cutSetting = layerCutSetting(1, false);
+    rect->translate(Point2(300.0f, 49.0f));
+    CurrentDocument->addShape(rect, true);
+    SendLaserEvent(LE_LayersChanged);
+    const struct
+    {
+        bool answer;
+        bool traced;
+    } rows[] = {{false, false}, {true, true}};
+    for (const auto &row : rows) {
+        SCOPED_TRACE(row.answer ? "accepted" : "declined");
+        const int asked = script.questions().size();
+        const int moved = controller->moves().size();
+        script.answerMessage(row.answer);
+        onNextModal<FrameContinuous>([&](FrameContinuous *dialog) {
+            // Long enough for many polls, and for two passes when they run.
+            waitFor([&] { return controller->moves().size() >= moved + 12; }, row.traced ? 15000 : 1500);
+            clickOK(dialog);
+        });
+        QTest::mouseClick(child<QPushButton>("pbFrame"), Qt::LeftButton);
+        ASSERT_EQ(script.questions().size(), asked + 1);
+        EXPECT_EQ(script.questions().last().title, QLatin1String("Out of bounds"));
+        EXPECT_EQ(controller->moves().size() >= moved + 12, row.traced);
+        if (!row.traced)
+            EXPECT_EQ(controller->moves().size(), moved);
+    }
+    EXPECT_TRUE(script.unexpected().isEmpty());
+    ProtocolPrompter::Install(nullptr);
 }

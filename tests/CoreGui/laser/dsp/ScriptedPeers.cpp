@@ -14,6 +14,9 @@ QByteArray ScriptedPeer::handle(const QByteArray &chunk)
     {
         std::lock_guard<std::mutex> lock(mutex);
         log.append(chunk);
+        times.append(std::chrono::duration_cast<std::chrono::milliseconds>(
+                         std::chrono::steady_clock::now().time_since_epoch())
+                         .count());
     }
     const int limit = answerLimit.load();
     if (limit >= 0 && answered >= limit)

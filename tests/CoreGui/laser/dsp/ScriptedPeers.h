@@ -26,6 +26,12 @@ public:
         std::lock_guard<std::mutex> lock(mutex);
         return log;
     }
+    // When each of received() came, in milliseconds of a steady clock.
+    QVector<qint64> receivedTimes() const
+    {
+        std::lock_guard<std::mutex> lock(mutex);
+        return times;
+    }
 
     // Received chunks answered before the peer goes silent; -1 answers forever.
     std::atomic<int> answerLimit{-1};
@@ -38,6 +44,7 @@ protected:
     std::thread thread;
     mutable std::mutex mutex;
     QVector<QByteArray> log;
+    QVector<qint64> times;
     int answered = 0;
 };
 
