@@ -95,6 +95,10 @@ int AppendArcBeziers(Point2 centre, float radius, float startAngle, float endAng
 
 namespace {
 
+// About eight units in the last place of a coordinate, relative to its size.
+constexpr float kFloatResolution = 1e-6f;
+constexpr double kDoubleResolution = 2e-15;
+
 template <typename P, typename F, typename Dist>
 void subdivide(P p0, P p1, P p2, P p3, F tol2, bool first, int depth, QVector<P> &points,
                Dist lineDistance)
@@ -250,8 +254,18 @@ void FlattenCubicBezier(Point2 p0, Point2 p1, Point2 p2, Point2 p3, float tolera
     auto distance = [](FlatPoint p, FlatPoint a, FlatPoint b) {
         return PointLineDistance(p.p, a.p, b.p);
     };
-    subdivide(FlatPoint{p0}, FlatPoint{p1}, FlatPoint{p2}, FlatPoint{p3}, tolerance * tolerance,
-              true, 0, inner, distance);
+    // A curve is never flat to a tolerance finer than its coordinates' float resolution, and
+    // never flat at all with a coordinate that is no number: either would split it to the depth
+    // limit (a thousand points) for nothing.
+    const CubicBezier c{p0, p1, p2, p3};
+    if (isFinite(c)) {
+        float magnitude = 0.0f;
+        for (const Point2 &p : {p0, p1, p2, p3})
+            magnitude = std::max({magnitude, std::fabs(p.x), std::fabs(p.y)});
+        tolerance = std::max(tolerance, magnitude * kFloatResolution);
+        subdivide(FlatPoint{p0}, FlatPoint{p1}, FlatPoint{p2}, FlatPoint{p3},
+                  tolerance * tolerance, true, 0, inner, distance);
+    }
     points.reserve(points.size() + inner.size() + 2);
     points.append(p0);
     for (const FlatPoint &p : inner)
@@ -263,7 +277,15 @@ void FlattenCubicBezierF(const QPointF &p0, const QPointF &p1, const QPointF &p2
                          const QPointF &p3, double tolerance, QVector<QPointF> &points)
 {
     points.append(p0);
-    subdivide(p0, p1, p2, p3, tolerance * tolerance, true, 0, points, PointLineDistanceF);
+    double magnitude = 0.0;
+    bool finite = true;
+    for (const QPointF &p : {p0, p1, p2, p3}) {
+        finite = finite && std::isfinite(p.x()) && std::isfinite(p.y());
+        magnitude = std::max({magnitude, std::fabs(p.x()), std::fabs(p.y())});
+    }
+    if (finite)
+        subdivide(p0, p1, p2, p3, std::pow(std::max(tolerance, magnitude * kDoubleResolution), 2),
+                  true, 0, points, PointLineDistanceF);
     points.append(p3);
 }
 

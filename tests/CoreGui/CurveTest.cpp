@@ -128,6 +128,49 @@ TEST(CubicBezier, ZeroToleranceStopsAtDepthTen)
     EXPECT_EQ(counter.count(), 1024);
 }
 
+// A curve whose coordinates are so large that their rounding noise, squared, is no longer a float
+// (a damaged file's 1e35) was never flat and split to the depth limit: a thousand points a
+// curve, and a second or more of line fitting after it. Flat at its coordinates' resolution, it
+// gives its midpoint; a curve with a coordinate that is no number gives its ends only.
+TEST(CubicBezier, FlatteningStopsAtTheResolutionOfTheCoordinates)
+{
+    struct Row
+    {
+        const char *name;
+        CubicBezier curve;
+        float tolerance;
+        int points;
+    };
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    const float inf = std::numeric_limits<float>::infinity();
+    const Row rows[] = {
+        {"straight and far out", {{0, 1.5e32f}, {1, 1.5e32f}, {0, -1.2e35f}, {0, -1.2e35f}}, 0.05f, 3},
+        {"no number in a handle", {{0, 0}, {nan, 3}, {2, 3}, {3, 0}}, 0.05f, 2},
+        {"an endless end", {{0, 0}, {1, 3}, {2, 3}, {inf, 0}}, 0.05f, 2},
+    };
+    for (const Row &row : rows) {
+        SCOPED_TRACE(row.name);
+        QVector<Point2> points;
+        FlattenCubicBezier(row.curve.p0, row.curve.p1, row.curve.p2, row.curve.p3, row.tolerance, points);
+        EXPECT_EQ(points.size(), row.points);
+        QVector<QPointF> pointsF;
+        auto f = [](Point2 p) { return QPointF(double(p.x), double(p.y)); };
+        FlattenCubicBezierF(f(row.curve.p0), f(row.curve.p1), f(row.curve.p2), f(row.curve.p3),
+                            double(row.tolerance), pointsF);
+        EXPECT_EQ(pointsF.size(), row.points);
+    }
+    // A design-sized curve is split as finely as asked: a 2 m hump at 0.01 mm still stays on it.
+    const CubicBezier big{{0, 0}, {0, 2000}, {2000, 2000}, {2000, 0}};
+    QVector<Point2> points;
+    FlattenCubicBezier(big.p0, big.p1, big.p2, big.p3, 0.01f, points);
+    ASSERT_GT(points.size(), 100);
+    for (int i = 0; i + 1 < points.size(); ++i) {
+        const Point2 mid = (points[i] + points[i + 1]) * 0.5f;
+        float t = 0;
+        EXPECT_LT(mid.distanceToBezier(big.p0, big.p1, big.p2, big.p3, t), 0.02f);
+    }
+}
+
 TEST(CubicBezier, NearestParameterAndDistance)
 {
     EXPECT_NEAR(NearestBezierParameter(Hump.p0, Hump.p0, Hump.p1, Hump.p2, Hump.p3), 0.0f, 1e-5f);

@@ -254,6 +254,9 @@ bool RasterScanner::scan(const QVector<Shape *> &list, float a, float lineInterv
             if (rampOn && progress)
                 progress->setLabelText(QCoreApplication::translate(
                         "CutBuilder", "Rasterizing 'ramp mode' output..."));
+            // A ramp's distance query reaches about a ramp length around each sample: cells of
+            // half that keep it to a few dozen cells however small the shapes are.
+            index.minimumCellSize = 0.5f * rampLength;
             if (rampOn)
                 rampOn = buildRampIndex(index, main.rampOuter);
         }

@@ -49,13 +49,23 @@ void SpatialQuery::buildCells(const QVector<Shape *> &shapes, int buildMode, boo
     originY = box.y;
     const int g = std::max(1, cellsPerSide);
     // The extra millimetre keeps points on the far edge inside the last cell.
-    cellWidth = (box.width + 1.0f) / float(g);
-    cellHeight = (box.height + 1.0f) / float(g);
+    const float spanX = box.width + 1.0f;
+    const float spanY = box.height + 1.0f;
+    auto countAlong = [&](float span) {
+        if (!(minimumCellSize > 0.0f) || !(span / float(g) < minimumCellSize))
+            return g;
+        return std::max(1, int(span / minimumCellSize));
+    };
+    const int across = countAlong(spanX);
+    const int down = countAlong(spanY);
+    cellWidth = spanX / float(across);
+    cellHeight = spanY / float(down);
     if (!(cellWidth > 0.0f) || !(cellHeight > 0.0f) || !std::isfinite(cellWidth)
         || !std::isfinite(cellHeight) || !std::isfinite(originX) || !std::isfinite(originY))
         return;
-    columns = rows = g;
-    cells.assign(size_t(g) * size_t(g), {});
+    columns = across;
+    rows = down;
+    cells.assign(size_t(columns) * size_t(rows), {});
 
     for (Shape *shape : shapes)
         if (shape)

@@ -50,6 +50,9 @@ public:
     int columns = 0;
     int rows = 0;
     int cellsPerSide = 96;
+    // Cells are at least this wide and high (mm; 0 for none): a query whose radius spans many
+    // cells would otherwise walk hundreds of empty ones for every point.
+    float minimumCellSize = 0.0f;
     std::vector<std::vector<SegmentRef>> cells;   // row by row
 
 private:

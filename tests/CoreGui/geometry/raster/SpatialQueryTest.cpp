@@ -59,6 +59,38 @@ TEST(SpatialQueryTest, CellsAreOneMillimetreOverA95MillimetreBox)
     EXPECT_FLOAT_EQ(grid.originX, 0.0f);
 }
 
+// A wide ramp over small shapes asked each sample's distance across some thousand cells of a
+// 96-cell grid, nearly all empty (seconds for a 20 mm shape). Cells of a least size keep the walk
+// short and every answer the same.
+TEST(SpatialQueryTest, ALeastCellSizeCoarsensTheGridAndKeepsEveryDistance)
+{
+    ScanShapes shapes;
+    newSegments(shapes, {{{0, 0}, {23, 0}}, {{23, 0}, {12, 13}}, {{12, 13}, {0, 0}}, {{5, 4}, {9, 5}}});
+    SpatialQuery fine(96);
+    fine.buildQuiet(shapes.list, SpatialQuery::Mode_Segments);
+    SpatialQuery coarse(96);
+    coarse.minimumCellSize = 3.0f;
+    coarse.buildQuiet(shapes.list, SpatialQuery::Mode_Segments);
+    // (23 + 1) / 3 and (13 + 1) / 3, whole cells.
+    EXPECT_EQ(coarse.columns, 8);
+    EXPECT_EQ(coarse.rows, 4);
+    EXPECT_FLOAT_EQ(coarse.cellWidth, 3.0f);
+    EXPECT_FLOAT_EQ(coarse.cellHeight, 3.5f);
+    // Already coarse enough: the grid stays as it was.
+    SpatialQuery small(96);
+    small.minimumCellSize = 0.1f;
+    small.buildQuiet(shapes.list, SpatialQuery::Mode_Segments);
+    EXPECT_EQ(small.columns, 96);
+    EXPECT_EQ(small.rows, 96);
+
+    const Point2 points[] = {{11, 6}, {1, 1}, {7, 4.5f}, {22, 0.5f}, {-4, -4}, {30, 20}, {12, 12}};
+    for (const Point2 &p : points)
+        for (float radius : {0.5f, 3.12f, 7.0f}) {
+            SCOPED_TRACE(testing::Message() << p.x << "," << p.y << " r " << radius);
+            EXPECT_FLOAT_EQ(coarse.nearestSegmentDistance(p, radius), fine.nearestSegmentDistance(p, radius));
+        }
+}
+
 TEST(SpatialQueryTest, SegmentsEnterEveryCellTheyPass)
 {
     ScanShapes shapes;
