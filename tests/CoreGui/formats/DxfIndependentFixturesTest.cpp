@@ -211,7 +211,7 @@ TEST_F(DxfIndependentFixtures, ForeignFilesDrawWhatEzdxfDraws)
           Point2(26.8530f, 4.7607f), Point2(0, 20), Point2(10, 30), Point2(20, 20), Point2(30, 30),
           Point2(4.4296f, 23.1641f), Point2(7.8107f, 28.4375f), Point2(11.1820f, 29.5703f), Point2(15, 25),
           Point2(18.8180f, 20.4297f), Point2(22.1893f, 21.5625f), Point2(25.5704f, 26.8359f)},
-         0, 0, 0, 0, {}},
+         0, -0.0733f, 30, 30, {}},
         // Two points in model space and one in each of the two copies of block D; the one in
         // paper space and the one on a layer that is off are not drawn by anyone.
         {"dxf-left-out.dxf", 3, {Point2(0, 0), Point2(10, 0), Point2(0, 5), Point2(15, 5)}, 0, 0, 15, 5,

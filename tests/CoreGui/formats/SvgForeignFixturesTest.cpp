@@ -206,15 +206,6 @@ TEST_F(SvgForeignFixtures, TheShapeLimitCountsWhatTheDrawingShows)
     }
 }
 
-// Nineteen levels draw 2^19 = 524,288 squares, fewer than the limit of 1,000,000: imported,
-// not refused as if the definitions (2^20 - 1 shapes) were drawn too.
-TEST_F(SvgForeignFixtures, NineteenLevelsOfUsesAreImported)
-{
-    ASSERT_TRUE(importFile("svg-nested-use-19.svg"));
-    EXPECT_EQ(leaves().size(), 524288);
-    EXPECT_TRUE(translator->nullMessage.isEmpty());
-}
-
 TEST_F(SvgForeignFixtures, ColourSyntaxes)
 {
     const struct

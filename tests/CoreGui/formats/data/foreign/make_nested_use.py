@@ -4,8 +4,6 @@
 svg-nested-use.svg: 4 levels, 16 squares of 2 x 2 at x 10 + 4i, y 10 + 4j (i, j 0..3).
 svg-nested-use-limit.svg: 20 levels, 2^20 = 1,048,576 copies of one square, past the
 importer's 1,000,000 shapes.
-svg-nested-use-19.svg: 19 levels, 2^19 = 524,288 copies, within that limit; its definitions
-hold 2^20 - 1 shapes, within twice the limit.
 """
 import os
 import sys
@@ -29,5 +27,3 @@ with open(os.path.join(here, 'svg-nested-use.svg'), 'w') as f:
     f.write(nested(4, 2))
 with open(os.path.join(here, 'svg-nested-use-limit.svg'), 'w') as f:
     f.write(nested(20, 0.01))
-with open(os.path.join(here, 'svg-nested-use-19.svg'), 'w') as f:
-    f.write(nested(19, 0.01))
