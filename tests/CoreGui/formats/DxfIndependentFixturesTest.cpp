@@ -2,6 +2,8 @@
 // into the shapes the script lists.
 #include "DxfTestSupport.h"
 
+#include "BoxExpectations.h"
+
 #include "EllipseShape.h"
 #include "FontRegistry.h"
 #include "PathShape.h"
@@ -192,7 +194,7 @@ TEST_F(DxfIndependentFixtures, ForeignFilesDrawWhatEzdxfDraws)
     {
         const char *file;
         int shapes;
-        // Points on the outlines, from ezdxf; the box of every shape (left < right) when given.
+        // Points on the outlines, from ezdxf, and the box of every shape.
         QVector<Point2> onOutlines;
         float left, bottom, right, top;
         QStringList notes;
@@ -226,14 +228,8 @@ TEST_F(DxfIndependentFixtures, ForeignFilesDrawWhatEzdxfDraws)
         EXPECT_EQ(shapes.size(), row.shapes);
         for (const Point2 &p : row.onOutlines)
             EXPECT_LT(distanceToOutlines(shapes, p), 0.01) << p.x << ", " << p.y;
-        if (row.left < row.right) {
-            result->updateBounds();
-            const Rect2 box = result->boundingBox();
-            EXPECT_NEAR(box.x, row.left, 0.01);
-            EXPECT_NEAR(box.y, row.bottom, 0.01);
-            EXPECT_NEAR(box.x + box.width, row.right, 0.01);
-            EXPECT_NEAR(box.y + box.height, row.top, 0.01);
-        }
+        result->updateBounds();
+        expectBox(result->boundingBox(), row.left, row.bottom, row.right, row.top);
         EXPECT_EQ(translator->importNotes, row.notes);
     }
 }

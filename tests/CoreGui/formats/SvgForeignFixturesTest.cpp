@@ -2,6 +2,8 @@
 // in the colour that picks their layer. Expected bounds are worked by hand (see data/foreign/README.md).
 #include "SVGTranslator.h"
 
+#include "BoxExpectations.h"
+
 #include "GroupShape.h"
 #include "LayerLists.h"
 #include "Palette.h"
@@ -130,11 +132,7 @@ TEST_F(SvgForeignFixtures, ShapesBoundsAndColours)
         }
         EXPECT_EQ(leaves().size(), row.shapes);
         tree->updateBounds();
-        const Rect2 box = tree->boundingBox();
-        EXPECT_NEAR(box.x, row.left, 0.01);
-        EXPECT_NEAR(box.y, row.bottom, 0.01);
-        EXPECT_NEAR(box.x + box.width, row.right, 0.01);
-        EXPECT_NEAR(box.y + box.height, row.top, 0.01);
+        expectBox(tree->boundingBox(), row.left, row.bottom, row.right, row.top);
         QVector<QRgb> got = colours(), want = row.colours;
         std::sort(got.begin(), got.end());
         std::sort(want.begin(), want.end());
