@@ -255,6 +255,8 @@ Shape *DXFTranslator::importShapes(const char *data, qint64 size)
 {
     nullReason = Null_None;
     nullMessage.clear();
+    importNotes.clear();
+    leftOut.clear();
     if (!data || size <= 0) {
         fail(Null_NotDxf, QCoreApplication::translate("DXFTranslator", "The file is empty."));
         return nullptr;
@@ -312,10 +314,17 @@ Shape *DXFTranslator::importShapes(const char *data, qint64 size)
         for (Shape *s : result->leafShapes())
             colorMap.removeShape(shapeColours.value(s), s);
         delete result;
-        if (!stopped)
-            fail(Null_Empty, QCoreApplication::translate("DXFTranslator", "The drawing holds nothing that can be imported."));
+        if (!stopped) {
+            QString text = QCoreApplication::translate("DXFTranslator", "The drawing holds nothing that can be imported.");
+            // A drawing of nothing but entities the reader cannot draw names them.
+            if (!leftOut.isEmpty())
+                text += QLatin1Char(' ') + leftOutNote();
+            fail(Null_Empty, text);
+        }
         return nullptr;
     }
+    if (!leftOut.isEmpty())
+        importNotes << leftOutNote();
     const Point2 mirror = prefs() ? prefs()->applyMirror(Point2(1, 1)) : Point2(1, 1);
     colorMap.assignLayers();
     if (prefs() && prefs()->dxfAutoClose > 0)
@@ -570,8 +579,8 @@ void DXFTranslator::readEntities(bool blockMode)
             readSpline();
         else if (type == "INSERT")
             readInsert();
-        else if (DebugLogging())
-            qDebug() << "Unhandled entity:" << type;
+        else
+            readUnknownEntity(type);
     }
     if (!ended && !stopped)
         noteTruncated();
@@ -582,6 +591,53 @@ void DXFTranslator::readEntities(bool blockMode)
         currentGroup = nullptr;
         inBlock = false;
     }
+}
+
+void DXFTranslator::readUnknownEntity(const QByteArray &type)
+{
+    if (DebugLogging())
+        qDebug() << "Unhandled entity:" << type;
+    readFields([this](int code) { applyCommonCode(code, valueBuffer); });
+    // Records that draw nothing of their own in model space.
+    static const QSet<QByteArray> silent{"VIEWPORT", "ATTDEF", "SEQEND", "VERTEX", "BLOCK", "ENDBLK"};
+    if (visible && !(paperSpace && !inBlock) && !silent.contains(type))
+        noteLeftOut(type);
+}
+
+QString DXFTranslator::leftOutNote() const
+{
+    QStringList kinds;
+    for (auto it = leftOut.constBegin(); it != leftOut.constEnd(); ++it)
+        kinds << QStringLiteral("%1 (%2)").arg(QString::fromUtf8(it.key())).arg(it.value());
+    return QCoreApplication::translate("DXFTranslator", "Entities that could not be drawn were left out: %1.")
+        .arg(kinds.join(QLatin1String(", ")));
+}
+
+DxfBlock *DXFTranslator::blockOfGroup(const GroupShape *group) const
+{
+    for (DxfBlock *b : qAsConst(blocks))
+        if (b->group == group)
+            return b;
+    for (DxfBlock *b : qAsConst(retiredBlocks))
+        if (b->group == group)
+            return b;
+    return nullptr;
+}
+
+void DXFTranslator::noteLeftOut(const QByteArray &type, int count)
+{
+    if (inBlock) {
+        if (currentBlock)
+            currentBlock->leftOut[type] += count;
+        return;
+    }
+    leftOut[type] += count;
+}
+
+void DXFTranslator::noteLeftOut(const QMap<QByteArray, int> &types)
+{
+    for (auto it = types.constBegin(); it != types.constEnd(); ++it)
+        noteLeftOut(it.key(), it.value());
 }
 
 void DXFTranslator::applyCommonCode(int code, const QByteArray &value)

@@ -59,6 +59,8 @@ struct DxfBlock
     GroupShape *group = nullptr;
     // Blocks inserted in this one whose inserts are not resolved yet.
     QSet<QString> pendingNames;
+    // Entities of the block that could not be drawn, by type, said when a copy is drawn.
+    QMap<QByteArray, int> leftOut;
 };
 
 // An INSERT inside a block definition, waiting for the block it names.
@@ -72,6 +74,7 @@ struct PendingInsert
     float scaleX = 1.0f;
     float scaleY = 1.0f;
     float rotation = 0.0f;
+    bool mirrored = false; // extrusion (0, 0, -1): the copy is seen from below, x mirrored
 };
 
 // One VERTEX record of a POLYLINE.
@@ -228,6 +231,15 @@ private:
     bool countShapes(qint64 n);
     void fail(NullReason reason, const QString &message);
     void message(const QString &text);
+    // An entity of the type that could not be drawn: counted for the drawing, or for the block
+    // being defined.
+    void noteLeftOut(const QByteArray &type, int count = 1);
+    void noteLeftOut(const QMap<QByteArray, int> &types);
+    // An entity type the reader does not draw: its pairs are read for its layer and space, and
+    // a visible one in model space is noted.
+    void readUnknownEntity(const QByteArray &type);
+    DxfBlock *blockOfGroup(const GroupShape *group) const;
+    QString leftOutNote() const;
     // The first pairs of a geometry-first entity up to its first code 10; false when the
     // entity ended first.
     bool readToGeometry();
@@ -288,6 +300,8 @@ private:
     bool truncated = false;
     bool stopped = false;
     qint64 shapeTotal = 0;
+    // Entity types of the drawing that could not be drawn, with their counts.
+    QMap<QByteArray, int> leftOut;
     // The colour every shape was made under, blocks' shapes included, for the copies.
     QHash<const Shape *, QColor> shapeColours;
 };

@@ -112,10 +112,11 @@ void DXFTranslator::readInsert()
     int columns = 1, rows = 1;
     double columnSpacing = 0, rowSpacing = 0;
     bool onPaper = false;
+    double x = 0;
     readFields([&](int code) {
         switch (code) {
         case 2: name = valueBuffer; break;
-        case 10: where.x = float(toMmX(number(valueBuffer))); break;
+        case 10: x = number(valueBuffer); break;
         case 20: where.y = float(toMmY(number(valueBuffer))); break;
         case 41: where.scaleX = float(number(valueBuffer)); break;
         case 42: where.scaleY = float(number(valueBuffer)); break;
@@ -125,9 +126,12 @@ void DXFTranslator::readInsert()
         case 67: onPaper = integer(valueBuffer) == 1; break;
         case 70: columns = std::max(1, integer(valueBuffer)); break;
         case 71: rows = std::max(1, integer(valueBuffer)); break;
+        // Seen from below the drawing plane, as the other entities are: x mirrored.
+        case 230: where.mirrored = number(valueBuffer) < 0; break;
         default: break;
         }
     });
+    where.x = float(toMmX(where.mirrored ? -x : x));
     if (name.isEmpty() || badNumber || stopped || (onPaper && !inBlock))
         return;
     // The copies of a multiple insert count as shapes before any is made, placeholders in a
@@ -143,7 +147,8 @@ void DXFTranslator::readInsert()
     for (int row = 0; row < rows && !stopped; ++row) {
         for (int column = 0; column < columns && !stopped; ++column) {
             const double dx = column * columnSpacing, dy = row * rowSpacing;
-            where.x = float(baseX + dx * c - dy * s);
+            const double along = dx * c - dy * s;
+            where.x = float(where.mirrored ? baseX - along : baseX + along);
             where.y = float(baseY + dx * s + dy * c);
             placeInsert(name, where);
         }
@@ -170,6 +175,7 @@ void DXFTranslator::placeInsert(const QByteArray &name, PendingInsert where)
         return;
     currentGroup->addChild(copy, false);
     registerInsertCopies(block->group, copy);
+    noteLeftOut(block->leftOut);
 }
 
 Shape *DXFTranslator::placeCopy(DxfBlock *block, const PendingInsert &where)
@@ -182,6 +188,8 @@ Shape *DXFTranslator::placeCopy(DxfBlock *block, const PendingInsert &where)
     Transform2 t = copy->transform;
     t.scale(where.scaleX, where.scaleY);
     t.rotate(float(-where.rotation * M_PI / 180.0));
+    if (where.mirrored)
+        t.scale(-1.0f, 1.0f);
     t.translate(Point2(where.x, where.y));
     if (!std::isfinite(t.m11) || !std::isfinite(t.m12) || !std::isfinite(t.m21) || !std::isfinite(t.m22)
         || !std::isfinite(t.dx) || !std::isfinite(t.dy)) {
@@ -240,6 +248,9 @@ void DXFTranslator::resolveBlockInserts()
             p.parent->removeChild(p.placeholder, true);
             delete p.placeholder;
             registerInsertCopies(block->group, copy);
+            if (DxfBlock *owner = blockOfGroup(p.parent))
+                for (auto it = block->leftOut.constBegin(); it != block->leftOut.constEnd(); ++it)
+                    owner->leftOut[it.key()] += it.value();
         }
         const QString text = QString::fromUtf8(name);
         for (DxfBlock *b : qAsConst(blocks))

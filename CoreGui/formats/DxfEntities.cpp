@@ -457,8 +457,19 @@ void DXFTranslator::readSpline()
     double x = 0;
     bool haveX = false, haveY = false;
     Point2 boxMin, boxMax;
+    // Fit points and end tangents, for a spline given by them alone.
+    QVector<QPointF> fitPoints;
+    double fitX = 0;
+    QPointF tangents[2];
+    int tangentsSeen = 0;
     readFields([&](int code) {
         switch (code) {
+        case 11: fitX = toMmX(number(valueBuffer)); break;
+        case 21: fitPoints.append(QPointF(fitX, toMmY(number(valueBuffer)))); break;
+        case 12: tangents[0].setX(number(valueBuffer)); tangentsSeen |= 1; break;
+        case 22: tangents[0].setY(number(valueBuffer)); tangentsSeen |= 1; break;
+        case 13: tangents[1].setX(number(valueBuffer)); tangentsSeen |= 2; break;
+        case 23: tangents[1].setY(number(valueBuffer)); tangentsSeen |= 2; break;
         case 10: x = toMmX(number(valueBuffer)); haveX = true; break;
         case 20: {
             const double y = toMmY(number(valueBuffer));
@@ -486,12 +497,27 @@ void DXFTranslator::readSpline()
         default: applyCommonCode(code, valueBuffer); break;
         }
     });
-    if (!visible || badNumber)
+    if (!visible || badNumber || (paperSpace && !inBlock))
         return;
+    if (curve.controlPoints.isEmpty() && !fitPoints.isEmpty()) {
+        // A cubic through the fit points, along the end tangents when both are given.
+        const bool both = tangentsSeen == 3;
+        if (curve.interpolate(fitPoints, both ? &tangents[0] : nullptr, both ? &tangents[1] : nullptr)) {
+            curve.weights.clear();
+            boxMin = boxMax = Point2(float(curve.controlPoints.first().x()), float(curve.controlPoints.first().y()));
+            for (const QPointF &c : qAsConst(curve.controlPoints)) {
+                boxMin = Point2(std::min(boxMin.x, float(c.x())), std::min(boxMin.y, float(c.y())));
+                boxMax = Point2(std::max(boxMax.x, float(c.x())), std::max(boxMax.y, float(c.y())));
+            }
+            flags &= ~2;
+        }
+    }
     // Too few knots for the control points and the degree would send the evaluation past
     // the knot vector.
-    if (!curve.isUsable())
+    if (!curve.isUsable()) {
+        noteLeftOut("SPLINE");
         return;
+    }
     const bool periodic = flags & 2;
     bool closed = flags & 1;
     curve.prepare(periodic);
@@ -570,4 +596,7 @@ void DXFTranslator::readDimension()
         default: applyCommonCode(code, valueBuffer); break;
         }
     });
+    // Its graphics lie in a block that is drawn only when an INSERT names it.
+    if (visible && !(paperSpace && !inBlock))
+        noteLeftOut("DIMENSION");
 }

@@ -13,6 +13,10 @@ public:
     // Enough knots for the control points and the degree (at least control points + degree
     // + 1), a degree of 1 or more and positive weights; the other operations assume it.
     bool isUsable() const;
+    // A cubic through the fit points (two or more after repeats are dropped), parameters by chord
+    // length, its end derivatives along the given tangents or, without both, estimated from
+    // the points; degree, knots and control points are set. False when no curve can be made.
+    bool interpolate(const QVector<QPointF> &fitPoints, const QPointF *startTangent, const QPointF *endTangent);
     // Clamps both ends, sets start and range, fills missing weights and wraps a periodic curve.
     void prepare(bool periodicCurve);
     // Four points per cubic segment into bezierPoints; false when the knots or weights do not

@@ -107,11 +107,24 @@ QString SVGTranslator::shapeLimitText() const
     return QStringLiteral("the drawing has more than %1 shapes").arg(maxShapes);
 }
 
+QString SVGTranslator::definitionLimitText() const
+{
+    return QStringLiteral("the drawing's definitions hold more than %1 shapes").arg(definitionLimit());
+}
+
 bool SVGTranslator::countShapes(qint64 n)
 {
-    shapeTotal += n;
-    if (shapeTotal > maxShapes)
-        fail(Null_Limit, shapeLimitText());
+    // What the drawing shows and what its definitions hold are counted apart, so a refusal says
+    // which of the two is too large.
+    if (inDefinitions || symbolDepth > 0) {
+        definedTotal += n;
+        if (definedTotal > definitionLimit())
+            fail(Null_Limit, definitionLimitText());
+    } else {
+        shapeTotal += n;
+        if (shapeTotal > maxShapes)
+            fail(Null_Limit, shapeLimitText());
+    }
     return !stopped;
 }
 
@@ -179,8 +192,16 @@ Shape *SVGTranslator::importShapes(const char *data, qint64 length)
     // What the uses would copy is counted first, so a drawing that repeats a few shapes past the
     // limit is refused before it is made.
     useCounts.clear();
+    countedDefinitions = 0;
+    shapeTotal = 0;
+    definedTotal = 0;
+    symbolDepth = 0;
     if (countContent(root, true, 0) > maxShapes) {
         fail(Null_Limit, shapeLimitText());
+        return nullptr;
+    }
+    if (countedDefinitions > definitionLimit()) {
+        fail(Null_Limit, definitionLimitText());
         return nullptr;
     }
     auto *result = new GroupShape;
@@ -552,6 +573,7 @@ QDomElement SVGTranslator::switchChoice(const QDomElement &element) const
 
 void SVGTranslator::readSymbol(const QDomElement &element, QColor colour)
 {
+    ++symbolDepth;
     const Transform2 saved = currentTransform;
     const Point2 savedViewport = viewport;
     currentTransform = Transform2();
@@ -569,6 +591,7 @@ void SVGTranslator::readSymbol(const QDomElement &element, QColor colour)
     }
     currentTransform = saved;
     viewport = savedViewport;
+    --symbolDepth;
 }
 
 void SVGTranslator::forget(Shape *shape)
@@ -645,10 +668,10 @@ qint64 SVGTranslator::countContent(const QDomElement &element, bool viewport, in
     qint64 n = 0;
     bool defsRead = false;
     for (QDomElement c = element.firstChildElement(); !c.isNull() && n <= maxShapes; c = c.nextSiblingElement()) {
-        // Only a viewport's first defs is read.
+        // Only a viewport's first defs is read; what it holds is drawn only through uses.
         if (localName(c) == QLatin1String("defs")) {
             if (viewport && !defsRead)
-                n += countContent(c, false, level + 1);
+                addDefinitions(countContent(c, false, level + 1));
             defsRead = true;
             continue;
         }
@@ -668,8 +691,13 @@ qint64 SVGTranslator::countElement(const QDomElement &c, int level)
                                      QStringLiteral("line"),    QStringLiteral("text"),    QStringLiteral("image")};
     if (drawn.contains(name))
         return 1;
-    if (name == QLatin1String("svg") || name == QLatin1String("symbol"))
+    if (name == QLatin1String("svg"))
         return countContent(c, true, level);
+    if (name == QLatin1String("symbol")) {
+        // A symbol is never drawn itself, only kept for its uses.
+        addDefinitions(countContent(c, true, level));
+        return 0;
+    }
     if (name == QLatin1String("g") || name == QLatin1String("a") || name == QLatin1String("clipPath"))
         return countContent(c, false, level);
     if (name == QLatin1String("switch")) {
@@ -689,7 +717,20 @@ qint64 SVGTranslator::countElement(const QDomElement &c, int level)
     useCounts.insert(id, 0);
     const qint64 n = countElement(target, level + 1);
     useCounts.insert(id, n);
+    // An element outside defs and symbols is read once more as a definition for its uses.
+    if (!insideDefinitions(target))
+        addDefinitions(n);
     return n;
+}
+
+bool SVGTranslator::insideDefinitions(const QDomElement &element)
+{
+    for (QDomNode n = element.parentNode(); n.isElement(); n = n.parentNode()) {
+        const QString name = localName(n.toElement());
+        if (name == QLatin1String("defs") || name == QLatin1String("symbol"))
+            return true;
+    }
+    return false;
 }
 
 void SVGTranslator::readUse(const QDomElement &element, const Transform2 &parentT, GroupShape *parent,

@@ -14,6 +14,8 @@
 #include <QString>
 #include <QVector>
 
+#include <algorithm>
+
 class BitmapShape;
 class GroupShape;
 class PathShape;
@@ -127,11 +129,18 @@ private:
     void forget(Shape *shape);
     bool countShapes(qint64 n);
     QString shapeLimitText() const;
-    // How many shapes reading an element's children would make, before any is made: one for
+    QString definitionLimitText() const;
+    // The definitions of a drawing whose every level uses the one below twice hold just under
+    // twice what it draws.
+    qint64 definitionLimit() const { return 2 * maxShapes; }
+    // How many shapes reading an element's children would draw, before any is made: one for
     // each element that draws (its geometry unchecked), for a use what it shows, nothing for
-    // what is not read; just past maxShapes at most. A viewport reads its first defs.
+    // what is not read; just past maxShapes at most. What a viewport's first defs, a symbol
+    // or an element read again for its uses would hold goes to countedDefinitions.
     qint64 countContent(const QDomElement &element, bool viewport, int level);
     qint64 countElement(const QDomElement &element, int level);
+    void addDefinitions(qint64 n) { countedDefinitions = std::min(countedDefinitions + n, definitionLimit() + 1); }
+    static bool insideDefinitions(const QDomElement &element);
     QString useTarget(const QDomElement &element) const;
     static bool useInsideTarget(const QDomElement &element, const QDomElement &target);
     void fail(NullReason reason, const QString &message);
@@ -174,7 +183,11 @@ private:
     QHash<QString, Transform2> definitionViewports;
     // Bitmap and clip-mask pairs, recorded in the document once the import has succeeded.
     QVector<QPair<Shape *, Shape *>> pendingLinks;
+    // Shapes made for the drawing and for definitions (in defs, symbols, or read for a use).
     qint64 shapeTotal = 0;
+    qint64 definedTotal = 0;
+    qint64 countedDefinitions = 0;
+    int symbolDepth = 0;
     int depth = 0;
     bool stopped = false;
 };

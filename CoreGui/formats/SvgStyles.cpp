@@ -80,10 +80,23 @@ bool isTransparent(const QString &text)
     return text.trimmed().compare(QLatin1String("transparent"), Qt::CaseInsensitive) == 0;
 }
 
-// A paint that draws nothing.
+// A paint that draws nothing; CSS keywords are case-insensitive.
 bool isNoPaint(const QString &text)
 {
-    return text.trimmed() == QLatin1String("none") || isTransparent(text);
+    return text.trimmed().compare(QLatin1String("none"), Qt::CaseInsensitive) == 0 || isTransparent(text);
+}
+
+// One declaration of a style text as CSS reads it: blanks around the name, the colon and the
+// value. The name keeps its case, as other readers take it. False for a part without a colon
+// or without a name.
+bool splitDeclaration(const QString &part, QString &name, QString &value)
+{
+    const int colon = part.indexOf(QLatin1Char(':'));
+    if (colon < 0)
+        return false;
+    name = part.left(colon).trimmed();
+    value = part.mid(colon + 1).trimmed();
+    return !name.isEmpty();
 }
 
 // A value that is no paint at all (a bad colour, an unknown word, "inherit"): viewers read it as
@@ -111,7 +124,7 @@ bool parseSvgColor(const QString &textIn, QColor &colour)
     const int important = text.indexOf(QLatin1Char('!'));
     if (important >= 0)
         text = text.left(important).trimmed();
-    if (text.isEmpty() || text == QLatin1String("none"))
+    if (text.isEmpty() || text.compare(QLatin1String("none"), Qt::CaseInsensitive) == 0)
         return false;
     if (text.startsWith(QLatin1Char('#'))) {
         const QString hex = text.mid(1);
@@ -157,26 +170,24 @@ bool SVGTranslator::applyDeclarations(const QString &text, QColor &colour, bool 
                                      const QDomElement &context) const
 {
     bool fillFound = false, strokeFound = false, fillNone = false;
-    for (const QString &rawPart : text.split(QLatin1Char(';'))) {
-        const QString part = rawPart.trimmed();
-        if (part.startsWith(QLatin1String("stroke:"))) {
-            const QStringList pieces = part.split(QLatin1Char(':'));
-            if (pieces.size() >= 2 && pieces[1] != QLatin1String("none") && !isTransparent(pieces[1])) {
-                strokeFound = paintColor(pieces[1], colour, context);
+    for (const QString &part : text.split(QLatin1Char(';'))) {
+        QString name, value;
+        if (!splitDeclaration(part, name, value))
+            continue;
+        if (name == QLatin1String("stroke")) {
+            if (!isNoPaint(value)) {
+                strokeFound = paintColor(value, colour, context);
                 if (!strokeFound && fillNone)
                     unpainted = true;
                 // A stroke colour decides; the rest is not read.
                 if (strokeFound)
                     break;
             }
-        } else if (part.startsWith(QLatin1String("fill:"))) {
-            const QStringList pieces = part.split(QLatin1Char(':'));
-            if (pieces.size() >= 2) {
-                if (pieces[1] == QLatin1String("none") || isTransparent(pieces[1]))
-                    fillNone = true;
-                else if (!strokeFound)
-                    fillFound = paintColor(pieces[1], colour, context) || fillFound;
-            }
+        } else if (name == QLatin1String("fill")) {
+            if (isNoPaint(value))
+                fillNone = true;
+            else if (!strokeFound)
+                fillFound = paintColor(value, colour, context) || fillFound;
         }
     }
     if (fillFound || strokeFound)
@@ -351,13 +362,10 @@ QMap<QString, QString> inheritedStyleMap(const QDomElement &start)
     QMap<QString, QString> map;
     for (QDomElement e = start; !e.isNull();) {
         for (const QString &part : e.attribute(QStringLiteral("style")).split(QLatin1Char(';'), Qt::SkipEmptyParts)) {
-            const QStringList pieces = part.split(QLatin1Char(':'));
-            if (pieces.size() != 2)
-                continue;
-            const QString name = pieces[0].trimmed();
-            // The nearest element wins.
-            if (!map.contains(name))
-                map.insert(name, pieces[1].trimmed());
+            QString name, value;
+            // The nearest element wins; a part of more than one colon is not read.
+            if (part.count(QLatin1Char(':')) == 1 && splitDeclaration(part, name, value) && !map.contains(name))
+                map.insert(name, value);
         }
         const QDomNode parent = e.parentNode();
         e = parent.isElement() ? parent.toElement() : QDomElement();

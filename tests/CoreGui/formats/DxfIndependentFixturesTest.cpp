@@ -2,6 +2,8 @@
 // into the shapes the script lists.
 #include "DxfTestSupport.h"
 
+#include "BoxExpectations.h"
+
 #include "EllipseShape.h"
 #include "FontRegistry.h"
 #include "PathShape.h"
@@ -182,3 +184,52 @@ TEST_F(DxfIndependentFixtures, ImportMatchesTheWritersListing)
 }
 
 } // namespace
+
+// Hand-written drawings of data/foreign, checked against what ezdxf draws of them (see the
+// README there): a block inserted from below the drawing plane lands mirrored, a spline of fit
+// points alone passes through them, and what cannot be drawn is named.
+TEST_F(DxfIndependentFixtures, ForeignFilesDrawWhatEzdxfDraws)
+{
+    const struct
+    {
+        const char *file;
+        int shapes;
+        // Points on the outlines, from ezdxf, and the box of every shape.
+        QVector<Point2> onOutlines;
+        float left, bottom, right, top;
+        QStringList notes;
+    } rows[] = {
+        // Mirrored as a circle with that extrusion is: plain at (30, 0), turned 90 degrees at
+        // (30, 20), and inside block C at (100, 0).
+        {"dxf-insert-extrusion.dxf", 6,
+         {Point2(-30, 0), Point2(-40, 0), Point2(-38, 5), Point2(-40, 7), Point2(-30, 20), Point2(-30, 30),
+          Point2(-23, 30), Point2(100, 0), Point2(90, 0), Point2(92, 5)},
+         -42, 0, 100, 32, {}},
+        // The fit points and the curve's points at a parameter of 1/8 to 7/8, without end
+        // tangents and with (1, 0) at both ends.
+        {"dxf-spline-fit-points.dxf", 2,
+         {Point2(0, 0), Point2(10, 10), Point2(20, 0), Point2(30, 10), Point2(3.1470f, 5.2393f), Point2(7.2243f, 9.3862f),
+          Point2(11.3103f, 9.3628f), Point2(15, 5), Point2(18.6897f, 0.6372f), Point2(22.7757f, 0.6138f),
+          Point2(26.8530f, 4.7607f), Point2(0, 20), Point2(10, 30), Point2(20, 20), Point2(30, 30),
+          Point2(4.4296f, 23.1641f), Point2(7.8107f, 28.4375f), Point2(11.1820f, 29.5703f), Point2(15, 25),
+          Point2(18.8180f, 20.4297f), Point2(22.1893f, 21.5625f), Point2(25.5704f, 26.8359f)},
+         0, -0.0733f, 30, 30, {}},
+        // Two points in model space and one in each of the two copies of block D; the one in
+        // paper space and the one on a layer that is off are not drawn by anyone.
+        {"dxf-left-out.dxf", 3, {Point2(0, 0), Point2(10, 0), Point2(0, 5), Point2(15, 5)}, 0, 0, 15, 5,
+         {QStringLiteral("Entities that could not be drawn were left out: POINT (4), SOLID (1), TRACE (1).")}},
+    };
+    for (const auto &row : rows) {
+        SCOPED_TRACE(row.file);
+        QFile file(QStringLiteral(ZT_FORMATS_TEST_DATA "/foreign/") + QLatin1String(row.file));
+        ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+        ASSERT_TRUE(import(file.readAll()));
+        const QVector<Shape *> shapes = leaves();
+        EXPECT_EQ(shapes.size(), row.shapes);
+        for (const Point2 &p : row.onOutlines)
+            EXPECT_LT(distanceToOutlines(shapes, p), 0.01) << p.x << ", " << p.y;
+        result->updateBounds();
+        expectBox(result->boundingBox(), row.left, row.bottom, row.right, row.top);
+        EXPECT_EQ(translator->importNotes, row.notes);
+    }
+}

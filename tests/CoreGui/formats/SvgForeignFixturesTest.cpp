@@ -2,6 +2,8 @@
 // in the colour that picks their layer. Expected bounds are worked by hand (see data/foreign/README.md).
 #include "SVGTranslator.h"
 
+#include "BoxExpectations.h"
+
 #include "GroupShape.h"
 #include "LayerLists.h"
 #include "Palette.h"
@@ -118,6 +120,9 @@ TEST_F(SvgForeignFixtures, ShapesBoundsAndColours)
         {"svg-repeated-point.svg", 1, 10, -30, 40, -10, {qRgb(0, 0, 0)}},
         // Four levels, each using the one below twice: 16 squares of 2 x 2 on a 4 mm grid.
         {"svg-nested-use.svg", 16, 10, -24, 24, -10, {qRgb(0, 0, 255)}},
+        // Blanks around the colon and the value, and none in any case, paint nothing: in the
+        // style attribute and in a class rule of the style sheet.
+        {"svg-style-blanks.svg", 2, 10, -20, 60, -10, {qRgb(255, 0, 0), qRgb(0, 0, 255)}},
     };
     for (const auto &row : rows) {
         SCOPED_TRACE(row.file);
@@ -127,11 +132,7 @@ TEST_F(SvgForeignFixtures, ShapesBoundsAndColours)
         }
         EXPECT_EQ(leaves().size(), row.shapes);
         tree->updateBounds();
-        const Rect2 box = tree->boundingBox();
-        EXPECT_NEAR(box.x, row.left, 0.01);
-        EXPECT_NEAR(box.y, row.bottom, 0.01);
-        EXPECT_NEAR(box.x + box.width, row.right, 0.01);
-        EXPECT_NEAR(box.y + box.height, row.top, 0.01);
+        expectBox(tree->boundingBox(), row.left, row.bottom, row.right, row.top);
         QVector<QRgb> got = colours(), want = row.colours;
         std::sort(got.begin(), got.end());
         std::sort(want.begin(), want.end());
@@ -164,6 +165,43 @@ TEST_F(SvgForeignFixtures, UsesThatWouldMakeTooManyShapesAreRefused)
     EXPECT_EQ(translator->nullMessage, QStringLiteral("the drawing has more than 1000000 shapes"));
     EXPECT_TRUE(translator->colorMap.colorGroups().isEmpty());
     EXPECT_TRUE(translator->definitions.isEmpty());
+}
+
+// The limit counts what the drawing shows, not the definitions its uses copy from: the four
+// levels of svg-nested-use.svg draw 16 squares from definitions of 1 + 2 + 4 + 8 + 16 = 31.
+// The definitions have a limit of their own, twice the drawing's, and a refusal says which.
+TEST_F(SvgForeignFixtures, TheShapeLimitCountsWhatTheDrawingShows)
+{
+    const QByteArray fourLevels = [] {
+        QFile file(QStringLiteral(ZT_FORMATS_TEST_DATA "/foreign/svg-nested-use.svg"));
+        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+    }();
+    ASSERT_FALSE(fourLevels.isEmpty());
+    QByteArray oneUse = fourLevels;
+    oneUse.replace("<use href=\"#u4\" x=\"10\" y=\"10\"/>", "<use href=\"#u1\" x=\"10\" y=\"10\"/>");
+    ASSERT_NE(oneUse, fourLevels);
+    const struct
+    {
+        const char *name;
+        QByteArray text;
+        qint64 limit;
+        int shapes; // 0: refused with the message
+        const char *message;
+    } rows[] = {
+        {"the 16 squares at a limit of 16", fourLevels, 16, 16, ""},
+        {"one past the limit", fourLevels, 15, 0, "the drawing has more than 15 shapes"},
+        {"two squares drawn from definitions of 31", oneUse, 16, 2, ""},
+        {"definitions past twice the limit", oneUse, 15, 0, "the drawing's definitions hold more than 30 shapes"},
+    };
+    for (const auto &row : rows) {
+        SCOPED_TRACE(row.name);
+        translator = std::make_unique<SVGTranslator>();
+        translator->setPrefs(prefs.get());
+        translator->maxShapes = row.limit;
+        tree.reset(translator->importShapes(row.text.constData(), row.text.size()));
+        EXPECT_EQ(leaves().size(), row.shapes);
+        EXPECT_EQ(translator->nullMessage, QLatin1String(row.message));
+    }
 }
 
 TEST_F(SvgForeignFixtures, ColourSyntaxes)

@@ -10,6 +10,7 @@
 #include "CommandPort.h"
 #include "DeviceInWindow.h"
 #include "DrawnRect.h"
+#include "GroupShape.h"
 #include "FakeJobProtocol.h"
 #include "HotKeyManager.h"
 #include "KeyboardModifiers.h"
@@ -491,6 +492,65 @@ TEST_F(FileWindowSteps, PdfPagesAndInlinePicturesImportAsPopplerDrawsThem)
     for (int y = 0; y < 2; ++y)
         for (int x = 0; x < 4; ++x)
             EXPECT_EQ(qGray(img.pixel(x, y)), rows[y][x]) << x << ", " << y;
+}
+
+// SVG and DXF files through the window's Import, Shift held so that the file's own coordinates
+// stay (y up; the SVG's y turned): shapes styled none with blanks stay out, a block inserted from
+// below the drawing plane lands mirrored, a spline of fit points alone comes in, and entities
+// that cannot be drawn are named in "Imported in part". The fixtures and their librsvg and ezdxf
+// checks are described in tests/CoreGui/formats/data/foreign/README.md.
+TEST_F(FileWindowSteps, SvgAndDxfFilesImportAsLibrsvgAndEzdxfDrawThem)
+{
+    GlobalPrefs->groupImportedShapes = false;
+    const QString folder = QStringLiteral(ZT_MAINWINDOW_SOURCE_DIR "/../../tests/CoreGui/formats/data/foreign/");
+    // The box of the shapes each file adds.
+    const struct
+    {
+        const char *file;
+        int shapes;
+        float left, bottom, right, top;
+        QString notice; // the text after "Not all of '…' could be imported.", empty: no notice
+    } rows[] = {
+        {"svg-style-blanks.svg", 2, 10, -20, 60, -10, QString()},
+        {"dxf-insert-extrusion.dxf", 6, -42, 0, 100, 32, QString()},
+        // The first curve dips below its lowest fit point, as ezdxf's flattening does.
+        {"dxf-spline-fit-points.dxf", 2, 0, -0.0733f, 30, 30, QString()},
+        {"dxf-left-out.dxf", 3, 0, 0, 15, 5,
+         QStringLiteral("Entities that could not be drawn were left out: POINT (4), SOLID (1), TRACE (1).")},
+    };
+    for (const auto &r : rows) {
+        SCOPED_TRACE(r.file);
+        Shape *before = nullptr;
+        for (Shape *s = CurrentDocument->firstShape(); s; s = static_cast<Shape *>(s->next))
+            before = s;
+        const QString file = folder + QLatin1String(r.file);
+        const int asked = script.questions().size();
+        KeyboardModifiers::hold(Qt::ShiftModifier);
+        script.answerFiles({file});
+        trigger("actionImport");
+        KeyboardModifiers::release();
+        Shape *first = before ? static_cast<Shape *>(before->next) : CurrentDocument->firstShape();
+        ASSERT_NE(first, nullptr);
+        Rect2 box = first->boundingBox();
+        int leaves = 0;
+        for (Shape *s = first; s; s = static_cast<Shape *>(s->next)) {
+            box.include(s->boundingBox());
+            leaves += s->type() == Shape::Kind_Group ? static_cast<GroupShape *>(s)->leafShapes().size() : 1;
+        }
+        EXPECT_EQ(leaves, r.shapes);
+        EXPECT_NEAR(box.x, r.left, 0.01);
+        EXPECT_NEAR(box.x + box.width, r.right, 0.01);
+        EXPECT_NEAR(box.y, r.bottom, 0.01);
+        EXPECT_NEAR(box.y + box.height, r.top, 0.01);
+        if (r.notice.isEmpty()) {
+            EXPECT_EQ(script.questions().size(), asked + 1) << "only the file dialog";
+        } else {
+            ASSERT_EQ(script.questions().size(), asked + 2) << "the file dialog and the notice";
+            EXPECT_EQ(script.questions().last().title, QStringLiteral("Imported in part"));
+            EXPECT_EQ(script.questions().last().text, QStringLiteral("Not all of '%1' could be imported.\n\n%2")
+                                                          .arg(QDir::toNativeSeparators(file), r.notice));
+        }
+    }
 }
 
 // A picture whose filter no reader knows is left out with a word, not in silence: the line beside
