@@ -46,6 +46,12 @@ void ProgressReporter_Dialog::hide()
     // Hidden, not closed: closing a progress dialog cancels it.
     valueWhenHidden = progress->value();
     progress->hide();
+    // One not shown yet still shows itself when its minimum duration ends: over the question,
+    // modal to the main window the question belongs to, so it takes the question's clicks and
+    // keys. A reset ends that pending show; a cancelled dialog never shows again and keeps its
+    // cancel.
+    if (!progress->wasCanceled())
+        progress->reset();
 }
 
 void ProgressReporter_Dialog::show()
