@@ -3,6 +3,7 @@
 #include "ProgramPointers.h"
 
 #include <QCoreApplication>
+#include <QProgressBar>
 #include <QProgressDialog>
 #include <QThread>
 
@@ -50,8 +51,12 @@ void ProgressReporter_Dialog::hide()
     // modal to the main window the question belongs to, so it takes the question's clicks and
     // keys. A reset ends that pending show; a cancelled dialog never shows again and keeps its
     // cancel.
-    if (!progress->wasCanceled())
-        progress->reset();
+    if (progress->wasCanceled())
+        return;
+    progress->reset();
+    // The bar alone keeps the value: the dialog's own setValue could show it again.
+    if (auto *bar = progress->findChild<QProgressBar *>())
+        bar->setValue(valueWhenHidden);
 }
 
 void ProgressReporter_Dialog::show()

@@ -96,6 +96,7 @@ TEST(ProgressReporterDialog, HiddenBeforeItShowedItStaysAwayPastItsMinimumDurati
     // Past the delay, with a coarse timer's 5 % slack.
     ASSERT_TRUE(runEventsPast(200));
     EXPECT_FALSE(dialog->isVisible());
+    EXPECT_EQ(dialog->value(), 4000);
     reporter.show();
     EXPECT_TRUE(dialog->isVisible());
     EXPECT_EQ(dialog->value(), 4000);
