@@ -3,6 +3,7 @@
 #include "ProgramPointers.h"
 
 #include <QCoreApplication>
+#include <QProgressBar>
 #include <QProgressDialog>
 #include <QThread>
 
@@ -46,6 +47,16 @@ void ProgressReporter_Dialog::hide()
     // Hidden, not closed: closing a progress dialog cancels it.
     valueWhenHidden = progress->value();
     progress->hide();
+    // One not shown yet still shows itself when its minimum duration ends: over the question,
+    // modal to the main window the question belongs to, so it takes the question's clicks and
+    // keys. A reset ends that pending show; a cancelled dialog never shows again and keeps its
+    // cancel.
+    if (progress->wasCanceled())
+        return;
+    progress->reset();
+    // The bar alone keeps the value: the dialog's own setValue could show it again.
+    if (auto *bar = progress->findChild<QProgressBar *>())
+        bar->setValue(valueWhenHidden);
 }
 
 void ProgressReporter_Dialog::show()

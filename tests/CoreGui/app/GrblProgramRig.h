@@ -20,6 +20,23 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <memory>
+
+// Preferences of one serial device of the given type on a 600 x 400 bed; extra adds settings.
+inline QByteArray prefsWithOneDevice(const QString &type, const QString &displayName, const QString &port,
+                                     const QString &extra = QString())
+{
+    return QStringLiteral(R"({"AutoCheckForUpdates": false, "DefaultDevice": 0, "DeviceList": [
+        {"Name": "%1", "Type": "Serial", "DisplayName": "%2", "Width": 600, "Height": 400,
+         "HomeOnStartup": false, "Settings": {"CommPort": "%3"%4}}]})")
+        .arg(type, displayName, port, extra)
+        .toUtf8();
+}
+
+inline QByteArray prefsWithOneGrbl(const QString &port)
+{
+    return prefsWithOneDevice(QStringLiteral("GRBL"), QStringLiteral("Shop GRBL"), port);
+}
 
 // A sandbox whose one device is on a pseudo-terminal with an in-test GRBL controller behind it.
 struct DeviceOnPty
@@ -57,20 +74,35 @@ inline bool waitForIdleGrbl()
 }
 
 // Runs the program on the rig's device with the project from the command line; once the project is
-// open and the controller idle, runs the test's steps with a script that fails on unexpected
-// questions, then quits.
-inline void runOnDevice(DeviceOnPty &rig, const QString &project, const std::function<void(MainWindow &, DialogScript &)> &steps)
+// open and the controller idle, runs the test's steps, then quits. Scripted, the steps get a
+// script that answers the message boxes and fails on unexpected questions; otherwise the real
+// boxes come up and the steps answer them as the user does.
+inline void runProgramOnDevice(DeviceOnPty &rig, const QString &project, bool scripted,
+                               const std::function<void(MainWindow &, DialogScript *)> &steps)
 {
     char **argv = rig.argv(project);
     const QString title = QFileInfo(project).completeBaseName();
     RunZentrel(rig.box.argc(), argv, [&](MainWindow &window) {
-        DialogScript script;
-        failOnUnexpectedQuestions(script);
+        std::unique_ptr<DialogScript> script;
+        if (scripted) {
+            script = std::make_unique<DialogScript>();
+            failOnUnexpectedQuestions(*script);
+        }
         [&] {
             ASSERT_TRUE(waitFor([&] { return window.windowTitle().startsWith(title); }));
             ASSERT_TRUE(waitForIdleGrbl());
-            steps(window, script);
+            steps(window, script.get());
         }();
         QCoreApplication::quit();
     });
+}
+
+inline void runOnDevice(DeviceOnPty &rig, const QString &project, const std::function<void(MainWindow &, DialogScript &)> &steps)
+{
+    runProgramOnDevice(rig, project, true, [&](MainWindow &window, DialogScript *script) { steps(window, *script); });
+}
+
+inline void runOnDeviceAsking(DeviceOnPty &rig, const QString &project, const std::function<void(MainWindow &)> &steps)
+{
+    runProgramOnDevice(rig, project, false, [&](MainWindow &window, DialogScript *) { steps(window); });
 }

@@ -1,6 +1,8 @@
 // A new user's galvo road, in-process: a JCZFiber device on an in-test JCZ board at the USB
 // seam, a drawn 20 mm square, Start: the board gets the layer set-up, one jump and four marks
 // and the window reports the job's time.
+#include "AnswerQuestion.h"
+#include "ClickShown.h"
 #include "DialogScript.h"
 #include "DotPictureProject.h"
 #include "FakeJczBoard.h"
@@ -499,6 +501,21 @@ const QByteArray JczFineFillProject = "<?xml version=\"1.0\"?>\n<ZentrelProject 
                                       "<Shape Type=\"Rect\" CutIndex=\"0\" W=\"100\" H=\"12\" Cr=\"0\">"
                                       "<XForm>1 0 0 1 55 55</XForm></Shape></ZentrelProject>\n";
 
+// Laser Tools > Cylinder Correction Setup: on, an object of the given diameter, the mirrors
+// 100 mm above it. True when the correction is on.
+bool correctForCylinder(MainWindow &window, double diameter)
+{
+    onNextModal<ProjectionSetupDialog>([diameter](ProjectionSetupDialog *d) {
+        d->findChild<QCheckBox *>(QStringLiteral("cbEnable"))->setChecked(true);
+        d->findChild<QDoubleSpinBox *>(QStringLiteral("sbDiameter"))->setValue(diameter);
+        d->findChild<QDoubleSpinBox *>(QStringLiteral("sbFocus"))->setValue(100.0);
+        d->accept();
+    });
+    window.findChild<QAction *>(QStringLiteral("actionCylinderProject"))->trigger();
+    bool on = false;
+    return CurrentProtocol->IsCylinderCorrectionOn(on) && on;
+}
+
 } // namespace
 
 // A cylinder job the correction cannot warp says so before it starts: on a 1000 mm cylinder the
@@ -525,16 +542,8 @@ TEST(InProcessJcz, ACylinderJobTheCorrectionCannotWarpIsAskedAboutBeforeItStarts
         [&] {
             ASSERT_TRUE(waitFor([&] { return window.windowTitle().startsWith(QLatin1String("Fine")); }));
             ASSERT_TRUE(waitFor([] { return CurrentProtocol && CurrentProtocol->IsConnected() && !CurrentProtocol->IsBusy(); }));
-            // Laser Tools > Cylinder Correction Setup: on, a 1000 mm object, the mirrors 100 mm above it.
-            onNextModal<ProjectionSetupDialog>([&](ProjectionSetupDialog *d) {
-                d->findChild<QCheckBox *>(QStringLiteral("cbEnable"))->setChecked(true);
-                d->findChild<QDoubleSpinBox *>(QStringLiteral("sbDiameter"))->setValue(1000.0);
-                d->findChild<QDoubleSpinBox *>(QStringLiteral("sbFocus"))->setValue(100.0);
-                d->accept();
-            });
-            window.findChild<QAction *>(QStringLiteral("actionCylinderProject"))->trigger();
-            bool on = false;
-            corrected = CurrentProtocol->IsCylinderCorrectionOn(on) && on;
+            // A 1000 mm object, the mirrors 100 mm above it.
+            corrected = correctForCylinder(window, 1000.0);
             board.clear();
             script.answerMessage(false);
             auto *start = window.findChild<QPushButton *>(QStringLiteral("pbStart"));
@@ -583,4 +592,61 @@ TEST(InProcessJcz, ACylinderJobTheCorrectionCannotWarpIsAskedAboutBeforeItStarts
     // onto the cylinder they would end near 48.7 mm (29015 units).
     EXPECT_NEAR(lowestX, 0x8000 - 29789, 2);
     EXPECT_NEAR(highestX, 0x8000 + 29789, 2);
+}
+
+// The cylinder questions of Start met as the user meets them, the real box answered No by a
+// click on its button and by Escape: each comes up alone, holds the mouse and the keys, and the
+// board gets nothing. On a 10 mm cylinder the 20 mm square cannot be reached whole (asked
+// before planning); on a 1000 mm one the fine fill is past what the warp takes (asked while
+// the plan's progress window steps back).
+TEST(InProcessJcz, CylinderQuestionsAreAnsweredNoByClickOrEscapeAndTheBoardGetsNothing)
+{
+    const struct Row
+    {
+        const char *name;
+        QByteArray project;
+        double diameter;
+        const char *title;
+        const char *textStart;
+    } rows[] = {
+        {"design beyond the reachable span", JczSquareProject, 10.0, "Impossible Cylinder Correction",
+         "With the given cylinder correction parameters ("},
+        {"path the warp refuses", JczFineFillProject, 1000.0, "Cylinder Correction",
+         "A path would need more than 1000000 points on the cylinder; it is left unwarped.\n"},
+    };
+    for (const Row &row : rows) {
+        SCOPED_TRACE(row.name);
+        ProgramSandbox box;
+        FakeJczBoard board;
+        UsbAccess::setInstance(&board);
+        const QString prefs = box.path(QStringLiteral("prefs"));
+        ASSERT_TRUE(box.writeFile(QStringLiteral("prefs/prefs.ini"), JczPrefs));
+        ASSERT_TRUE(box.writeFile(QStringLiteral("Cylinder.ztrl2"), row.project));
+        char **argv = box.argv({QStringLiteral("--forcenew"), QStringLiteral("--prefsdir"), prefs,
+                                box.path(QStringLiteral("Cylinder.ztrl2"))});
+        RunZentrel(box.argc(), argv, [&](MainWindow &window) {
+            [&] {
+                ASSERT_TRUE(waitFor([&] { return window.windowTitle().startsWith(QLatin1String("Cylinder")); }));
+                ASSERT_TRUE(waitFor([] { return CurrentProtocol && CurrentProtocol->IsConnected() && !CurrentProtocol->IsBusy(); }));
+                ASSERT_TRUE(correctForCylinder(window, row.diameter));
+                for (bool byEscape : {false, true}) {
+                    SCOPED_TRACE(byEscape ? "Escape" : "click");
+                    board.clear();
+                    MetQuestion met;
+                    answerNextQuestion(window, QStringLiteral("&No"), byEscape, met);
+                    clickShown(window, "pbStart");
+                    expectAnsweredAlone(window, met, QLatin1String(row.title), QLatin1String(row.textStart));
+                    // A job's list packets would have reached the board by now.
+                    ASSERT_TRUE(runEventsPast(300));
+                    int listPackets = 0;
+                    for (const auto &e : board.events())
+                        if (e.opcode == 0)
+                            ++listPackets;
+                    EXPECT_EQ(listPackets, 0);
+                }
+            }();
+            QCoreApplication::quit();
+        });
+        UsbAccess::setInstance(nullptr);
+    }
 }

@@ -12,6 +12,7 @@
 #include "GrblResponder.h"
 #include "MainWindow.h"
 #include "PathShape.h"
+#include "PictureProject.h"
 #include "MaterialTest_Galvo.h"
 #include "NextModal.h"
 #include "PreviewDialog.h"
@@ -69,22 +70,6 @@ QList<QByteArray> jobLinesOf(const QByteArray &job)
         if (!l.trimmed().isEmpty() && !l.trimmed().startsWith(';'))
             lines.append(l.trimmed());
     return lines;
-}
-
-// Preferences of one serial device of the given type on a 600 x 400 bed; extra adds settings.
-QByteArray prefsWithOneDevice(const QString &type, const QString &displayName, const QString &port,
-                              const QString &extra = QString())
-{
-    return QStringLiteral(R"({"AutoCheckForUpdates": false, "DefaultDevice": 0, "DeviceList": [
-        {"Name": "%1", "Type": "Serial", "DisplayName": "%2", "Width": 600, "Height": 400,
-         "HomeOnStartup": false, "Settings": {"CommPort": "%3"%4}}]})")
-        .arg(type, displayName, port, extra)
-        .toUtf8();
-}
-
-QByteArray prefsWithOneGrbl(const QString &port)
-{
-    return prefsWithOneDevice(QStringLiteral("GRBL"), QStringLiteral("Shop GRBL"), port);
 }
 
 // A 50 x 50 mm square with its corner at (10, 10) on layer C00.
@@ -230,38 +215,6 @@ TEST(InProcessJob, CustomGCodeDwellIsThePauseTheUserSet)
     for (const QByteArray &line : streamed)
         EXPECT_FALSE(line.startsWith("G4 P250") || line.startsWith("G4 P500")) << line.toStdString();
 }
-
-namespace {
-
-// A picture of 20 x 20 pixels of one grey, the given millimetres wide and high, on a layer of the given image mode burnt at
-// 20 % whatever the grey (Min Power equal to Max, as the editor shows 20 = 20), 100 mm/s, 0.1 mm
-// rows and 2.5 % of the speed (2.5 mm) of overscan, each picture scanned by itself.
-// A picture as the PNG bytes a project stores, base64 encoded.
-QByteArray pngBase64(const QImage &picture)
-{
-    QByteArray png;
-    QBuffer buffer(&png);
-    buffer.open(QIODevice::WriteOnly);
-    picture.save(&buffer, "PNG");
-    return png.toBase64();
-}
-
-QByteArray pictureProject(const char *imageMode, int greyValue = 128, int sizeMm = 2)
-{
-    QImage grey(20, 20, QImage::Format_ARGB32);
-    grey.fill(qRgba(greyValue, greyValue, greyValue, 255));
-    return "<?xml version=\"1.0\"?>\n<ZentrelProject FormatVersion=\"1\">"
-           "<CutSetting_Img type=\"Image\"><index Value=\"0\"/><name Value=\"Photo\"/>"
-           "<minPower Value=\"20\"/><maxPower Value=\"20\"/><speed Value=\"100\"/>"
-           "<ditherMode Value=\"" + QByteArray(imageMode) + "\"/><interval Value=\"0.1\"/><dpi Value=\"254\"/>"
-           "<overscan Value=\"1\"/><overscanPercent Value=\"2.5\"/><scanOpt Value=\"individual\"/>"
-           "</CutSetting_Img>"
-           "<Shape Type=\"Bitmap\" CutIndex=\"0\" W=\"" + QByteArray::number(sizeMm) + "\" H=\""
-        + QByteArray::number(sizeMm) + "\" Data=\"" + pngBase64(grey)
-        + "\"><XForm>1 0 0 1 40 40</XForm></Shape></ZentrelProject>\n";
-}
-
-} // namespace
 
 // What a GRBL controller receives for a picture burns the whole picture and nothing else: the
 // overscan and the step between rows travel at S0, never at the layer's lowest power, and the

@@ -1,5 +1,7 @@
 #include "ProgressReporter_Dialog.h"
 
+#include "WaitFor.h"
+
 #include <QProgressDialog>
 #include <QThread>
 
@@ -76,4 +78,27 @@ TEST(ProgressReporterDialog, HiddenForAQuestionItComesBackAtItsValueKeepingTheUs
         if (!cancelledBefore)
             EXPECT_EQ(dialog->value(), 30);
     }
+}
+
+// A question asked before the dialog has ever shown: the dialog stays away past its minimum
+// duration, where it used to show itself over the question and take its clicks and keys.
+TEST(ProgressReporterDialog, HiddenBeforeItShowedItStaysAwayPastItsMinimumDuration)
+{
+    ProgressReporter::Options options;
+    options.maximum = 5000;
+    options.minimumDurationMs = 100;
+    ProgressReporter_Dialog reporter(options);
+    QProgressDialog *dialog = reporter.dialog();
+    reporter.setValue(0);
+    reporter.setValue(4000);
+    ASSERT_FALSE(dialog->isVisible()) << "too early for the dialog to show";
+    reporter.hide();
+    // Past the delay, with a coarse timer's 5 % slack.
+    ASSERT_TRUE(runEventsPast(200));
+    EXPECT_FALSE(dialog->isVisible());
+    EXPECT_EQ(dialog->value(), 4000);
+    reporter.show();
+    EXPECT_TRUE(dialog->isVisible());
+    EXPECT_EQ(dialog->value(), 4000);
+    EXPECT_FALSE(reporter.wasCanceled());
 }
