@@ -202,9 +202,9 @@ bool SerialThread::nodeStillThere() const
 
 void SerialThread::portLost(const QString &reason, bool say)
 {
+    disconnectPort();
     if (say)
         qWarning() << " Serial device became unavailable:" << reason;
-    disconnectPort();
     if (haveDevice && device.pseudoTerminal && !staysLost) {
         qWarning() << " Serial port" << device.node << "is a pseudo-terminal: it is not opened again until the"
                    << "connection is made anew";
