@@ -56,22 +56,29 @@ QVector<SerialPortInfo> SerialPortInfo::availablePorts(const QString &sysRoot, c
     for (const QString &name : names) {
         SerialPortInfo info;
         info.portName = devRoot + QLatin1Char('/') + name;
-        const QString usbDir = usbDeviceDir(ttyClass.filePath(name), sysRoot);
-        if (!usbDir.isEmpty()) {
-            bool okVendor = false;
-            bool okProduct = false;
-            info.vendorId = readHexId(usbDir, "idVendor", okVendor);
-            info.productId = readHexId(usbDir, "idProduct", okProduct);
-            info.hasUsbIds = okVendor && okProduct;
-            info.manufacturer = readAttribute(usbDir, "manufacturer");
-            info.description = readAttribute(usbDir, "product");
-            info.serialNumber = readAttribute(usbDir, "serial");
-        }
+        readUsbAttributes(name, info, sysRoot);
         ports.append(info);
     }
     std::sort(ports.begin(), ports.end(),
               [](const SerialPortInfo &a, const SerialPortInfo &b) { return a.portName < b.portName; });
     return ports;
+}
+
+void SerialPortInfo::readUsbAttributes(const QString &ttyName, SerialPortInfo &info, const QString &sysRoot)
+{
+    if (ttyName.isEmpty() || ttyName.contains(QLatin1Char('/')))
+        return;
+    const QString usbDir = usbDeviceDir(sysRoot + QStringLiteral("/class/tty/") + ttyName, sysRoot);
+    if (usbDir.isEmpty())
+        return;
+    bool okVendor = false;
+    bool okProduct = false;
+    info.vendorId = readHexId(usbDir, "idVendor", okVendor);
+    info.productId = readHexId(usbDir, "idProduct", okProduct);
+    info.hasUsbIds = okVendor && okProduct;
+    info.manufacturer = readAttribute(usbDir, "manufacturer");
+    info.description = readAttribute(usbDir, "product");
+    info.serialNumber = readAttribute(usbDir, "serial");
 }
 
 bool SerialPortInfo::fromPath(const QString &path, SerialPortInfo &out)

@@ -22,6 +22,11 @@ struct SerialPortInfo
     static QVector<SerialPortInfo> availablePorts(const QString &sysRoot = QStringLiteral("/sys"),
                                                   const QString &devRoot = QStringLiteral("/dev"));
 
+    // Fills the USB fields of info from the USB device that carries the tty named ttyName
+    // (ttyUSB0); leaves them untouched when there is none.
+    static void readUsbAttributes(const QString &ttyName, SerialPortInfo &info,
+                                  const QString &sysRoot = QStringLiteral("/sys"));
+
     // A port given by path that no list shows (a pseudo-terminal, a serial device with another
     // driver, a link outside /dev): a record with no USB ids when the absolute path names a
     // character device, links followed.

@@ -142,8 +142,11 @@ QString Connection_Serial::configuredPath() const
     return QStringLiteral("/dev/") + PortName;
 }
 
-QSerialPort *Connection_Serial::OpenMatchingPort(SerialPortInfo &opened, const std::atomic<bool> *stop)
+QSerialPort *Connection_Serial::OpenMatchingPort(SerialPortInfo &opened, const std::atomic<bool> *stop,
+                                                 const SerialDeviceIdentity *sameAs, bool *otherDevice)
 {
+    if (otherDevice)
+        *otherDevice = false;
     const QString wanted = configuredPath();
     if (ConnectionLog::enabled()) {
         for (quint32 id : AllowedIds)
@@ -193,6 +196,8 @@ QSerialPort *Connection_Serial::OpenMatchingPort(SerialPortInfo &opened, const s
             CONNECTION_DEBUG() << "    mfr:" << port.manufacturer;
             CONNECTION_DEBUG() << "    prod:" << port.description;
             CONNECTION_DEBUG() << "    name:" << port.portName;
+            if (sameAs && !wanted.isEmpty() && port.portName != wanted)
+                continue;
             if (!wanted.isEmpty() || !Manufacturers.isEmpty()) {
                 if (Manufacturers.contains(port.manufacturer.toUtf8()))
                     CONNECTION_DEBUG() << " - found matching manufacturer";
@@ -200,6 +205,16 @@ QSerialPort *Connection_Serial::OpenMatchingPort(SerialPortInfo &opened, const s
                     CONNECTION_DEBUG() << " - found matching port name";
                 else
                     continue;
+            }
+            SerialDeviceIdentity candidate;
+            if (sameAs) {
+                candidate = SerialDeviceIdentity::of(port.portName);
+                if (!sameAs->sameDevice(candidate)) {
+                    CONNECTION_DEBUG() << " - another device than the one that was lost";
+                    if (otherDevice)
+                        *otherDevice = true;
+                    continue;
+                }
             }
             CONNECTION_DEBUG().nospace() << "Found port: PID " << port.productId << " VID " << port.vendorId;
             CONNECTION_DEBUG() << "Manufacturer:" << port.manufacturer << "Product:" << port.description
@@ -215,7 +230,17 @@ QSerialPort *Connection_Serial::OpenMatchingPort(SerialPortInfo &opened, const s
             serial->setDataBits(QSerialPort::Data8);
             serial->setParity(QSerialPort::NoParity);
             serial->setStopBits(QSerialPort::OneStop);
-            if (serial->open(QIODevice::ReadWrite)) {
+            const bool isOpen = serial->open(QIODevice::ReadWrite);
+            // The node may have changed hands between the look and the open.
+            if (isOpen && sameAs
+                && SerialDeviceIdentity::deviceNumberOf(int(serial->handle())) != candidate.deviceNumber) {
+                CONNECTION_DEBUG() << " - another device than the one that was lost";
+                if (otherDevice)
+                    *otherDevice = true;
+                delete serial;
+                continue;
+            }
+            if (isOpen) {
                 CONNECTION_DEBUG() << "Port open succeeded";
                 std::lock_guard<std::mutex> lock(stateMutex);
                 lastPort = port.portName;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Connection.h"
+#include "SerialDeviceIdentity.h"
 #include "SerialPortInfo.h"
 
 #include <QList>
@@ -62,7 +63,10 @@ public:
 
     // Runs the port search and opens the first accepted candidate; null when none opens. Called
     // from the calling thread (synchronous) or the serial thread; stop ends the search early.
-    QSerialPort *OpenMatchingPort(SerialPortInfo &opened, const std::atomic<bool> *stop);
+    // With sameAs only that device is accepted, and only at the configured path when there is
+    // one; otherDevice then tells whether another device was found in its place.
+    QSerialPort *OpenMatchingPort(SerialPortInfo &opened, const std::atomic<bool> *stop,
+                                  const SerialDeviceIdentity *sameAs = nullptr, bool *otherDevice = nullptr);
 
 protected:
     QString configuredPath() const;

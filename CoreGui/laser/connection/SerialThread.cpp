@@ -36,14 +36,30 @@ bool SerialThread::tryOpen()
 {
     if (port || stopRequested.load())
         return true;
+    if (staysLost) {
+        gaveUp = true;
+        return false;
+    }
     SerialPortInfo info;
-    QSerialPort *opened = owner->OpenMatchingPort(info, &stopRequested);
+    bool otherDevice = false;
+    QSerialPort *opened = owner->OpenMatchingPort(info, &stopRequested, haveDevice ? &device : nullptr, &otherDevice);
     if (!opened) {
+        if (otherDevice && !otherDeviceSaid) {
+            qWarning() << " Serial port" << owner->NamedPortPath()
+                       << "leads to another device than the one that was lost; it is not opened";
+            otherDeviceSaid = true;
+        }
         gaveUp = true;
         return false;
     }
     port.reset(opened);
     portInfo.reset(new SerialPortInfo(info));
+    openNode = SerialDeviceIdentity::deviceNumberOf(int(port->handle()));
+    otherDeviceSaid = false;
+    if (!haveDevice) {
+        device = SerialDeviceIdentity::of(info.portName);
+        haveDevice = device.exists() && device.deviceNumber == openNode;
+    }
     writeChunkSize = qMax(1, owner->WriteChunkSize);
     if (owner->EnableDTR) {
         port->setDataTerminalReady(true);
@@ -179,51 +195,50 @@ bool SerialThread::writeChunk(const char *bytes, int n)
     return !failed;
 }
 
-int SerialThread::ReadAvailable(int waitMs)
+bool SerialThread::nodeStillThere() const
 {
-    if (!port) {
-        disconnectPort();
-        return 0;
+    return !portInfo || openNode == 0 || SerialDeviceIdentity::deviceNumberOf(portInfo->portName) == openNode;
+}
+
+void SerialThread::portLost(const QString &reason, bool say)
+{
+    disconnectPort();
+    if (say)
+        qWarning() << " Serial device became unavailable:" << reason;
+    if (haveDevice && device.pseudoTerminal && !staysLost) {
+        qWarning() << " Serial port" << device.node << "is a pseudo-terminal: it is not opened again until the"
+                   << "connection is made anew";
+        staysLost = true;
     }
-    // The port's own wait cannot be cut short, so the wait is on its descriptor and the waiter's
-    // wake-up together; the port then takes what arrived without waiting again.
-    const unsigned directBefore = directReads.load();
-    bool ready = port->bytesAvailable() > 0;
-    if (!ready) {
-        {
-            std::lock_guard<std::mutex> lock(writeMutex);
-            directReadFd = port->error() == QSerialPort::NoError ? int(port->handle()) : -1;
-        }
-        ready = waiter->Wait(int(port->handle()), waitMs);
-        std::lock_guard<std::mutex> lock(writeMutex);
-        directReadFd = -1;
-    }
-    if (port->bytesAvailable() == 0 && !(ready && port->waitForReadyRead(0))) {
-        // The caller's thread took what woke this one: no hang-up.
-        if (directReads.load() != directBefore)
-            return 0;
-        // A descriptor that signals without giving bytes (hung up) must not make the loop spin.
-        if (ready)
-            msleep(1);
-        if (port->error() == QSerialPort::TimeoutError)
-            port->clearError();
-        // An unplugged adapter takes its device node with it. A hang-up is looked at at once;
-        // otherwise a few times a second, not at every wake-up for output.
-        const qint64 now = QDateTime::currentMSecsSinceEpoch();
-        if (portInfo && (ready || lastNodeCheckMs < 0 || now - lastNodeCheckMs >= 100 || now < lastNodeCheckMs)) {
-            lastNodeCheckMs = now;
-            if (!QFile::exists(portInfo->portName))
-                disconnectPort();
-        }
-        return 0;
-    }
+}
+
+void SerialThread::readFailed()
+{
     const QSerialPort::SerialPortError e = port->error();
-    if (e == QSerialPort::TimeoutError) {
-        port->clearError();
-    } else if (e != QSerialPort::NoError) {
-        qWarning() << "Serial read error:" << port->errorString();
-        return 0;
+    const QString text = port->errorString();
+    port->clearError();
+    if (e == QSerialPort::ResourceError) {
+        portLost(text);
+        return;
     }
+    if (!errorStreak || lastReadError.elapsed() > ReadErrorStreakGapMs) {
+        errorStreak = true;
+        streakLossSaid = false;
+        streakFailures = 0;
+        qWarning() << "Serial read error:" << text;
+    }
+    lastReadError.start();
+    if (++streakFailures >= ReadErrorsBeforeLost || !nodeStillThere()) {
+        // A port that fails again as soon as it is opened again is said to be lost once.
+        portLost(text, !streakLossSaid);
+        streakLossSaid = true;
+        return;
+    }
+    sleepUnlessStopped(ReadErrorPauseMs);
+}
+
+int SerialThread::storeInput()
+{
     char chunk[1024];
     const qint64 wanted = qMin<qint64>(qMax<qint64>(port->bytesAvailable(), input->Free()), sizeof chunk);
     const qint64 got = port->read(chunk, wanted);
@@ -244,6 +259,58 @@ int SerialThread::ReadAvailable(int waitMs)
     if (stored > 0)
         owner->NotifyInput();
     return stored;
+}
+
+int SerialThread::ReadAvailable(int waitMs)
+{
+    if (!port) {
+        disconnectPort();
+        return 0;
+    }
+    // The port's own wait cannot be cut short, so the wait is on its descriptor and the waiter's
+    // wake-up together; the port then takes what arrived without waiting again.
+    const unsigned directBefore = directReads.load();
+    bool ready = port->bytesAvailable() > 0;
+    if (!ready) {
+        {
+            std::lock_guard<std::mutex> lock(writeMutex);
+            directReadFd = port->error() == QSerialPort::NoError ? int(port->handle()) : -1;
+        }
+        ready = waiter->Wait(int(port->handle()), waitMs);
+        std::lock_guard<std::mutex> lock(writeMutex);
+        directReadFd = -1;
+        if (ready)
+            port->waitForReadyRead(0);
+    }
+    // What the port holds is taken even when it also reports an error: left there, it would
+    // make every round find it again at once.
+    const int stored = port->bytesAvailable() > 0 ? storeInput() : 0;
+    const QSerialPort::SerialPortError e = port->error();
+    if (e == QSerialPort::TimeoutError) {
+        port->clearError();
+    } else if (e != QSerialPort::NoError) {
+        readFailed();
+        return stored;
+    }
+    if (stored > 0) {
+        errorStreak = false;
+        return stored;
+    }
+    // The caller's thread took what woke this one: no hang-up.
+    if (directReads.load() != directBefore)
+        return 0;
+    // A descriptor that signals without giving bytes (hung up) must not make the loop spin.
+    if (ready)
+        msleep(1);
+    // An unplugged adapter takes its device node with it. A hang-up is looked at at once;
+    // otherwise a few times a second, not at every wake-up for output.
+    const qint64 now = QDateTime::currentMSecsSinceEpoch();
+    if (portInfo && (ready || lastNodeCheckMs < 0 || now - lastNodeCheckMs >= 100 || now < lastNodeCheckMs)) {
+        lastNodeCheckMs = now;
+        if (!nodeStillThere())
+            portLost(portInfo->portName + QStringLiteral(" is gone"));
+    }
+    return 0;
 }
 
 void SerialThread::run()
@@ -273,9 +340,9 @@ void SerialThread::run()
             continue;
         }
         if (port && port->error() == QSerialPort::ResourceError) {
-            qWarning() << " Serial device became unavailable:" << port->errorString();
+            const QString text = port->errorString();
             port->clearError();
-            disconnectPort();
+            portLost(text);
             continue;
         }
         if (port && flushRequested.exchange(false))
@@ -313,7 +380,7 @@ void SerialThread::run()
                 updateDirectLocked();
             }
             if (failed)
-                disconnectPort();
+                portLost(QString(), false);
             wrote = true;
         }
         if (port && finishRequested.load()) {

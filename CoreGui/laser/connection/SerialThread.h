@@ -1,6 +1,9 @@
 #pragma once
 
+#include "SerialDeviceIdentity.h"
 #include "SerialPortInfo.h"
+
+#include <QElapsedTimer>
 
 #include <QThread>
 
@@ -57,6 +60,14 @@ private:
     // waiter ends the wait early.
     int ReadAvailable(int waitMs = 1);
     void disconnectPort();
+    // The port failed and is closed; the search goes on for the same device only.
+    void portLost(const QString &reason, bool say = true);
+    // A read met an error: said once a streak with a rest after it; one that comes back on
+    // the following reads, or a node that has gone, loses the port.
+    void readFailed();
+    // Whether the port's path still leads to the device that is open.
+    bool nodeStillThere() const;
+    int storeInput();
     void sleepUnlessStopped(int ms);
 
     Connection_Serial_Async *owner;
@@ -74,4 +85,23 @@ private:
     std::atomic<unsigned> directReads{0};
     // When the device node was last looked for, to notice an unplugged adapter.
     qint64 lastNodeCheckMs = -1;
+
+    // The device first opened; after a loss only that one is opened again.
+    SerialDeviceIdentity device;
+    bool haveDevice = false;
+    // The device number of the open port.
+    quint64 openNode = 0;
+    // A pseudo-terminal has no identity and its number is handed out again at once: once lost
+    // it stays lost until the user connects again.
+    bool staysLost = false;
+    bool otherDeviceSaid = false;
+
+    // Read errors that follow each other within ReadErrorStreakGapMs are one streak.
+    static constexpr int ReadErrorPauseMs = 100;
+    static constexpr int ReadErrorsBeforeLost = 5;
+    static constexpr int ReadErrorStreakGapMs = 5000;
+    bool errorStreak = false;
+    bool streakLossSaid = false;
+    int streakFailures = 0;
+    QElapsedTimer lastReadError;
 };

@@ -1,3 +1,5 @@
+#include "SerialDeviceIdentity.h"
+#include "SerialIdentitySource.h"
 #include "SerialPortInfo.h"
 #include "UsbSerialDevice.h"
 
@@ -32,6 +34,7 @@ protected:
         writeFile(usb + QStringLiteral("/idProduct"), "7523\n");
         writeFile(usb + QStringLiteral("/manufacturer"), "QinHeng\n");
         writeFile(usb + QStringLiteral("/product"), "USB Serial\n");
+        writeFile(usb + QStringLiteral("/serial"), "A1B2\n");
         const QString acm = dir.filePath(QStringLiteral("devices/usb1/1-2"));
         ASSERT_TRUE(QDir().mkpath(acm + QStringLiteral("/1-2:1.0")));
         writeFile(acm + QStringLiteral("/idVendor"), "zzzz\n");
@@ -58,6 +61,79 @@ TEST_F(FakeSysfs, ListsUsbSerialPortsWithTheirIds)
     EXPECT_EQ(ports[1].productId, 0x7523);
     EXPECT_EQ(ports[1].manufacturer, QStringLiteral("QinHeng"));
     EXPECT_EQ(ports[1].description, QStringLiteral("USB Serial"));
+    EXPECT_EQ(ports[1].serialNumber, QStringLiteral("A1B2"));
+}
+
+TEST_F(FakeSysfs, IdentityOfANodeComesFromItsUsbDevice)
+{
+    const SerialIdentitySource source(dir.path());
+    SerialDeviceIdentity adapter;
+    adapter.node = QStringLiteral("/dev/ttyUSB0");
+    source.describe(adapter);
+    EXPECT_TRUE(adapter.hasUsbIds);
+    EXPECT_FALSE(adapter.pseudoTerminal);
+    EXPECT_EQ(adapter.vendorId, 0x1A86);
+    EXPECT_EQ(adapter.productId, 0x7523);
+    EXPECT_EQ(adapter.serialNumber, QStringLiteral("A1B2"));
+    SerialDeviceIdentity terminal;
+    terminal.node = QStringLiteral("/dev/pts/3");
+    source.describe(terminal);
+    EXPECT_TRUE(terminal.pseudoTerminal);
+    EXPECT_FALSE(terminal.hasUsbIds);
+    SerialDeviceIdentity builtIn;
+    builtIn.node = QStringLiteral("/dev/ttyS0");
+    source.describe(builtIn);
+    EXPECT_FALSE(builtIn.pseudoTerminal);
+    EXPECT_FALSE(builtIn.hasUsbIds);
+}
+
+struct SameDeviceCase
+{
+    const char *what;
+    SerialDeviceIdentity now;
+    bool same;
+};
+
+TEST(SerialDeviceIdentity, SameDeviceByUsbIdentityOrNode)
+{
+    SerialDeviceIdentity adapter;
+    adapter.node = QStringLiteral("/dev/ttyUSB0");
+    adapter.deviceNumber = 0xBC00;
+    adapter.hasUsbIds = true;
+    adapter.vendorId = 0x1A86;
+    adapter.productId = 0x7523;
+    adapter.serialNumber = QStringLiteral("A1");
+    auto with = [&](auto change) {
+        SerialDeviceIdentity id = adapter;
+        change(id);
+        return id;
+    };
+    const SameDeviceCase cases[] = {
+        {"plugged back at another node", with([](SerialDeviceIdentity &i) { i.node = "/dev/ttyUSB1"; i.deviceNumber = 0xBC01; }), true},
+        {"another serial number", with([](SerialDeviceIdentity &i) { i.serialNumber = "B2"; }), false},
+        {"another product", with([](SerialDeviceIdentity &i) { i.productId = 0x6015; }), false},
+        {"another vendor", with([](SerialDeviceIdentity &i) { i.vendorId = 0x0403; }), false},
+        {"no USB identity", with([](SerialDeviceIdentity &i) { i.hasUsbIds = false; }), false},
+        {"nothing there", SerialDeviceIdentity(), false},
+    };
+    for (const SameDeviceCase &c : cases)
+        EXPECT_EQ(adapter.sameDevice(c.now), c.same) << c.what;
+
+    // An adapter that gives no serial number is known by vendor and product.
+    SerialDeviceIdentity plain = with([](SerialDeviceIdentity &i) { i.serialNumber.clear(); });
+    EXPECT_TRUE(plain.sameDevice(adapter));
+
+    // Without a USB identity only the same node counts.
+    SerialDeviceIdentity port;
+    port.node = QStringLiteral("/dev/ttyS0");
+    port.deviceNumber = 0x440;
+    SerialDeviceIdentity other = port;
+    other.deviceNumber = 0x441;
+    EXPECT_TRUE(port.sameDevice(port));
+    EXPECT_FALSE(port.sameDevice(other));
+    SerialDeviceIdentity terminal = port;
+    terminal.pseudoTerminal = true;
+    EXPECT_FALSE(port.sameDevice(terminal));
 }
 
 TEST_F(FakeSysfs, UsbDevicesWithAndWithoutPorts)
@@ -116,6 +192,15 @@ TEST(SerialPortInfo, ExplicitPathOfPseudoTerminal)
     const QString dangling = dir.filePath(QStringLiteral("gone"));
     ASSERT_TRUE(QFile::link(dir.filePath(QStringLiteral("nothing")), dangling));
     EXPECT_FALSE(SerialPortInfo::fromPath(dangling, info));
+
+    // A link to a pseudo-terminal names one: it has no identity beyond its node.
+    const SerialDeviceIdentity identity = SerialDeviceIdentity::of(link);
+    EXPECT_EQ(identity.node, QString::fromLatin1(name));
+    EXPECT_TRUE(identity.pseudoTerminal);
+    EXPECT_NE(identity.deviceNumber, 0u);
+    EXPECT_EQ(identity.deviceNumber, SerialDeviceIdentity::deviceNumberOf(slave));
+    EXPECT_FALSE(SerialDeviceIdentity::of(dangling).exists());
+    EXPECT_FALSE(SerialDeviceIdentity::of(QStringLiteral("/etc/hostname")).exists());
     ::close(master);
     ::close(slave);
 }

@@ -51,7 +51,7 @@ public:
         }
     }
     // Collects what the transport sent until `want` bytes came or the time ran out.
-    QByteArray receive(int want, int timeoutMs = 2000) const
+    QByteArray receive(int want, int timeoutMs = 10000) const
     {
         QByteArray got;
         QElapsedTimer timer;

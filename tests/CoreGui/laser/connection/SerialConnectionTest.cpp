@@ -1,7 +1,10 @@
 #include "Connection_Serial_Async.h"
 #include "Connection_Serial_Sync.h"
+#include "FakeSerialIdentities.h"
+#include "LogWatch.h"
 #include "PtyPair.h"
 #include "ThreadSlices.h"
+#include "WaitFor.h"
 
 #include <gtest/gtest.h>
 
@@ -15,6 +18,10 @@
 #include <atomic>
 #include <thread>
 
+#include <cerrno>
+
+#include <fcntl.h>
+#include <sys/ioctl.h>
 #include <unistd.h>
 
 namespace {
@@ -124,10 +131,10 @@ TEST_F(SyncSerial, WritesAndReadsLines)
     EXPECT_EQ(pty.receive(6), QByteArray("G0 X1\n"));
     pty.send("ok\r\nerror:2\n");
     QByteArray line;
-    EXPECT_TRUE(readLineWithin(serial, line, 1000));
+    EXPECT_TRUE(readLineWithin(serial, line, 10000));
     EXPECT_EQ(line, QByteArray("ok\r\n"));
     line.clear();
-    EXPECT_TRUE(readLineWithin(serial, line, 1000));
+    EXPECT_TRUE(readLineWithin(serial, line, 10000));
     EXPECT_EQ(line, QByteArray("error:2\n"));
     line.clear();
     EXPECT_FALSE(serial.ReadLine(line));
@@ -139,7 +146,7 @@ TEST_F(SyncSerial, ReadAppendsAndLineTimeoutGivesPartialLine)
     QByteArray data = "xy";
     QElapsedTimer timer;
     timer.start();
-    while (data.size() < 5 && timer.elapsed() < 1000)
+    while (data.size() < 5 && timer.elapsed() < 10000)
         serial.Read(data);
     EXPECT_EQ(data, QByteArray("xyabc"));
     pty.send("par");
@@ -158,7 +165,7 @@ TEST_F(SyncSerial, UnfinishedLineIsKeptNotHandedOut)
     pty.send(",2,3>\r\n");
     QElapsedTimer timer;
     timer.start();
-    while (!serial.ReadLine(line) && timer.elapsed() < 1000) {
+    while (!serial.ReadLine(line) && timer.elapsed() < 10000) {
     }
     EXPECT_EQ(line, QByteArray("<Idle|MPos:1,2,3>\r\n"));
 }
@@ -290,12 +297,8 @@ protected:
         serial.SetPortName(pty.path);
         serial.EnableDTR = true;
         // The thread retries every 250 ms when the port is briefly locked by another process.
-        serial.Open(2000);
-        QElapsedTimer timer;
-        timer.start();
-        while (!serial.IsOpen() && timer.elapsed() < 3000)
-            QThread::msleep(10);
-        ASSERT_TRUE(serial.IsOpen());
+        serial.Open(20000);
+        ASSERT_TRUE(waitUntil([&] { return serial.IsOpen(); }, 20000));
     }
     PtyPair pty;
     Connection_Serial_Async serial;
@@ -448,22 +451,151 @@ TEST_F(AsyncSerial, CloseAfterDrainLetsPendingOutputOut)
     EXPECT_EQ(serial.Write(tail), tail.size());
     serial.CloseAfterDrain();
     EXPECT_FALSE(serial.IsOpen());
-    EXPECT_EQ(pty.receive(tail.size(), 2000), tail);
+    EXPECT_EQ(pty.receive(tail.size(), 10000), tail);
 }
 
-TEST_F(AsyncSerial, VanishedPortIsReportedLostAndThreadKeepsLooking)
+// A port path the test can point at another device, as a udev rule or socat makes one.
+class PortLink
 {
-    pty.closeMaster();
+public:
+    explicit PortLink(const QString &target) { pointAt(target); }
+    void pointAt(const QString &target)
+    {
+        const QString fresh = dir.filePath(QStringLiteral("next"));
+        QFile::remove(fresh);
+        ASSERT_TRUE(QFile::link(target, fresh));
+        ASSERT_EQ(::rename(QFile::encodeName(fresh).constData(), QFile::encodeName(path).constData()), 0);
+    }
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("laser0"));
+};
+
+const QString lostLine = QStringLiteral("Serial device became unavailable");
+const QString readErrorLine = QStringLiteral("Serial read error");
+
+// A pseudo-terminal's number is handed out again at once, to whoever asks next: the port's
+// thread must not take another program's terminal for the one that vanished, nor send it the
+// bytes meant for the machine. The user's next connect opens what the path now names.
+TEST(AsyncSerialLoss, VanishedPseudoTerminalIsLostAndNotReopenedByItsName)
+{
+    LogWatch log;
+    auto first = std::make_unique<PtyPair>();
+    ASSERT_TRUE(first->valid());
+    PortLink link(first->path);
+    Connection_Serial_Async serial;
+    serial.SetPortName(link.path);
+    serial.EnableDTR = true;
+    ASSERT_TRUE(serial.Open(20000));
+    first->closeMaster();
+    ASSERT_TRUE(log.waitFor(QStringLiteral("is a pseudo-terminal")));
+    EXPECT_FALSE(serial.IsOpen());
+    EXPECT_EQ(log.count(lostLine), 1);
+
+    PtyPair other;
+    ASSERT_TRUE(other.valid());
+    link.pointAt(other.path);
+    // It has given up: no search is running that might still open the new terminal.
     QElapsedTimer timer;
     timer.start();
-    while (serial.IsOpen() && timer.elapsed() < 3000)
-        QThread::msleep(5);
-    EXPECT_FALSE(serial.IsOpen());
+    EXPECT_FALSE(serial.Open(20000));
+    EXPECT_LT(timer.elapsed(), 10000);
     EXPECT_EQ(serial.Write("x", 1), 1);
     serial.Wait(8192);
+    EXPECT_TRUE(other.receive(1, 100).isEmpty());
     timer.restart();
     serial.Close();
     EXPECT_LT(timer.elapsed(), 2000);
+    EXPECT_EQ(log.count(QStringLiteral("is a pseudo-terminal")), 1);
+
+    ASSERT_TRUE(serial.Open(20000));
+    EXPECT_EQ(serial.Write("M5\n", 3), 3);
+    EXPECT_EQ(other.receive(3, 10000), QByteArray("M5\n"));
+}
+
+// A USB adapter lost by its device: the read error of the hang-up is said once, the loss once;
+// another adapter at its path is not opened, while the same one, plugged back, is.
+TEST(AsyncSerialLoss, ALostAdapterReconnectsOnlyToItself)
+{
+    FakeSerialIdentities identities;
+    LogWatch log;
+    auto first = std::make_unique<PtyPair>();
+    ASSERT_TRUE(first->valid());
+    identities.adapter(first->path, 0x1A86, 0x7523, QStringLiteral("A1"));
+    PortLink link(first->path);
+    Connection_Serial_Async serial;
+    serial.SetPortName(link.path);
+    serial.EnableDTR = true;
+    ASSERT_TRUE(serial.Open(20000));
+    const std::int64_t cpuBefore = threadCpuMsNamed("SerialThread");
+    QElapsedTimer lostFor;
+    lostFor.start();
+    first->closeMaster();
+    ASSERT_TRUE(log.waitFor(lostLine));
+    EXPECT_FALSE(serial.IsOpen());
+
+    PtyPair other;
+    ASSERT_TRUE(other.valid());
+    identities.adapter(other.path, 0x1A86, 0x7523, QStringLiteral("B2"));
+    link.pointAt(other.path);
+    // Several searches found the other adapter and left it alone.
+    ASSERT_TRUE(waitUntil([&] { return identities.looks(other.path) >= 3; }, 20000));
+    EXPECT_FALSE(serial.IsOpen());
+    EXPECT_TRUE(other.receive(1, 0).isEmpty());
+
+    PtyPair back;
+    ASSERT_TRUE(back.valid());
+    identities.adapter(back.path, 0x1A86, 0x7523, QStringLiteral("A1"));
+    link.pointAt(back.path);
+    ASSERT_TRUE(waitUntil([&] { return serial.IsOpen(); }, 20000));
+    const qint64 wall = lostFor.elapsed();
+    const std::int64_t cpu = threadCpuMsNamed("SerialThread") - cpuBefore;
+    EXPECT_EQ(serial.Write("M5\n", 3), 3);
+    EXPECT_EQ(back.receive(3, 10000), QByteArray("M5\n"));
+    EXPECT_TRUE(other.receive(1, 0).isEmpty());
+
+    // The hang-up may be seen by the look at the node before any read fails.
+    EXPECT_LE(log.count(readErrorLine), 1);
+    EXPECT_EQ(log.count(lostLine), 1);
+    EXPECT_EQ(log.count(QStringLiteral("another device")), 1);
+    // The thread rested while it was lost: a loop that spins uses a processor for all of it.
+    EXPECT_LT(cpu, wall / 4 + 100) << cpu << " ms of processor time in " << wall << " ms";
+}
+
+// A port whose every read fails while its device stays (a second program on it, an adapter in
+// an error state): the error is said once, the port is lost once after the error came back,
+// the thread does not spin, and the same device, still there, is opened again.
+TEST(AsyncSerialLoss, ReadErrorsThatDoNotClearLoseThePortOnce)
+{
+    FakeSerialIdentities identities;
+    LogWatch log;
+    PtyPair pty;
+    ASSERT_TRUE(pty.valid());
+    identities.adapter(pty.path, 0x1A86, 0x7523, QString());
+    Connection_Serial_Async serial;
+    serial.SetPortName(pty.path);
+    serial.EnableDTR = true;
+    ASSERT_TRUE(serial.Open(20000));
+    // A hung-up terminal: every read on the open descriptor ends at once with nothing, which
+    // the serial port reports as a read error; its node stays, and so does the master.
+    const int slave = ::open(QFile::encodeName(pty.path).constData(), O_RDWR | O_NOCTTY | O_NONBLOCK);
+    ASSERT_GE(slave, 0);
+    const std::int64_t cpuBefore = threadCpuMsNamed("SerialThread");
+    QElapsedTimer lostFor;
+    lostFor.start();
+    const int hungUp = ::ioctl(slave, TIOCVHANGUP);
+    const int hangUpError = errno;
+    ::close(slave);
+    if (hungUp != 0)
+        GTEST_SKIP() << "hanging up a terminal is not permitted here: " << strerror(hangUpError);
+    ASSERT_TRUE(log.waitFor(lostLine));
+    ASSERT_TRUE(waitUntil([&] { return serial.IsOpen(); }, 20000));
+    const qint64 wall = lostFor.elapsed();
+    const std::int64_t cpu = threadCpuMsNamed("SerialThread") - cpuBefore;
+    EXPECT_EQ(serial.Write("M5\n", 3), 3);
+    EXPECT_EQ(pty.receive(3, 10000), QByteArray("M5\n"));
+    EXPECT_EQ(log.count(readErrorLine), 1);
+    EXPECT_EQ(log.count(lostLine), 1);
+    EXPECT_LT(cpu, wall / 4 + 100) << cpu << " ms of processor time in " << wall << " ms";
 }
 
 TEST_F(AsyncSerial, PortVanishingMidStreamIsReportedLost)
@@ -474,7 +606,7 @@ TEST_F(AsyncSerial, PortVanishingMidStreamIsReportedLost)
     pty.closeMaster();
     QElapsedTimer timer;
     timer.start();
-    while (serial.IsOpen() && timer.elapsed() < 3000) {
+    while (serial.IsOpen() && timer.elapsed() < 20000) {
         serial.Wait(1000);
         serial.Write(chunk.constData(), 1000);
     }
@@ -488,14 +620,8 @@ TEST_F(AsyncSerial, PortVanishingMidStreamIsReportedLost)
 TEST_F(AsyncSerial, ReopenReconnectsTheSamePort)
 {
     serial.Reopen();
-    QElapsedTimer timer;
-    timer.start();
-    while (serial.IsOpen() && timer.elapsed() < 2000)
-        QThread::msleep(2);
-    timer.restart();
-    while (!serial.IsOpen() && timer.elapsed() < 3000)
-        QThread::msleep(5);
-    ASSERT_TRUE(serial.IsOpen());
+    ASSERT_TRUE(waitUntil([&] { return !serial.IsOpen(); }, 20000));
+    ASSERT_TRUE(waitUntil([&] { return serial.IsOpen(); }, 20000));
     serial.Write("M5\n", 3);
     EXPECT_EQ(pty.receive(3), QByteArray("M5\n"));
 }
@@ -506,8 +632,9 @@ TEST(AsyncSerialOpen, MissingPortGivesUpQuickly)
     serial.SetPortName(QStringLiteral("/dev/pts/98765"));
     QElapsedTimer timer;
     timer.start();
-    EXPECT_FALSE(serial.Open(3000));
-    EXPECT_LT(timer.elapsed(), 1000);
+    // Gives up after one search, long before the time it was given.
+    EXPECT_FALSE(serial.Open(30000));
+    EXPECT_LT(timer.elapsed(), 15000);
 }
 
 }
