@@ -17,6 +17,7 @@
 #include <QDebug>
 #include <QImageReader>
 
+#include <algorithm>
 #include <cctype>
 #include <climits>
 #include <cmath>
@@ -201,22 +202,56 @@ bool AITranslator::readImageInfo(const PDFObject_Dictionary *d, const QByteArray
             info.colorSpace = "DeviceRGB";
         }
     }
+    // Two numbers are the range of a single component; an indexed picture's are no grey.
+    float range[2];
+    const PDFObject_Array *decode = pdfArray(dictEntry(d, "Decode", PDFKind_Array));
+    if (decode && decode->items.size() == 2 && info.colorSpace != "Indexed" && pdfNumbers(decode, 2, range)
+        && std::isfinite(range[0]) && std::isfinite(range[1])) {
+        info.decodeLow = range[0];
+        info.decodeHigh = range[1];
+    }
     return true;
 }
 
+namespace {
+
+// Maps each grey level of a one-component picture through its /Decode range.
+QImage applyDecodeRange(const QImage &picture, float low, float high)
+{
+    if (picture.isNull() || !picture.allGray())
+        return picture;
+    QImage image = picture.convertToFormat(QImage::Format_Grayscale8);
+    uchar levels[256];
+    for (int v = 0; v < 256; ++v)
+        levels[v] = uchar(std::lround(std::clamp(low + v / 255.0f * (high - low), 0.0f, 1.0f) * 255.0f));
+    for (int y = 0; y < image.height(); ++y) {
+        uchar *row = image.scanLine(y);
+        for (int x = 0; x < image.width(); ++x)
+            row[x] = levels[row[x]];
+    }
+    return image;
+}
+
+} // namespace
+
 QImage AITranslator::decodeImage(const ImageInfo &info, const QByteArray &data) const
 {
-    if (info.isDCT())
-        return readEncodedImage(data, budget);
-    if (info.isCCITT()) {
+    QImage image;
+    if (info.isDCT()) {
+        image = readEncodedImage(data, budget);
+    } else if (info.isCCITT()) {
         if (!imageSizeOk(info.width, info.height))
             return {};
-        return readEncodedImage(ccittAsTiff(info, data), budget);
-    }
-    if (info.filter == "JPXDecode" || info.filter == "JBIG2Decode")
+        image = readEncodedImage(ccittAsTiff(info, data), budget);
+    } else if (info.filter == "JPXDecode" || info.filter == "JBIG2Decode") {
         return {};
-    QImage image = decodeRawImage(info, data);
-    if (!image.isNull() && info.invert)
+    } else {
+        image = decodeRawImage(info, data);
+    }
+    if (info.hasDecode())
+        image = applyDecodeRange(image, info.decodeLow, info.decodeHigh);
+    // Separation black, its tint ink: only raw samples are read as that.
+    if (!image.isNull() && info.invert && !info.isDCT() && !info.isCCITT())
         image.invertPixels();
     return image;
 }
