@@ -882,6 +882,8 @@ void AITranslator::paintXObject(const QByteArray &name, const PDFObject_Dictiona
             currentGroup->addChild(shape, false);
         else if (!stream->decoded || filters.contains("DCTDecode") || filters.contains("CCITTFaxDecode"))
             notePictureLeftOut(filters);
+        else
+            noteRawPictureLeftOut(stream->dictionary);
     }
 }
 

@@ -144,6 +144,8 @@ public:
     BitmapShape *placeImage(const QImage &image, Point2 offset);
     // Says that a picture under these filters was left out, once for each set of filters.
     void notePictureLeftOut(const QList<QByteArray> &filters);
+    // Says that a picture whose samples are of a kind not read (colour space, depth) was left out.
+    void noteRawPictureLeftOut(const PDFObject_Dictionary *dictionary);
     // Remembers a PDF content operator whose drawing is left out (text shown while visible, a
     // shading with no clip to fill); the import's notes name them at the end of the page.
     void noteOperatorLeftOut(const QByteArray &op);

@@ -536,6 +536,26 @@ void AITranslator::notePictureLeftOut(const QList<QByteArray> &filters)
         importNotes << note;
 }
 
+void AITranslator::noteRawPictureLeftOut(const PDFObject_Dictionary *d)
+{
+    // The colour space's family, as the file names it.
+    PDFObject *space = dictEntry(d, "ColorSpace", PDFKind_Array);
+    if (const PDFObject_Array *a = pdfArray(space))
+        space = a->items.value(0);
+    if (!space)
+        space = d->value("ColorSpace");
+    const PDFObject_Name *family = pdfName(space);
+    const PDFObject_Int *bits = pdfInt(d->value("BitsPerComponent"));
+    QString what = family ? QString::fromLatin1(family->bytes) : QStringLiteral("no colour space");
+    if (bits)
+        what += QStringLiteral(", %1 bits a component").arg(bits->value);
+    const QString note = QCoreApplication::translate("File_Import", "A picture in %1 could not be read and was left "
+                                                                     "out.")
+                             .arg(what);
+    if (!importNotes.contains(note))
+        importNotes << note;
+}
+
 void AITranslator::readInlineImage(const PDFObject_Dictionary *page, const QByteArray &content, qint64 &offset)
 {
     Q_UNUSED(page)
@@ -648,6 +668,8 @@ void AITranslator::readInlineImage(const PDFObject_Dictionary *page, const QByte
     if (image.isNull()) {
         if (info.isDCT() || info.isCCITT())
             notePictureLeftOut(filters);
+        else
+            noteRawPictureLeftOut(d);
         return;
     }
     BitmapShape *shape = placeImage(image, origin);

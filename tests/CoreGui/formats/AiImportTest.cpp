@@ -1246,6 +1246,22 @@ TEST_F(AiImport, PicturesThatCannotBeReadAreSaid)
         {"an inline picture", line + "BI /W 2 /H 1 /CS /G /BPC 8 /F [/AHx /Zip] ID 7879> EI", "", 0,
          "ASCIIHexDecode, Zip"},
     };
+    // Samples of a kind not read (poppler draws them) went without a word.
+    const struct { const char *name; QByteArray content; QString note; } unread[] = {
+        {"grey of four bits", line + "/Im0 Do", "A picture in DeviceGray, 4 bits a component could not be read and "
+                                                "was left out."},
+        {"an inline RGB picture of 16 bits", line + "BI /W 2 /H 1 /CS /RGB /BPC 16 ID xyzxyzxyzxyz EI",
+         "A picture in DeviceRGB, 16 bits a component could not be read and was left out."},
+    };
+    for (const auto &c : unread) {
+        SCOPED_TRACE(c.name);
+        ASSERT_TRUE(import(pdf({"<< /Type /Catalog /Pages 2 0 R >>", "<< /Type /Pages /Count 1 /Kids [3 0 R] >>",
+                                "<< /Type /Page /Resources << /XObject << /Im0 5 0 R >> >> /Contents 4 0 R >>",
+                                stream(c.content),
+                                stream("x", " /Subtype /Image /Width 2 /Height 1 /ColorSpace /DeviceGray "
+                                            "/BitsPerComponent 4")})));
+        EXPECT_EQ(translator->importNotes, QStringList{c.note});
+    }
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);
         const QByteArray image = c.image.contains("Hex") ? QByteArray("ffd87879>") : QByteArray("xy");
