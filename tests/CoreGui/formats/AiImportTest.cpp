@@ -296,13 +296,14 @@ TEST_F(AiImport, PageContentAndDamage)
         EXPECT_EQ(import(c.file) != nullptr, c.imported) << c.name;
         EXPECT_EQ(translator->nullReason, c.reason) << c.name;
         // Every refusal reaches the user with its reason.
-        if (c.reason == AITranslator::Null_Damaged)
+        if (c.reason == AITranslator::Null_Damaged) {
             EXPECT_TRUE(translator->nullMessage.contains(QLatin1String("damaged"))) << c.name;
-        else if (c.reason == AITranslator::Null_NoContent && translator->importNotes.isEmpty())
+        } else if (c.reason == AITranslator::Null_NoContent && translator->importNotes.isEmpty()) {
             EXPECT_TRUE(translator->nullMessage.contains(QLatin1String("holds no vector content"))) << c.name;
-        // A page of nothing but what was left out names that.
-        else if (c.reason == AITranslator::Null_NoContent)
+        } else if (c.reason == AITranslator::Null_NoContent) {
+            // A page of nothing but what was left out names that.
             EXPECT_EQ(translator->nullMessage, translator->importNotes.join(QLatin1Char('\n'))) << c.name;
+        }
     }
     import(cases[4].file); // text only
     EXPECT_TRUE(translator->nullMessage.startsWith(QLatin1String("Text shown with Tj was left out")))
