@@ -677,7 +677,7 @@ void AITranslator::scanSkippedText(const QList<QByteArray> &tokens, int from, in
     for (int i = from; i < to; ++i) {
         const QByteArray &tok = tokens.at(i);
         if (tok == "Tr" && i > from)
-            textRender = int(std::clamp(tokens.at(i - 1).toFloat(), -1.0e9f, 1.0e9f));
+            textRender = intOperand(tokens, i - 1);
         else if ((tok == "Tj" || tok == "TJ" || tok == "'" || tok == "\"") && textShows())
             noteOperatorLeftOut(tok);
     }
@@ -982,7 +982,7 @@ QVector<float> shadingFunctionStart(const AITranslator &ai, PDFObject *function,
     if (!d || depth > 8)
         return {};
     bool ok = false;
-    const int type = int(pdfNumber(d->value("FunctionType"), &ok));
+    const float type = pdfNumber(d->value("FunctionType"), &ok);
     if (!ok)
         return {};
     if (type == 2) {
@@ -1038,7 +1038,8 @@ QColor AITranslator::shadingColor(const PDFObject_Dictionary *shading)
                 profile = object(ref->number);
             const PDFObject_Stream *s = pdfStream(profile);
             bool ok = false;
-            components = s && s->dictionary ? int(pdfNumber(s->dictionary->value("N"), &ok)) : 0;
+            const float n = s && s->dictionary ? pdfNumber(s->dictionary->value("N"), &ok) : 0.0f;
+            components = n == 1.0f || n == 3.0f || n == 4.0f ? int(n) : 0;
         }
     }
     if (family == "DeviceGray" || family == "CalGray")
@@ -1065,6 +1066,8 @@ QColor AITranslator::shadingColor(const PDFObject_Dictionary *shading)
     // What cannot be read is black.
     if (components <= 0 || start.size() < components)
         return QColor(0, 0, 0);
+    for (float &v : start)
+        v = std::isfinite(v) ? v : 0.0f;
     if (components == 1)
         return grayColor(start[0]);
     if (components == 3)
