@@ -39,6 +39,11 @@ const ProtocolDescriptor fitsGalvoHeadType(QStringLiteral("Window Fits Galvo Hea
 
 } // namespace
 
+std::string dockMachineName(const testing::TestParamInfo<DockMachine> &info)
+{
+    return QLatin1String(info.param.type).contains(QLatin1String("Galvo")) ? "Galvo" : "Console";
+}
+
 void EveryDialogWindowTest::TearDown()
 {
     LoadedCutLibrary() = CutLibrary();
@@ -65,6 +70,22 @@ FakeJobProtocol *EveryDialogWindowTest::chooseGalvo()
     if (machine)
         machine->galvo = true;
     return machine;
+}
+
+CutLibraryWidget *EveryDialogWindowTest::showLibraryForTheLayer()
+{
+    SendLaserEvent(LE_LayersChanged);
+    QCoreApplication::sendPostedEvents();
+    QCoreApplication::processEvents();
+    if (tree()->topLevelItemCount() > 0)
+        QTest::mouseClick(tree()->viewport(), Qt::LeftButton, Qt::NoModifier,
+                          tree()->visualRect(tree()->model()->index(0, 0)).center());
+    LoadedCutLibrary() = CutLibrary();
+    auto *library = child<CutLibraryWidget>("dwCutLibrary");
+    library->show();
+    library->raise();
+    QCoreApplication::processEvents();
+    return library;
 }
 
 void EveryDialogWindowTest::selectAll()
@@ -114,19 +135,8 @@ void EveryDialogWindowTest::surveyWindowCommands(DialogSurvey &survey, const std
 
 void EveryDialogWindowTest::surveyDockButtons(DialogSurvey &survey, const QString &libraryFile, QStringList *pressed)
 {
-    SendLaserEvent(LE_LayersChanged);
-    QCoreApplication::sendPostedEvents();
-    QCoreApplication::processEvents();
+    CutLibraryWidget *library = showLibraryForTheLayer();
     ASSERT_GT(tree()->topLevelItemCount(), 0);
-    // The layer's row chosen, as the library's buttons act on it.
-    QTest::mouseClick(tree()->viewport(), Qt::LeftButton, Qt::NoModifier,
-                      tree()->visualRect(tree()->model()->index(0, 0)).center());
-
-    LoadedCutLibrary() = CutLibrary();
-    auto *library = child<CutLibraryWidget>("dwCutLibrary");
-    library->show();
-    library->raise();
-    QCoreApplication::processEvents();
     ASSERT_TRUE(namedChild<QPushButton>(library, "pbCreate")->isEnabled());
     namedChild<QPushButton>(library, "pbCreate")->click();
     QTest::keyClicks(namedChild<QLineEdit>(library, "leMaterial"), QStringLiteral("Birch"));

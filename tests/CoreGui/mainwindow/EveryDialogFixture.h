@@ -5,8 +5,20 @@
 #include "FakeJobProtocol.h"
 
 #include <functional>
+#include <string>
+#include <vector>
 
+class CutLibraryWidget;
 class DialogSurvey;
+
+// A machine type the docks are laid out for, and dialogs its docks' buttons must open.
+struct DockMachine
+{
+    const char *type;
+    std::vector<const char *> dialogs;
+};
+// "Console" or "Galvo", after the machine's type.
+std::string dockMachineName(const testing::TestParamInfo<DockMachine> &info);
 
 // The real window with a machine of the test's types ("Window Fits Console", with a console;
 // "Window Fits Galvo Head", a galvo head from the start; "Window Fits Galvo", made a galvo once
@@ -20,6 +32,9 @@ protected:
     // layer 1; null when the machine was not made or the window not shown.
     FakeJobProtocol *showWithRectangle(const QString &type);
     FakeJobProtocol *chooseGalvo();
+    // The layers listed, the first chosen, as the library's buttons act on it, and the cut
+    // library dock shown with an empty library.
+    CutLibraryWidget *showLibraryForTheLayer();
     // Select All, which the commands that act on a selection need.
     void selectAll();
 

@@ -240,13 +240,6 @@ TEST_F(WindowFitsScreen, EveryDialogTheWindowOpensFitsTheScreen)
 
 namespace {
 
-// A machine the docks are laid out for, and the long dialogs its docks must open.
-struct DockMachine
-{
-    const char *type;
-    std::vector<const char *> dialogs;
-};
-
 class WindowFitsScreenDocks : public WindowFitsScreen, public testing::WithParamInterface<DockMachine>
 {
 };
@@ -284,6 +277,7 @@ TEST_P(WindowFitsScreenDocks, EveryDialogTheDocksOpenFitsTheScreen)
         EXPECT_TRUE(seen.contains(QLatin1String(dialog))) << dialog;
 }
 
+// With the long dialogs their docks must open.
 INSTANTIATE_TEST_SUITE_P(
     Machines, WindowFitsScreenDocks,
     testing::Values(DockMachine{"Window Fits Console",
@@ -292,4 +286,4 @@ INSTANTIATE_TEST_SUITE_P(
                     DockMachine{"Window Fits Galvo Head",
                                 {"CutSettingEditGalvo", "CutLibraryMergeWidget", "OptimizationSettingsDialog2",
                                  "DevicesDialog"}}),
-    [](const testing::TestParamInfo<DockMachine> &info) { return info.index == 0 ? "Console" : "Galvo"; });
+    dockMachineName);

@@ -116,14 +116,7 @@ class WindowWheelFocus : public EveryDialogWindowTest
 {
 };
 
-// A machine the docks are laid out for, and dialogs with boxes its docks open.
-struct WheelDockMachine
-{
-    const char *type;
-    std::vector<const char *> dialogs;
-};
-
-class WindowWheelFocusDocks : public WindowWheelFocus, public testing::WithParamInterface<WheelDockMachine>
+class WindowWheelFocusDocks : public WindowWheelFocus, public testing::WithParamInterface<DockMachine>
 {
 };
 
@@ -174,15 +167,13 @@ TEST_P(WindowWheelFocusDocks, NoBoxOfTheDocksDialogsStepsWithoutTheFocus)
         EXPECT_TRUE(anyOf(seen, QLatin1String(dialog) + QStringLiteral(": "))) << dialog;
 }
 
-INSTANTIATE_TEST_SUITE_P(Machines, WindowWheelFocusDocks,
-                         testing::Values(WheelDockMachine{"Window Fits Console",
-                                                          {"StoredCoordinatesEditor", "CutSettingEdit",
-                                                           "OptimizationSettingsDialog2"}},
-                                         WheelDockMachine{"Window Fits Galvo Head",
-                                                          {"CutSettingEditGalvo", "OptimizationSettingsDialog2"}}),
-                         [](const testing::TestParamInfo<WheelDockMachine> &info) {
-                             return info.index == 0 ? "Console" : "Galvo";
-                         });
+// With the dialogs that hold boxes.
+INSTANTIATE_TEST_SUITE_P(
+    Machines, WindowWheelFocusDocks,
+    testing::Values(DockMachine{"Window Fits Console",
+                                {"StoredCoordinatesEditor", "CutSettingEdit", "OptimizationSettingsDialog2"}},
+                    DockMachine{"Window Fits Galvo Head", {"CutSettingEditGalvo", "OptimizationSettingsDialog2"}}),
+    dockMachineName);
 
 // The Material Library form: an entry stored at 3 mm, its names edited with the focus in
 // Description; two wheel notches over Thickness leave it at 3 mm (it became 1.00). With the
@@ -190,17 +181,8 @@ INSTANTIATE_TEST_SUITE_P(Machines, WindowWheelFocusDocks,
 TEST_F(WindowWheelFocus, TheLibraryFormsThicknessStepsOnlyWithTheFocus)
 {
     ASSERT_NE(showWithRectangle(QStringLiteral("Window Fits Console")), nullptr);
-    SendLaserEvent(LE_LayersChanged);
-    QCoreApplication::sendPostedEvents();
-    QCoreApplication::processEvents();
-    QTest::mouseClick(tree()->viewport(), Qt::LeftButton, Qt::NoModifier,
-                      tree()->visualRect(tree()->model()->index(0, 0)).center());
-    LoadedCutLibrary() = CutLibrary();
-    auto *library = child<CutLibraryWidget>("dwCutLibrary");
-    library->show();
-    library->raise();
+    CutLibraryWidget *library = showLibraryForTheLayer();
     QApplication::setActiveWindow(window.get());
-    QCoreApplication::processEvents();
     auto *thickness = namedChild<QNumEntry>(library, "neThickness");
     auto *description = namedChild<QLineEdit>(library, "leDescription");
     namedChild<QPushButton>(library, "pbCreate")->click();
