@@ -28,6 +28,7 @@
 #include "IntervalTest.h"
 #include "MaterialTest_Galvo.h"
 #include "ScreenFit.h"
+#include "WheelFocusGuard.h"
 #include "CalibrateSingleAxisDialog.h"
 #include "NotesDialog.h"
 #include "GalvoCorrectionTest.h"
@@ -206,6 +207,8 @@ MainWindow::MainWindow(QWidget *parent)
     DockTabTexts::install(this);
     // Every dialog the window opens keeps its buttons on the screen.
     qApp->installEventFilter(new ScreenFit(this));
+    // The wheel over a number or choice box of any of them changes it only with the focus.
+    WheelFocusGuard::guardProgram(this);
     // 12-14
     buildSelectionControls();
     buildStatusBar();
