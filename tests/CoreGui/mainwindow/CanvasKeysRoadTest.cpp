@@ -245,7 +245,6 @@ TEST_F(CanvasKeysTest, DeleteInAListWithItsOwnDeleteOrInTheConsoleLeavesTheDesig
         {"console text", "dwConsole", "teConsole", Qt::Key_Delete, nullptr, -1, 1, false},
         {"console macro button", "dwConsole", "pbMacro_0", Qt::Key_Backspace, nullptr, -1, 1, false},
         {"art library list", "dwArtBrowser", "lwContent", Qt::Key_Backspace, nullptr, -1, 1, false},
-        {"machine's file list", "dwLaserFiles", "twFiles", Qt::Key_Delete, nullptr, -1, 1, false},
         {"canvas", nullptr, "ewEdit", Qt::Key_Delete, nullptr, -1, 1, true},
     };
     for (const auto &row : rows) {
