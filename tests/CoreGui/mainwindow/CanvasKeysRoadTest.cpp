@@ -280,5 +280,8 @@ TEST_F(CanvasKeysTest, DeleteInAListWithItsOwnDeleteOrInTheConsoleLeavesTheDesig
         if (line) // the key is the line's own
             EXPECT_EQ(line->text(), row.key == Qt::Key_Delete ? QStringLiteral("G") : QStringLiteral("0"));
         EXPECT_EQ(QApplication::focusWidget(), holder) << "the focus stays where it was";
+        if (CurrentDocument->shapeCount() != 2)
+            action("actionUndo")->trigger();
+        ASSERT_EQ(CurrentDocument->shapeCount(), 2) << "both squares back for the next row";
     }
 }
