@@ -1,5 +1,6 @@
 #include "MainWindow.h"
 #include "DockTabTexts.h"
+#include "FloatingDockEscape.h"
 #include "EditGenericNumberDialog.h"
 #include "Kivlaser2CalibrateWizard.h"
 #include "Kivlaser2TestFire.h"
@@ -205,6 +206,7 @@ MainWindow::MainWindow(QWidget *parent)
     // 10
     buildDocks();
     DockTabTexts::install(this);
+    FloatingDockEscape::install(this, ui->ewEdit);
     // Every dialog the window opens keeps its buttons on the screen.
     qApp->installEventFilter(new ScreenFit(this));
     // The wheel over a number or choice box of any of them changes it only with the focus.
