@@ -77,7 +77,8 @@ namespace {
 class FramedFit : public QObject
 {
 public:
-    FramedFit(QWidget *window, const QRect &area) : QObject(window), m_widget(window), m_area(area)
+    FramedFit(QWidget *window, const QRect &area)
+        : QObject(window), m_widget(window), m_area(area), m_size(window->size())
     {
         window->installEventFilter(this);
         if (QWindow *handle = window->windowHandle())
@@ -97,7 +98,8 @@ private:
     void check()
     {
         QWidget *w = m_widget;
-        if (w->isMaximized() || w->isFullScreen()) {
+        // A size given since then is kept: it was chosen, not assumed.
+        if (w->isMaximized() || w->isFullScreen() || w->size() != m_size) {
             deleteLater();
             return;
         }
@@ -122,6 +124,7 @@ private:
 
     QWidget *m_widget;
     QRect m_area;
+    QSize m_size;
 };
 
 } // namespace
