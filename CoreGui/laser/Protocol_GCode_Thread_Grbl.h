@@ -20,6 +20,8 @@ public:
     // The untranslated explanation of an error or alarm code; null when none is listed.
     static const char *ErrorText(int code);
     static const char *AlarmText(int code);
+    // The report's state word is there and is not "Idle" (a head that moves, or holds moves).
+    static bool ReportsMotion(const QByteArray &report);
 };
 
 // Reads "Name:x,y[,z[,a]]" into out; false at the first part that is not a number (the parts
