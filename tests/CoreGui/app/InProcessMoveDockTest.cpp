@@ -349,7 +349,9 @@ TEST(InProcessMoveDock, ContinuousFramingEndsAtOKAtRestOrWhileMoving)
     for (std::size_t i = 0; i < seen.size(); ++i) {
         SCOPED_TRACE(moments[i].name);
         const Seen &s = seen[i];
-        ASSERT_TRUE(s.pressed);
+        EXPECT_TRUE(s.pressed) << "the head came to rest in the second pass";
+        if (!s.pressed)
+            continue;
         EXPECT_EQ(s.passes, s.passesAtOK) << "no pass after OK";
         if (moments[i].atRest())
             EXPECT_EQ(s.aheadAtOK, 0) << "nothing queued behind the rest";

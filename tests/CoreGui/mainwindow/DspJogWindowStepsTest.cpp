@@ -196,10 +196,13 @@ private:
         } else if (b(0) == 0xC6 && b(1) == 0x01) {
             head.passBegins(); // the frame's powers open each pass
         } else if (payload.size() == 4 && b(0) == 0xDA && b(1) == 0x00) {
-            // The X register is the reading of the head; the others tell where it is meanwhile.
-            const PlayedHead::Place p = ((b(2) << 8) | b(3)) == 0x0421 ? head.read() : head.now();
-            peer.setMemory(0x0421, qint32(std::lround(p.x * 1000.0)));
-            peer.setMemory(0x0431, qint32(std::lround(p.y * 1000.0)));
+            // A read of X is a reading of the head: Y, read next, tells the same place.
+            const bool reading = ((b(2) << 8) | b(3)) == 0x0421;
+            const PlayedHead::Place p = reading ? head.read() : head.now();
+            if (reading) {
+                peer.setMemory(0x0421, qint32(std::lround(p.x * 1000.0)));
+                peer.setMemory(0x0431, qint32(std::lround(p.y * 1000.0)));
+            }
             peer.setMemory(0x0400, p.moving ? 1 << 17 : 0);
         }
     }
