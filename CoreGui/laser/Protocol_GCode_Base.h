@@ -200,7 +200,7 @@ public:
     std::atomic<bool> transferOk{false};
     std::atomic<bool> jobStream{false};
     std::atomic<bool> hasWorkOffset{false};
-    // The state word of the last status report was there and not "Idle".
+    // The state word of the last status report had the head moving or holding moves.
     std::atomic<bool> reportedMotion{false};
     QString firmwareName;
     // Last reported position X Y Z A, and work offset, machine and work position.

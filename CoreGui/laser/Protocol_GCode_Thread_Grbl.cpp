@@ -126,8 +126,8 @@ bool Protocol_GCode_Thread_Grbl::ReportsMotion(const QByteArray &report)
     int end = 1;
     while (end < report.size() && std::isalpha(static_cast<unsigned char>(report.at(end))))
         ++end;
-    const QByteArray state = report.mid(1, end - 1);
-    return !state.isEmpty() && state.compare("Idle", Qt::CaseInsensitive) != 0;
+    const QByteArray state = report.mid(1, end - 1).toLower();
+    return state == "run" || state == "jog" || state == "hold" || state == "door" || state == "home";
 }
 
 bool ParseGrblPositionField(const QString &field, float out[4])

@@ -20,7 +20,8 @@ public:
     // The untranslated explanation of an error or alarm code; null when none is listed.
     static const char *ErrorText(int code);
     static const char *AlarmText(int code);
-    // The report's state word is there and is not "Idle" (a head that moves, or holds moves).
+    // The report's state word says the head moves or holds moves still to run (Run, Jog, Hold,
+    // Door, Home).
     static bool ReportsMotion(const QByteArray &report);
 };
 
