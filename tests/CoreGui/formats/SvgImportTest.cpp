@@ -504,6 +504,45 @@ TEST_F(SvgImport, RectanglesAndEllipsesKeepTheirKindAndPlacement)
     EXPECT_EQ(circle->transform.map(Point2(0, 0)), Point2(20, -20));
 }
 
+// Radii take their units as other lengths do: SVG's absolute units are CSS ones, 96 user units
+// an inch whatever the viewBox (on this page of a millimetre a user unit, 1cm is 37.80 mm), and a
+// percentage is one of the 1000 x 1000 viewport. An ellipse radius with a unit was read as 0 and
+// the ellipse left out; a corner radius of 2mm came in as 2 user units.
+TEST_F(SvgImport, RadiiTakeTheirUnits)
+{
+    const float cm = 96 / 2.54f;
+    const struct
+    {
+        const char *element;
+        float rx, ry; // the ellipse's radii, or the rectangle's corner radius in rx
+    } ellipses[] = {
+        {"<ellipse rx=\"1cm\" ry=\"0.5in\"/>", cm, 48},
+        {"<ellipse rx=\"36pt\" ry=\"3mm\"/>", 48, 0.3f * cm}, // 36 pt is half an inch
+        {"<ellipse rx=\"1%\" ry=\"2%\"/>", 10, 20},
+        {"<circle r=\"0.5cm\"/>", 0.5f * cm, 0.5f * cm},
+    }, rects[] = {
+        {"<rect width=\"100\" height=\"80\" rx=\"0.5cm\"/>", 0.5f * cm, 0},          // ry follows rx
+        {"<rect width=\"100\" height=\"80\" rx=\"2mm\" ry=\"0.4cm\"/>", 0.3f * cm, 0}, // the mean of the two
+    };
+    for (const auto &c : ellipses) {
+        SCOPED_TRACE(c.element);
+        auto tree = import(doc("", QByteArray("<g fill=\"red\">") + c.element + "</g>"));
+        ASSERT_TRUE(tree);
+        Shape *s = static_cast<GroupShape *>(tree.get())->firstChild();
+        ASSERT_EQ(s->type(), Shape::Kind_Ellipse);
+        EXPECT_NEAR(static_cast<EllipseShape *>(s)->radiusX, c.rx, 1e-3);
+        EXPECT_NEAR(static_cast<EllipseShape *>(s)->radiusY, c.ry, 1e-3);
+    }
+    for (const auto &c : rects) {
+        SCOPED_TRACE(c.element);
+        auto tree = import(doc("", QByteArray("<g fill=\"red\">") + c.element + "</g>"));
+        ASSERT_TRUE(tree);
+        Shape *s = static_cast<GroupShape *>(tree.get())->firstChild();
+        ASSERT_EQ(s->type(), Shape::Kind_Rect);
+        EXPECT_NEAR(static_cast<RectShape *>(s)->cornerRadius, c.rx, 1e-3);
+    }
+}
+
 TEST_F(SvgImport, PolylinesEndingOnTheirStartCloseOnVertexZero)
 {
     struct Case { const char *element; int verts; bool closed; };
