@@ -511,35 +511,32 @@ TEST_F(SvgImport, RectanglesAndEllipsesKeepTheirKindAndPlacement)
 TEST_F(SvgImport, RadiiTakeTheirUnits)
 {
     const float cm = 96 / 2.54f;
+    const int Rect = Shape::Kind_Rect, Ellipse = Shape::Kind_Ellipse;
     const struct
     {
         const char *element;
-        float rx, ry; // the ellipse's radii, or the rectangle's corner radius in rx
-    } ellipses[] = {
-        {"<ellipse rx=\"1cm\" ry=\"0.5in\"/>", cm, 48},
-        {"<ellipse rx=\"36pt\" ry=\"3mm\"/>", 48, 0.3f * cm}, // 36 pt is half an inch
-        {"<ellipse rx=\"1%\" ry=\"2%\"/>", 10, 20},
-        {"<circle r=\"0.5cm\"/>", 0.5f * cm, 0.5f * cm},
-    }, rects[] = {
-        {"<rect width=\"100\" height=\"80\" rx=\"0.5cm\"/>", 0.5f * cm, 0},          // ry follows rx
-        {"<rect width=\"100\" height=\"80\" rx=\"2mm\" ry=\"0.4cm\"/>", 0.3f * cm, 0}, // the mean of the two
+        int kind;
+        float rx, ry; // the ellipse's radii, or the rectangle's corner radius in both
+    } cases[] = {
+        {"<ellipse rx=\"1cm\" ry=\"0.5in\"/>", Ellipse, cm, 48},
+        {"<ellipse rx=\"36pt\" ry=\"3mm\"/>", Ellipse, 48, 0.3f * cm}, // 36 pt is half an inch
+        {"<ellipse rx=\"1%\" ry=\"2%\"/>", Ellipse, 10, 20},
+        {"<circle r=\"0.5cm\"/>", Ellipse, 0.5f * cm, 0.5f * cm},
+        {"<rect width=\"100\" height=\"80\" rx=\"0.5cm\"/>", Rect, 0.5f * cm, 0.5f * cm}, // ry follows rx
+        {"<rect width=\"100\" height=\"80\" rx=\"2mm\" ry=\"0.4cm\"/>", Rect, 0.3f * cm, 0.3f * cm}, // the mean
     };
-    for (const auto &c : ellipses) {
+    for (const auto &c : cases) {
         SCOPED_TRACE(c.element);
         auto tree = import(doc("", QByteArray("<g fill=\"red\">") + c.element + "</g>"));
         ASSERT_TRUE(tree);
         Shape *s = static_cast<GroupShape *>(tree.get())->firstChild();
-        ASSERT_EQ(s->type(), Shape::Kind_Ellipse);
-        EXPECT_NEAR(static_cast<EllipseShape *>(s)->radiusX, c.rx, 1e-3);
-        EXPECT_NEAR(static_cast<EllipseShape *>(s)->radiusY, c.ry, 1e-3);
-    }
-    for (const auto &c : rects) {
-        SCOPED_TRACE(c.element);
-        auto tree = import(doc("", QByteArray("<g fill=\"red\">") + c.element + "</g>"));
-        ASSERT_TRUE(tree);
-        Shape *s = static_cast<GroupShape *>(tree.get())->firstChild();
-        ASSERT_EQ(s->type(), Shape::Kind_Rect);
-        EXPECT_NEAR(static_cast<RectShape *>(s)->cornerRadius, c.rx, 1e-3);
+        ASSERT_EQ(s->type(), c.kind);
+        const Point2 radii = c.kind == Rect ? Point2(static_cast<RectShape *>(s)->cornerRadius,
+                                                     static_cast<RectShape *>(s)->cornerRadius)
+                                            : Point2(static_cast<EllipseShape *>(s)->radiusX,
+                                                     static_cast<EllipseShape *>(s)->radiusY);
+        EXPECT_NEAR(radii.x, c.rx, 1e-3);
+        EXPECT_NEAR(radii.y, c.ry, 1e-3);
     }
 }
 
