@@ -939,8 +939,8 @@ TEST_F(FileWindowSteps, AnUntitledProjectIsCopiedOnTheAutoSaveTick)
     GlobalPrefs->autoSaveSeconds = seconds;
 }
 
-// Open through the File menu. A file that is missing, or of a newer version the user declines,
-// leaves the open design as it was (its shapes and its name: an empty project in its place would
+// Open through the File menu. A file that is missing, that the reader refuses, or of a newer
+// version the user declines, leaves the open design as it was (its shapes and its name: an empty project in its place would
 // drop the user's design over a file that never opened). A project that opens is named by its
 // file, remembered, unmodified, and says how long it took; one with warnings shows them.
 TEST_F(FileWindowSteps, OpenReadsTheProjectOrSaysWhyAndKeepsTheDesign)
@@ -962,6 +962,7 @@ TEST_F(FileWindowSteps, OpenReadsTheProjectOrSaysWhyAndKeepsTheDesign)
                                  "<Shape Type=\"Bitmap\" W=\"10\" H=\"10\" Data=\"bm90IGFuIGltYWdl\"/>\n"
                                  "</ZentrelProject>\n");
     const QString missing = path(QStringLiteral("gone.ztrl2"));
+    const QString other = writeFile(QStringLiteral("other.ztrl2"), "<?xml version=\"1.0\"?>\n<Other/>\n");
     const struct
     {
         const char *name;
@@ -973,6 +974,10 @@ TEST_F(FileWindowSteps, OpenReadsTheProjectOrSaysWhyAndKeepsTheDesign)
         int shapes;
     } rows[] = {
         {"missing", missing, -1, "Project not found", "The file '%1' could not be found", false, 1},
+        // The reader's reason: an empty project in place of the design would say nothing.
+        {"refused by the reader", other, -1, "Open failed",
+         "The project '%1' could not be opened.\nThe file is not a Zentrel project (its content is \"Other\").", false,
+         1},
         {"newer, declined", newer, 0, "Project created with newer version",
          "This file was saved with a newer version of Zentrel (99.0.0).\nIt may not load correctly and resaving it "
          "could cause data loss.\nContinue?",
