@@ -154,8 +154,10 @@ TEST(RotaryRunnerJcz, ARunnerDestroyedMidRunEndsItsRun)
         SCOPED_TRACE(c.what);
         JczRig rig;
         ASSERT_TRUE(rig.startAndConnect());
+        // The axis moves, or the slice's list is marked, until the test ends it.
         ASSERT_NO_FATAL_FAILURE(setUpRotary(rig, c.whileMarking ? 3 : 1 << 30));
-        rig.board.set([](FakeJczBoard &b) { b.busyPollsAfterStart = 1 << 30; });
+        if (c.whileMarking)
+            rig.board.set([](FakeJczBoard &b) { b.busyPollsAfterStart = 1 << 30; });
 
         TwelveMillimetreLine line;
         rig.board.clear();
