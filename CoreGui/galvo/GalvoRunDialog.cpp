@@ -35,9 +35,13 @@ GalvoRunDialog::~GalvoRunDialog()
         killTimer(runTimerId);
     if (inputTimerId)
         killTimer(inputTimerId);
-    // A dialog gone mid-run must not leave later jobs without their end signals.
-    if (runState != 0)
+    if (runState != 0) {
+        // Nothing follows the run's job any more: the machine must not mark on unattended.
+        if (protocol)
+            protocol->Stop();
+        // A dialog gone mid-run must not leave later jobs without their end signals.
         JobSequenceActive = false;
+    }
 }
 
 void GalvoRunDialog::addRunButtons(QBoxLayout *row, const QString &frameIcon)

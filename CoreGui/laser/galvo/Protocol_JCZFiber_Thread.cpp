@@ -193,8 +193,10 @@ void Protocol_JCZFiber_Thread::parseStatus(const QByteArray &reply)
     const bool moving = (s & 0x40) != 0;
     if (moving != axisMoving) {
         axisMoving = moving;
-        if (!moving)
+        if (!moving) {
+            axisMoveOpen = false;
             idleAcknowledged = true;
+        }
     }
 }
 
@@ -1135,6 +1137,9 @@ void Protocol_JCZFiber_Thread::terminateJob()
 
 void Protocol_JCZFiber_Thread::moveExternalAxis()
 {
+    // An earlier move's late acknowledgement must not end this one before it has begun.
+    idleAcknowledged = false;
+    axisMoveOpen = false;
     if (axisRelative) {
         sendQuery(0x0003);
         sendSharedParams();
@@ -1143,6 +1148,10 @@ void Protocol_JCZFiber_Thread::moveExternalAxis()
     if (axisRelative && axisTarget == 0) {
         idleAcknowledged = true;
     } else {
+        // Where the axis will stand: a relative move counts from where it stands now.
+        int start = 0;
+        const bool endKnown = !axisRelative || readAxisPosition(start);
+        axisMoveEnd = int(qint64(start) + axisTarget);
         sendQuery(0x0026, axisMinSpeed, axisMaxSpeed);
         sendQuery(0x0027, axisAccelTime);
         const int kind = boardKind;
@@ -1152,8 +1161,23 @@ void Protocol_JCZFiber_Thread::moveExternalAxis()
         }
         const qint64 m = std::llabs(qint64(axisTarget));
         sendQuery(0x0029, int(m & 0xFFFF), (axisTarget < 0 ? 0x8000 : 0) | int((m >> 16) & 0x7FFF));
+        axisArrivalClock.start();
+        axisMoveOpen = endKnown;
     }
     request = NoRequest;
+}
+
+void Protocol_JCZFiber_Thread::checkAxisArrival()
+{
+    if (!axisMoveOpen || axisMoving || request != NoRequest || !axisArrivalClock.isValid()
+        || axisArrivalClock.elapsed() < AxisArrivalCheckMs)
+        return;
+    axisArrivalClock.start();
+    int position = 0;
+    if (!readAxisPosition(position) || axisMoving || position != axisMoveEnd || request != NoRequest)
+        return;
+    axisMoveOpen = false;
+    idleAcknowledged = true;
 }
 
 void Protocol_JCZFiber_Thread::idlePass()
@@ -1178,6 +1202,7 @@ void Protocol_JCZFiber_Thread::idlePass()
     }
     if (boardKind >= 1 && boardKind <= 6) {
         queryStatus();
+        checkAxisArrival();
         if (++inputPhase % 2 == 0)
             readInputs();
         if (request == StartJob && ready && !busy)

@@ -203,6 +203,15 @@ public:
     // External axis request.
     int axisNumber = 0, axisMinSpeed = 0, axisMaxSpeed = 0, axisAccelTime = 0, axisTarget = 0;
     bool axisRelative = false;
+    // A move whose moving bit no status poll saw (a move shorter than a poll, a thread kept off
+    // the processor, no distance to go) has no falling edge to end it: it ends once the axis
+    // stands still at the move's end. Board thread, except that a status reply clears it.
+    std::atomic<bool> axisMoveOpen{false};
+    int axisMoveEnd = 0;
+    static constexpr int AxisArrivalCheckMs = 10;
+    // Acknowledges an open move whose axis stands at its end; checks at most every
+    // AxisArrivalCheckMs.
+    void checkAxisArrival();
 
     // Encoder state (GUI-thread builders; the board thread only between jobs).
     QByteArray currentPacket;
@@ -256,4 +265,5 @@ private:
     std::atomic<bool> settingsChanged{false};
     QMutex ioMutex{QMutex::Recursive};
     int inputPhase = 0;
+    QElapsedTimer axisArrivalClock;
 };

@@ -41,6 +41,12 @@ public:
     bool holdReadyLow = false;
     int readyLowAfterPackets = 0;       // once it has taken this many more list packets, holdReadyLow
     bool axisMoving = false;
+    // A motor on the external axis: after each move command (0x0029) the axis reads moving in
+    // this many status replies, that of the command included, and then stands at the move's end
+    // (0: there at once, its moving never seen). -1: no motor, axisMoving and axisPosition are
+    // the test's.
+    int motorReplies = -1;
+    bool motorRelative = false; // the moves go from where the axis stands
     int shortWrites = 0;                // the next writes transfer one byte less
     int emptyReads = 0;                 // the next reads time out
     bool present = true;
@@ -73,6 +79,13 @@ public:
         QMutexLocker lock(&mutex);
         busyPolls = busyPollsAfterStart = 0;
         paused = false;
+    }
+    // The motor's move in hand is over now.
+    void endMove()
+    {
+        QMutexLocker lock(&mutex);
+        if (motorLeft > 0)
+            arrive();
     }
     int opens()
     {
@@ -204,6 +217,16 @@ private:
         case 0x0025:
             put(r, 2, quint16(~inputs));
             break;
+        case 0x0029:
+            if (motorReplies >= 0) {
+                const int m = e.p[0] | (e.p[1] & 0x7FFF) << 16;
+                const int target = (e.p[1] & 0x8000) ? -m : m;
+                motorEnd = motorRelative ? axisPosition + target : target;
+                motorLeft = motorReplies;
+                if (motorLeft == 0)
+                    arrive();
+            }
+            break;
         case 0x002A: {
             const int m = axisPosition < 0 ? -axisPosition : axisPosition;
             r[2] = char(m & 0xFF);
@@ -225,10 +248,17 @@ private:
             if (!paused)
                 --busyPolls;
         }
-        if (axisMoving)
+        if (axisMoving || motorLeft > 0)
             status |= 0x40;
+        if (motorLeft > 0 && --motorLeft == 0)
+            arrive();
         r[6] = char(status);
         replies.append(r);
+    }
+    void arrive()
+    {
+        motorLeft = 0;
+        axisPosition = motorEnd;
     }
     static void put(QByteArray &r, int offset, quint16 v)
     {
@@ -241,6 +271,7 @@ private:
     QVector<Event> log;
     QVector<Control> controlLog;
     int busyPolls = 0;
+    int motorLeft = 0, motorEnd = 0;
     bool paused = false;
     int openCount = 0;
 };

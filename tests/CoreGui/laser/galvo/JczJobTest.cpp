@@ -669,6 +669,57 @@ TEST_F(JczRun, ExternalAxisMove)
     EXPECT_EQ(position, -1234);
 }
 
+// A move ends when the moving bit falls, and also when no status poll saw the axis move at all
+// (a move shorter than a poll, the thread kept off the processor on a busy machine, a move to
+// where the axis stands): then it ends once the axis stands at the move's end. Without that the
+// protocol stays busy for ever and a rotary run waits on it without end.
+TEST_F(JczRun, AnAxisMoveEndsOnceTheAxisStandsAtItsEnd)
+{
+    struct Case
+    {
+        const char *what;
+        int motorReplies; // -1: the axis does not follow the move
+        bool relative;
+        int from, target, end;
+    } cases[] = {
+        {"moving seen, then stopped", 3, false, 0, 400, 400},
+        {"too short for any poll to see", 0, false, 0, 400, 400},
+        {"to where the axis stands", -1, false, -250, -250, -250},
+        {"relative, too short to see", 0, true, 100, -30, 70},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        rig.board.set([&c](FakeJczBoard &b) {
+            b.motorReplies = c.motorReplies;
+            b.motorRelative = c.relative;
+            b.axisPosition = c.from;
+        });
+        ASSERT_TRUE(rig.protocol->MoveExternalAxis(0, 100, 500, 50, c.target, c.relative));
+        ASSERT_TRUE(waitUntil([&] { return !rig.protocol->IsBusy(); }));
+        int position = 0;
+        ASSERT_TRUE(rig.protocol->GetExternalAxisPosition(0, 2000, position));
+        EXPECT_EQ(position, c.end);
+    }
+}
+
+// An axis that no poll saw moving and that is not at the move's end is not taken for arrived.
+TEST_F(JczRun, AnAxisMoveNotAtItsEndKeepsTheProtocolBusy)
+{
+    rig.board.set([](FakeJczBoard &b) { b.axisPosition = 10; });
+    rig.board.clear();
+    ASSERT_TRUE(rig.protocol->MoveExternalAxis(0, 100, 500, 50, 400, false));
+    // The thread has looked at the axis's position twice since the move was sent.
+    ASSERT_TRUE(waitUntil([&] {
+        int reads = 0;
+        for (const auto &e : eventsFrom(rig.board.events(), 0x0029))
+            reads += e.opcode == 0x002A;
+        return reads >= 2;
+    }));
+    EXPECT_TRUE(rig.protocol->IsBusy());
+    rig.board.set([](FakeJczBoard &b) { b.axisPosition = 400; });
+    EXPECT_TRUE(waitUntil([&] { return !rig.protocol->IsBusy(); }));
+}
+
 // ---- progress, termination and frames, step by step ----
 
 class JczSteps : public testing::Test
