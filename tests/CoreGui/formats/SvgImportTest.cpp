@@ -845,27 +845,33 @@ TEST_F(SvgImport, EmbeddedImages)
 TEST_F(SvgImport, ClipPathBecomesTheBitmapsMaskOnTheFirstToolLayer)
 {
     const QByteArray png = "data:image/png;base64,iVBORw0KGgoAAAANSUhEUgAAAAEAAAABCAYAAAAfFcSJAAAADUlEQVR42mP8z8BQDwAEhQGAhKmMIQAAAABJRU5ErkJggg==";
-    auto tree = import(doc("", "<defs><clipPath id=\"c\"><circle cx=\"5\" cy=\"5\" r=\"5\"/></clipPath></defs>"
-                               "<g transform=\"translate(100 0)\"><image width=\"10\" height=\"10\" clip-path=\"url(#c)\" href=\""
-                               + png + "\"/></g>"));
-    ASSERT_TRUE(tree);
-    BitmapShape *bitmap = nullptr;
-    Shape *mask = nullptr;
-    for (Shape *s : leaves(tree.get())) {
-        if (s->type() == Shape::Kind_Bitmap)
-            bitmap = static_cast<BitmapShape *>(s);
-        else
-            mask = s;
+    // A clip outline is geometry only: one whose stroke and fill are none still clips (it was
+    // dropped as unpainted, and the whole picture was engraved).
+    for (const QByteArray &clip : {QByteArray("<circle cx=\"5\" cy=\"5\" r=\"5\"/>"),
+                                   QByteArray("<circle cx=\"5\" cy=\"5\" r=\"5\" fill=\"none\" stroke=\"none\"/>")}) {
+        SCOPED_TRACE(clip.constData());
+        auto tree = import(doc("", "<defs><g stroke=\"red\"><clipPath id=\"c\">" + clip + "</clipPath></g></defs>"
+                                   "<g transform=\"translate(100 0)\"><image width=\"10\" height=\"10\" clip-path=\"url(#c)\" href=\""
+                                   + png + "\"/></g>"));
+        ASSERT_TRUE(tree);
+        BitmapShape *bitmap = nullptr;
+        Shape *mask = nullptr;
+        for (Shape *s : leaves(tree.get())) {
+            if (s->type() == Shape::Kind_Bitmap)
+                bitmap = static_cast<BitmapShape *>(s);
+            else
+                mask = s;
+        }
+        ASSERT_TRUE(bitmap);
+        ASSERT_TRUE(mask);
+        EXPECT_EQ(bitmap->mask, mask);
+        EXPECT_EQ(mask->cutSetting, layerCutSetting(30, false));
+        // The copy is placed where the image is: the circle's centre at (105, -5).
+        EXPECT_EQ(mask->type(), Shape::Kind_Ellipse);
+        const Point2 centre = mask->transform.map(Point2(0, 0));
+        EXPECT_NEAR(centre.x, 105, 1e-3);
+        EXPECT_NEAR(centre.y, -5, 1e-3);
     }
-    ASSERT_TRUE(bitmap);
-    ASSERT_TRUE(mask);
-    EXPECT_EQ(bitmap->mask, mask);
-    EXPECT_EQ(mask->cutSetting, layerCutSetting(30, false));
-    // The copy is placed where the image is: the circle's centre at (105, -5).
-    EXPECT_EQ(mask->type(), Shape::Kind_Ellipse);
-    const Point2 centre = mask->transform.map(Point2(0, 0));
-    EXPECT_NEAR(centre.x, 105, 1e-3);
-    EXPECT_NEAR(centre.y, -5, 1e-3);
 }
 
 TEST(SvgLength, ValueAndUnit)
