@@ -14,7 +14,7 @@ PKGS="
  clang-14 llvm-14 libclang-rt-14-dev lld-14
  googletest libgtest-dev libgmock-dev libbenchmark-dev
  libmagick++-6.q16-dev
- xvfb xauth socat shared-mime-info desktop-file-utils imagemagick xdotool
+ xvfb xauth socat shared-mime-info desktop-file-utils imagemagick xdotool x11-utils openbox
  potrace
  qt5-image-formats-plugins qpdf librsvg2-bin poppler-utils breeze-icon-theme
  fontconfig fonts-dejavu-core fonts-liberation2

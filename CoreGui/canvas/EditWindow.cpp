@@ -782,9 +782,17 @@ bool EditWindow::takePassedKey(QKeyEvent *event, const QWidget *focus)
     if (focus && (focus == this || isAncestorOf(focus) || takesTypedText(focus)))
         return false;
     switch (event->key()) {
+    case Qt::Key_Escape:
+        // Escape in a panel's list or button hands the keys back to the canvas and leaves the
+        // selection for the keys that follow; only with no focus at all does it deselect.
+        if (focus) {
+            setFocus(Qt::OtherFocusReason);
+            event->accept();
+            return true;
+        }
+        break;
     case Qt::Key_Delete:
     case Qt::Key_Backspace:
-    case Qt::Key_Escape:
         break;
     case Qt::Key_Left:
     case Qt::Key_Up:

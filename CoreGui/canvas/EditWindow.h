@@ -75,9 +75,10 @@ public:
     void replayToolDrag();
     void notifySelectionChanged();
     bool forwardInputMethodEvent(const QString &text);
-    // A key press another widget of the window let pass: Delete, Backspace and Escape act on the
-    // selection as they do on the canvas, unless the focus is the canvas's own or a box that takes
-    // typed text; the arrows too, unless the focus holder steps with them. True when used.
+    // A key press another widget of the window let pass: Delete and Backspace act on the selection
+    // as they do on the canvas, unless the focus is the canvas's own or a box that takes typed
+    // text; the arrows too, unless the focus holder steps with them. Escape from such a widget
+    // gives the canvas the focus, and deselects only when no widget has it. True when used.
     bool takePassedKey(QKeyEvent *event, const QWidget *focus);
     void setTextEntryActive(bool active) { m_textEntryActive = active; }
     bool textEntryActive() const { return m_textEntryActive; }

@@ -8,6 +8,7 @@
 #include "DisplayUnits.h"
 #include "FileDialogs.h"
 #include "KeyboardModifiers.h"
+#include "ListDeleteKeys.h"
 #include "MessageBoxes.h"
 #include "Prefs.h"
 #include "ProgramPointers.h"
@@ -24,7 +25,6 @@
 #include <QMenu>
 #include <QMimeData>
 #include <QProgressDialog>
-#include <QShortcut>
 #include <QUrl>
 
 namespace {
@@ -61,9 +61,7 @@ ArtBrowser::ArtBrowser(QWidget *parent) : QDockWidget(parent), ui(std::make_uniq
     for (QPushButton *b : {ui->pbDeleteGraphic, ui->pbUnloadLibrary, ui->pbAddToProject, ui->pbImportFromFile,
                            ui->pbImportFromProject})
         b->setEnabled(false);
-    auto *del = new QShortcut(QKeySequence(Qt::Key_Delete), ui->lwContent);
-    del->setContext(Qt::WidgetShortcut);
-    connect(del, &QShortcut::activated, this, &ArtBrowser::on_pbDeleteGraphic_clicked);
+    ListDeleteKeys::bind(ui->lwContent, ui->pbDeleteGraphic);
     setIconSizeLabel();
 }
 

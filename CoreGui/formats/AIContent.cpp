@@ -14,6 +14,7 @@
 #include "PathShape.h"
 #include "Prefs.h"
 
+#include <QCoreApplication>
 #include <QDebug>
 
 #include <algorithm>
@@ -139,6 +140,7 @@ struct AIContentOperators
 {
     static ContentStep discardPaths(ContentCall &c)
     {
+        c.ai.takeClip();
         qDeleteAll(c.ai.openPaths);
         c.ai.openPaths.clear();
         c.cursor.currentPath = nullptr;
@@ -316,14 +318,47 @@ struct AIContentOperators
 
     static ContentStep saveState(ContentCall &c)
     {
-        c.ai.stateStack.append(c.ai.ctm);
+        c.ai.stateStack.append(ContentState{c.ai.ctm, c.ai.clip, c.ai.textRender});
         return ContentStep::Clear;
     }
 
     static ContentStep restoreState(ContentCall &c)
     {
         // An unbalanced "Q" keeps the page's own turn.
-        c.ai.ctm = c.ai.stateStack.isEmpty() ? c.ai.pageCtm : c.ai.stateStack.takeLast();
+        const ContentState state = c.ai.stateStack.isEmpty() ? ContentState{c.ai.pageCtm, {}, 0}
+                                                             : c.ai.stateStack.takeLast();
+        c.ai.ctm = state.ctm;
+        c.ai.clip = state.clip;
+        c.ai.textRender = state.textRender;
+        return ContentStep::Clear;
+    }
+
+    // "W" and "W*" make the path that the next painting operator ends the clip.
+    static ContentStep clipPath(ContentCall &c)
+    {
+        c.ai.clipPending = true;
+        return ContentStep::Clear;
+    }
+
+    static ContentStep shading(ContentCall &c)
+    {
+        const QByteArray name = c.ops.at(0).mid(c.ops.at(0).indexOf('/') + 1);
+        if (!c.ai.paintShading(name, c.resources))
+            c.ai.noteOperatorLeftOut(c.op);
+        return ContentStep::Clear;
+    }
+
+    // Text is not imported: what shows is said.
+    static ContentStep showText(ContentCall &c)
+    {
+        if (c.ai.isPdf && c.ai.textShows())
+            c.ai.noteOperatorLeftOut(c.op);
+        return ContentStep::Clear;
+    }
+
+    static ContentStep textRenderMode(ContentCall &c)
+    {
+        c.ai.textRender = intOperand(c.ops, c.n - 1);
         return ContentStep::Clear;
     }
 
@@ -496,9 +531,14 @@ constexpr ContentOperator ContentOperators[] = {
     {"RG", atLeast(3), &Ops::rgb},
     {"SC", AnyOperands, &Ops::spaceColor},
     {"SCN", AnyOperands, &Ops::spaceColor},
+    {"TJ", AnyOperands, &Ops::showText},
     {"TO", AnyOperands, &Ops::textObject},
+    {"Tj", AnyOperands, &Ops::showText},
     {"To", AnyOperands, &Ops::textObject},
+    {"Tr", atLeast(1), &Ops::textRenderMode},
     {"V", exactly(4), &Ops::curveWithOneHandle},
+    {"W", AnyOperands, &Ops::clipPath},
+    {"W*", AnyOperands, &Ops::clipPath},
     {"XA", atLeast(3), &Ops::customRgb},
     {"XI", atLeast(17), &Ops::rasterImage},
     {"XK", atLeast(4), &Ops::customCmyk},
@@ -523,6 +563,7 @@ constexpr ContentOperator ContentOperators[] = {
     {"rg", atLeast(3), &Ops::rgb},
     {"sc", AnyOperands, &Ops::spaceColor},
     {"scn", AnyOperands, &Ops::spaceColor},
+    {"sh", exactly(1), &Ops::shading},
     {"v", exactly(4), &Ops::curveWithOneHandle},
     {"y", exactly(4), &Ops::curveWithOneHandle},
 };
@@ -573,6 +614,7 @@ bool AITranslator::runLine(const QByteArray &line, ContentCursor &cursor, const 
         t = ex < 0 ? tokens.size() : ex + 1;
     } else if (inTextBlock) {
         const int et = tokens.indexOf("ET");
+        scanSkippedText(tokens, 0, et < 0 ? tokens.size() : et);
         if (et < 0)
             return true;
         inTextBlock = false;
@@ -586,6 +628,13 @@ bool AITranslator::runLine(const QByteArray &line, ContentCursor &cursor, const 
         const char head = tok.at(0);
         if (!(std::isalpha(static_cast<unsigned char>(head)) || head == '*')) {
             if (tok == ";") {
+                ops.clear();
+                continue;
+            }
+            // PDF's two text operators that are no words: they show a string as "Tj" does.
+            if (isPdf && (tok == "'" || tok == "\"")) {
+                if (textShows())
+                    noteOperatorLeftOut(tok);
                 ops.clear();
                 continue;
             }
@@ -621,6 +670,74 @@ bool AITranslator::runLine(const QByteArray &line, ContentCursor &cursor, const 
     return true;
 }
 
+void AITranslator::scanSkippedText(const QList<QByteArray> &tokens, int from, int to)
+{
+    if (!isPdf)
+        return;
+    for (int i = from; i < to; ++i) {
+        const QByteArray &tok = tokens.at(i);
+        if (tok == "Tr" && i > from)
+            textRender = intOperand(tokens, i - 1);
+        else if ((tok == "Tj" || tok == "TJ" || tok == "'" || tok == "\"") && textShows())
+            noteOperatorLeftOut(tok);
+    }
+}
+
+void AITranslator::noteOperatorLeftOut(const QByteArray &op)
+{
+    const bool text = op == "Tj" || op == "TJ" || op == "'" || op == "\"";
+    QList<QByteArray> &list = text ? textLeftOut : operatorsLeftOut;
+    if (!list.contains(op))
+        list << op;
+}
+
+void AITranslator::addOperatorNotes()
+{
+    auto names = [](const QList<QByteArray> &ops) {
+        QStringList out;
+        for (const QByteArray &op : ops)
+            out << QString::fromLatin1(op);
+        return out.join(QLatin1String(", "));
+    };
+    QStringList notes;
+    if (!textLeftOut.isEmpty())
+        notes << QCoreApplication::translate("File_Import", "Text shown with %1 was left out: text is not imported "
+                                                            "from PDF files. Convert the text to outlines in the "
+                                                            "program that made the file to import it.")
+                     .arg(names(textLeftOut));
+    if (operatorsLeftOut.size() == 1)
+        notes << QCoreApplication::translate("File_Import", "What the operator %1 draws could not be imported "
+                                                            "and was left out.")
+                     .arg(names(operatorsLeftOut));
+    else if (!operatorsLeftOut.isEmpty())
+        notes << QCoreApplication::translate("File_Import", "What the operators %1 draw could not be imported "
+                                                            "and was left out.")
+                     .arg(names(operatorsLeftOut));
+    for (const QString &note : qAsConst(notes))
+        if (!importNotes.contains(note))
+            importNotes << note;
+    textLeftOut.clear();
+    operatorsLeftOut.clear();
+}
+
+void AITranslator::takeClip()
+{
+    if (!clipPending)
+        return;
+    clipPending = false;
+    clip.clear();
+    for (PathShape *path : qAsConst(openPaths)) {
+        if (path->prims.size() == 0)
+            continue;
+        // A clip is a closed area, as a fill is.
+        auto *outline = static_cast<PathShape *>(path->clone());
+        const int end = outline->prims.items().last().end;
+        if (end >= 0 && end < outline->verts.size() && outline->verts[end].pos != outline->verts[0].pos)
+            outline->prims.edit().append(PathPrim{PathPrim::Line, outline->verts.size() - 1, 0});
+        clip << std::shared_ptr<const PathShape>(outline);
+    }
+}
+
 void AITranslator::paint(const QByteArray &op, ContentCursor &cursor)
 {
     const char first = (op.at(0) == '*' && op.size() > 1) ? op.at(1) : op.at(0);
@@ -632,6 +749,8 @@ void AITranslator::paint(const QByteArray &op, ContentCursor &cursor)
     const bool closeOp = op == "h";
     const bool lower = std::islower(static_cast<unsigned char>(first)) != 0;
     const float autoClose = prefs() ? prefs()->dxfAutoClose : 0.01f;
+    if (!closeOp)
+        takeClip();
     if (openPaths.isEmpty())
         return;
     const QList<PathShape *> paths = openPaths;
@@ -734,7 +853,7 @@ void AITranslator::setColorSpace(const QByteArray &name, const PDFObject_Diction
     }
 }
 
-void AITranslator::paintXObject(const QByteArray &name, const PDFObject_Dictionary *resources)
+PDFObject_Dictionary *AITranslator::contentResources(const PDFObject_Dictionary *resources)
 {
     PDFObject_Dictionary *res = pdfDictionary(dictEntry(resources, "Resources", PDFKind_Dictionary));
     if (!res) {
@@ -742,37 +861,18 @@ void AITranslator::paintXObject(const QByteArray &name, const PDFObject_Dictiona
         PDFObject_Dictionary *pages = pdfDictionary(dictEntry(catalog, "Pages", PDFKind_Dictionary));
         res = pdfDictionary(dictEntry(pages, "Resources", PDFKind_Dictionary));
     }
-    PDFObject_Dictionary *xobjects = pdfDictionary(dictEntry(res, "XObject", PDFKind_Dictionary));
+    return res;
+}
+
+void AITranslator::paintXObject(const QByteArray &name, const PDFObject_Dictionary *resources)
+{
+    PDFObject_Dictionary *xobjects = pdfDictionary(dictEntry(contentResources(resources), "XObject", PDFKind_Dictionary));
     PDFObject_Reference *ref = xobjects ? pdfReference(xobjects->value(name)) : nullptr;
     PDFObject_Stream *stream = ref ? pdfStream(object(ref->number)) : nullptr;
     if (!stream || !stream->dictionary || !currentGroup)
         return;
     if (stream->dictionary->hasName("Subtype", "Form")) {
-        // A form that paints itself, or forms nested without end, stop here.
-        if (formDepth >= MaxFormDepth || formsRunning.contains(stream))
-            return;
-        // Forms painting forms several times over could multiply without end.
-        formBytesRun += stream->data.size();
-        if (formBytesRun > pdfLimits().maxInflatedBytes || ++formRuns > MaxFormRuns)
-            return;
-        auto *g = new GroupShape;
-        currentGroup->addChild(g, true);
-        currentGroup = g;
-        ++formDepth;
-        formsRunning.insert(stream);
-        const QList<QByteArray> saved = operandStack;
-        operandStack.clear();
-        runContentStream(stream->dictionary, stream->data, 0);
-        operandStack = saved;
-        formsRunning.remove(stream);
-        --formDepth;
-        GroupShape *parent = currentGroup ? static_cast<GroupShape *>(currentGroup->parent) : nullptr;
-        // A form that painted nothing leaves no empty group, whose box would reach the origin.
-        if (currentGroup == g && g->childCount() == 0 && parent) {
-            parent->removeChild(g, true);
-            delete g;
-        }
-        currentGroup = parent ? parent : rootGroup;
+        runForm(stream);
     } else if (stream->dictionary->hasName("Subtype", "Image")) {
         // Data a filter could not undo is no picture; that, and JPEG or fax data the image
         // readers refused, are said.
@@ -782,7 +882,197 @@ void AITranslator::paintXObject(const QByteArray &name, const PDFObject_Dictiona
             currentGroup->addChild(shape, false);
         else if (!stream->decoded || filters.contains("DCTDecode") || filters.contains("CCITTFaxDecode"))
             notePictureLeftOut(filters);
+        else
+            noteRawPictureLeftOut(stream->dictionary);
     }
+}
+
+void AITranslator::runForm(PDFObject_Stream *stream)
+{
+    // A form that paints itself, or forms nested without end, stop here.
+    if (formDepth >= MaxFormDepth || formsRunning.contains(stream))
+        return;
+    // Forms painting forms several times over could multiply without end.
+    formBytesRun += stream->data.size();
+    if (formBytesRun > pdfLimits().maxInflatedBytes || ++formRuns > MaxFormRuns)
+        return;
+    auto *g = new GroupShape;
+    currentGroup->addChild(g, true);
+    currentGroup = g;
+    ++formDepth;
+    formsRunning.insert(stream);
+    const QList<QByteArray> saved = operandStack;
+    operandStack.clear();
+    // The form draws in its own state: its matrix first, then the page's; what it changes of
+    // the state, and a "Q" it has no "q" for, end with it.
+    const Transform2 savedCtm = ctm, savedPageCtm = pageCtm;
+    const ClipOutlines savedClip = clip;
+    const int savedTextRender = textRender;
+    QVector<ContentState> savedStack;
+    std::swap(savedStack, stateStack);
+    float m[6];
+    if (pdfNumbers(pdfArray(dictEntry(stream->dictionary, "Matrix", PDFKind_Array)), 6, m)) {
+        const Transform2 matrix(m[0], m[1], m[2], m[3], m[4], m[5]);
+        if (transformIsFinite(matrix))
+            ctm = matrix * ctm;
+    }
+    pageCtm = ctm;
+    clipPending = false;
+    runContentStream(stream->dictionary, stream->data, 0);
+    ctm = savedCtm;
+    pageCtm = savedPageCtm;
+    clip = savedClip;
+    clipPending = false;
+    textRender = savedTextRender;
+    stateStack = savedStack;
+    operandStack = saved;
+    formsRunning.remove(stream);
+    --formDepth;
+    GroupShape *parent = currentGroup ? static_cast<GroupShape *>(currentGroup->parent) : nullptr;
+    // A form that painted nothing leaves no empty group, whose box would reach the origin.
+    if (currentGroup == g && g->childCount() == 0 && parent) {
+        parent->removeChild(g, true);
+        delete g;
+    }
+    currentGroup = parent ? parent : rootGroup;
+}
+
+bool AITranslator::paintShading(const QByteArray &name, const PDFObject_Dictionary *resources)
+{
+    // A shading fills the clip; with none it would fill the whole page, which is no shape.
+    if (clip.isEmpty() || !currentGroup)
+        return false;
+    PDFObject_Dictionary *shadings = pdfDictionary(dictEntry(contentResources(resources), "Shading", PDFKind_Dictionary));
+    PDFObject *entry = shadings ? shadings->value(name) : nullptr;
+    if (PDFObject_Reference *ref = pdfReference(entry))
+        entry = object(ref->number);
+    // Mesh shadings are streams; the others dictionaries.
+    const PDFObject_Dictionary *shading = pdfDictionary(entry);
+    if (PDFObject_Stream *s = pdfStream(entry))
+        shading = s->dictionary;
+    // A shading that is not there paints nothing, as in other readers.
+    if (!shading)
+        return true;
+    if (inLayer && !layerImported)
+        return true;
+    const QColor colour = shadingColor(shading);
+    for (const std::shared_ptr<const PathShape> &outline : qAsConst(clip)) {
+        // A clip of many outlines filled over and over must stay within the import's budget.
+        if (!budget->take(qint64(outline->verts.size() + outline->prims.size()) * qint64(sizeof(PathVertex)))) {
+            budget->refuse();
+            return true;
+        }
+        auto *path = static_cast<PathShape *>(outline->clone());
+        currentGroup->addChild(path, false);
+        colorMap.addShape(colour, path);
+    }
+    return true;
+}
+
+namespace {
+
+// The first value a shading function gives (its colour at the start of the shading), one
+// number per output, or none when the function is of a kind not read here.
+QVector<float> shadingFunctionStart(const AITranslator &ai, PDFObject *function, int depth = 0)
+{
+    if (PDFObject_Reference *ref = pdfReference(function))
+        function = ai.object(ref->number);
+    const PDFObject_Stream *stream = pdfStream(function);
+    const PDFObject_Dictionary *d = stream ? stream->dictionary : pdfDictionary(function);
+    if (!d || depth > 8)
+        return {};
+    bool ok = false;
+    const float type = pdfNumber(d->value("FunctionType"), &ok);
+    if (!ok)
+        return {};
+    if (type == 2) {
+        // Exponential interpolation: C0 at the start, [0] when the key is missing.
+        const PDFObject_Array *c0 = pdfArray(ai.dictEntry(d, "C0", PDFKind_Array));
+        if (!c0)
+            return {0.0f};
+        QVector<float> out(c0->items.size());
+        return pdfNumbers(c0, out.size(), out.data()) ? out : QVector<float>();
+    }
+    if (type == 3) {
+        // Stitching: the first of the functions it stitches.
+        const PDFObject_Array *parts = pdfArray(ai.dictEntry(d, "Functions", PDFKind_Array));
+        return parts && !parts->items.isEmpty() ? shadingFunctionStart(ai, parts->items.first(), depth + 1)
+                                                : QVector<float>();
+    }
+    if (type == 0 && stream) {
+        // Sampled, eight bits a sample: the first sample scaled to the output range.
+        const PDFObject_Array *range = pdfArray(ai.dictEntry(d, "Range", PDFKind_Array));
+        const int outputs = range ? range->items.size() / 2 : 0;
+        if (pdfNumber(d->value("BitsPerSample"), &ok) != 8.0f || !ok || outputs <= 0
+            || stream->data.size() < outputs)
+            return {};
+        QVector<float> r(outputs * 2);
+        if (!pdfNumbers(range, r.size(), r.data()))
+            return {};
+        QVector<float> out(outputs);
+        for (int i = 0; i < outputs; ++i)
+            out[i] = r[2 * i] + quint8(stream->data.at(i)) / 255.0f * (r[2 * i + 1] - r[2 * i]);
+        return out;
+    }
+    return {};
+}
+
+} // namespace
+
+QColor AITranslator::shadingColor(const PDFObject_Dictionary *shading)
+{
+    // The colour space family, and for an ICC profile its component count.
+    QByteArray family;
+    int components = 0;
+    PDFObject *space = shading->value("ColorSpace");
+    if (PDFObject_Reference *ref = pdfReference(space))
+        space = object(ref->number);
+    if (const PDFObject_Name *n = pdfName(space)) {
+        family = n->bytes;
+    } else if (const PDFObject_Array *a = pdfArray(space)) {
+        if (const PDFObject_Name *n = pdfName(a->items.value(0)))
+            family = n->bytes;
+        if (family == "ICCBased") {
+            PDFObject *profile = a->items.value(1);
+            if (PDFObject_Reference *ref = pdfReference(profile))
+                profile = object(ref->number);
+            const PDFObject_Stream *s = pdfStream(profile);
+            bool ok = false;
+            const float n = s && s->dictionary ? pdfNumber(s->dictionary->value("N"), &ok) : 0.0f;
+            components = n == 1.0f || n == 3.0f || n == 4.0f ? int(n) : 0;
+        }
+    }
+    if (family == "DeviceGray" || family == "CalGray")
+        components = 1;
+    else if (family == "DeviceRGB" || family == "CalRGB")
+        components = 3;
+    else if (family == "DeviceCMYK")
+        components = 4;
+    // One function for all components, or one for each.
+    QVector<float> start;
+    PDFObject *function = shading->value("Function");
+    if (PDFObject_Reference *ref = pdfReference(function))
+        function = object(ref->number);
+    if (const PDFObject_Array *each = pdfArray(function)) {
+        for (PDFObject *f : each->items) {
+            const QVector<float> v = shadingFunctionStart(*this, f);
+            if (v.isEmpty())
+                break;
+            start << v.first();
+        }
+    } else {
+        start = shadingFunctionStart(*this, function);
+    }
+    // What cannot be read is black.
+    if (components <= 0 || start.size() < components)
+        return QColor(0, 0, 0);
+    for (float &v : start)
+        v = std::isfinite(v) ? v : 0.0f;
+    if (components == 1)
+        return grayColor(start[0]);
+    if (components == 3)
+        return rgbColor(start[0], start[1], start[2]);
+    return cmykColor(start[0], start[1], start[2], start[3]);
 }
 
 void AITranslator::readRasterImage()

@@ -28,20 +28,6 @@
 
 namespace {
 
-float number(const PDFObject *o, bool *ok)
-{
-    if (o && o->kind == PDFKind_Int) {
-        *ok = true;
-        return float(static_cast<const PDFObject_Int *>(o)->value);
-    }
-    if (o && o->kind == PDFKind_Real) {
-        *ok = true;
-        return static_cast<const PDFObject_Real *>(o)->value;
-    }
-    *ok = false;
-    return 0.0f;
-}
-
 // A page tree node that is a page itself, or has no kids to hold pages.
 bool isPageTreeRootPage(const PDFObject_Dictionary *pages)
 {
@@ -156,6 +142,11 @@ void AITranslator::resetImport(const char *bytes, qint64 length)
     scale = 1.0f;
     ctm = pageCtm = Transform2();
     stateStack.clear();
+    clip.clear();
+    clipPending = false;
+    textRender = 0;
+    textLeftOut.clear();
+    operatorsLeftOut.clear();
     strokeColor = fillColor = QColor(0, 0, 0);
     colorSpaceName = "DeviceRGB";
     colorComponents = 3;
@@ -453,7 +444,7 @@ Transform2 AITranslator::pageRotation(PDFObject_Dictionary *page)
     if (!rotate)
         rotate = inheritedAttribute(page, "Rotate", PDFKind_Real);
     bool ok = false;
-    const float value = number(rotate, &ok);
+    const float value = pdfNumber(rotate, &ok);
     if (!ok || !std::isfinite(value) || std::fabs(value) > 1e6f)
         return Transform2();
     // Turned clockwise in steps of 90 degrees; other readers show other angles unturned.
@@ -469,10 +460,7 @@ Transform2 AITranslator::pageRotation(PDFObject_Dictionary *page)
         shown = pdfArray(inheritedAttribute(page, "MediaBox", PDFKind_Array));
     if (shown && shown->items.size() >= 4) {
         float v[4];
-        bool all = true;
-        for (int i = 0; all && i < 4; ++i)
-            v[i] = number(shown->items.at(i), &all);
-        if (all) {
+        if (pdfNumbers(shown, 4, v)) {
             box[0] = qMin(v[0], v[2]);
             box[1] = qMin(v[1], v[3]);
             box[2] = qMax(v[0], v[2]);
@@ -524,10 +512,7 @@ GroupShape *AITranslator::importPage(int index, bool aiOnly)
     const Transform2 rotation = pageRotation(page);
     if (PDFObject_Array *box = pdfArray(dictEntry(page, "ArtBox", PDFKind_Array))) {
         float v[4];
-        bool ok = box->items.size() >= 4;
-        for (int i = 0; ok && i < 4; ++i)
-            v[i] = number(box->items.at(i), &ok);
-        if (ok) {
+        if (pdfNumbers(box, 4, v)) {
             // The art box turns with the page.
             const Point2 a = rotation.map(Point2(v[0], v[1])), b = rotation.map(Point2(v[2], v[3]));
             v[0] = a.x;
@@ -556,6 +541,9 @@ GroupShape *AITranslator::importPage(int index, bool aiOnly)
         return nullptr;
     ctm = pageCtm = rotation;
     stateStack.clear();
+    clip.clear();
+    clipPending = false;
+    textRender = 0;
 
     QByteArray content;
     if (PDFObject_Stream *stream = pdfStream(dictEntry(page, "Contents", PDFKind_Stream))) {
@@ -564,6 +552,9 @@ GroupShape *AITranslator::importPage(int index, bool aiOnly)
         for (PDFObject *item : parts->items) {
             if (PDFObject_Reference *ref = pdfReference(item))
                 item = objectTable.contains(ref->number) ? object(ref->number) : nullptr;
+            // Every stream ends a token: "re S" at one's end must not glue to the next's number.
+            if (!content.isEmpty())
+                content.append('\n');
             if (!pdfStream(item) || !appendStreamData(item, content))
                 return nullptr;
         }
@@ -574,6 +565,7 @@ GroupShape *AITranslator::importPage(int index, bool aiOnly)
     rootGroup = currentGroup = root.get();
     runContentStream(page, content, 0);
     rootGroup = currentGroup = nullptr;
+    addOperatorNotes();
     // A page that painted nothing imports nothing, whatever form its content has.
     if (root->childCount() == 0)
         return nullptr;

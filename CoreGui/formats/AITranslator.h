@@ -19,6 +19,7 @@
 
 #include <cstddef>
 #include <limits>
+#include <memory>
 
 class BitmapShape;
 class GroupShape;
@@ -35,6 +36,17 @@ struct ContentCursor
     PathShape *currentPath = nullptr;
     Point2 currentPoint;
     int currentVertex = -1;
+};
+
+// The outlines of a clipping path in millimetres, closed; shared, as every "q" copies them.
+using ClipOutlines = QVector<std::shared_ptr<const PathShape>>;
+
+// What "q" saves of the graphics state and "Q" restores.
+struct ContentState
+{
+    Transform2 ctm;
+    ClipOutlines clip;
+    int textRender = 0;
 };
 
 // A whole Zstandard stream into a new buffer of *outputSize bytes, released with free() by the
@@ -132,6 +144,12 @@ public:
     BitmapShape *placeImage(const QImage &image, Point2 offset);
     // Says that a picture under these filters was left out, once for each set of filters.
     void notePictureLeftOut(const QList<QByteArray> &filters);
+    // Says that a picture whose samples are of a kind not read (colour space, depth) was left out.
+    void noteRawPictureLeftOut(const PDFObject_Dictionary *dictionary);
+    // Remembers a PDF content operator whose drawing is left out (text shown while visible, a
+    // shading with no clip to fill); the import's notes name them at the end of the page.
+    void noteOperatorLeftOut(const QByteArray &op);
+    void addOperatorNotes();
 
     qint64 position() const { return pos; }
     void setPosition(qint64 p) { pos = p; }
@@ -161,8 +179,13 @@ public:
     QByteArray colorSpaceName;
     int colorComponents = 3;
     int colorSpaceKind = 1;
-    QVector<Transform2> stateStack;
+    QVector<ContentState> stateStack;
     QList<PathShape *> openPaths;
+    // The current clip (the last clipping path set, not intersected with earlier ones), whether
+    // "W" awaits the path's painting operator to set it, and the text rendering mode.
+    ClipOutlines clip;
+    bool clipPending = false;
+    int textRender = 0;
 
     // The page last chosen from a PDF of several pages, 1-based, for the whole program run.
     static int lastImportedPage;
@@ -204,8 +227,20 @@ private:
     Point2 mapPoint(float x, float y) const;
     Point2 mirrorSign() const;
     void paint(const QByteArray &op, ContentCursor &cursor);
+    // Makes the open paths the clip when "W" asked for it.
+    void takeClip();
     void setColorSpace(const QByteArray &name, const PDFObject_Dictionary *resources);
     void paintXObject(const QByteArray &name, const PDFObject_Dictionary *resources);
+    void runForm(PDFObject_Stream *form);
+    // The page's or form's resources, else those of the page tree's root.
+    PDFObject_Dictionary *contentResources(const PDFObject_Dictionary *resources);
+    // Fills the clip with the shading's colour; false when there is no clip to fill.
+    bool paintShading(const QByteArray &name, const PDFObject_Dictionary *resources);
+    QColor shadingColor(const PDFObject_Dictionary *shading);
+    // Whether text drawn in the current rendering mode shows (modes 3 and 7 draw nothing).
+    bool textShows() const { return textRender != 3 && textRender != 7; }
+    // Notes the text operators of tokens that a text block skips, and follows "Tr" among them.
+    void scanSkippedText(const QList<QByteArray> &tokens, int from, int to);
     void readRasterImage();
     void setColor(bool fill, const QColor &colour);
     // Whether the raster end marker lies ahead of the position; searches are remembered so
@@ -216,6 +251,8 @@ private:
     int formRuns = 0;
     QSet<const PDFObject_Stream *> formsRunning;
     QHash<QByteArray, qint64> markerFoundAt;
+    QList<QByteArray> textLeftOut;
+    QList<QByteArray> operatorsLeftOut;
     qint64 endDataAbsentFrom = std::numeric_limits<qint64>::max();
     bool atEnd() const { return pos >= size; }
     void skipPdfSpaces();

@@ -17,6 +17,7 @@
 #include <QDebug>
 #include <QImageReader>
 
+#include <algorithm>
 #include <cctype>
 #include <climits>
 #include <cmath>
@@ -201,22 +202,56 @@ bool AITranslator::readImageInfo(const PDFObject_Dictionary *d, const QByteArray
             info.colorSpace = "DeviceRGB";
         }
     }
+    // Two numbers are the range of a single component; an indexed picture's are no grey.
+    float range[2];
+    const PDFObject_Array *decode = pdfArray(dictEntry(d, "Decode", PDFKind_Array));
+    if (decode && decode->items.size() == 2 && info.colorSpace != "Indexed" && pdfNumbers(decode, 2, range)
+        && std::isfinite(range[0]) && std::isfinite(range[1])) {
+        info.decodeLow = range[0];
+        info.decodeHigh = range[1];
+    }
     return true;
 }
 
+namespace {
+
+// Maps each grey level of a one-component picture through its /Decode range.
+QImage applyDecodeRange(const QImage &picture, float low, float high)
+{
+    if (picture.isNull() || !picture.allGray())
+        return picture;
+    QImage image = picture.convertToFormat(QImage::Format_Grayscale8);
+    uchar levels[256];
+    for (int v = 0; v < 256; ++v)
+        levels[v] = uchar(std::lround(std::clamp(low + v / 255.0f * (high - low), 0.0f, 1.0f) * 255.0f));
+    for (int y = 0; y < image.height(); ++y) {
+        uchar *row = image.scanLine(y);
+        for (int x = 0; x < image.width(); ++x)
+            row[x] = levels[row[x]];
+    }
+    return image;
+}
+
+} // namespace
+
 QImage AITranslator::decodeImage(const ImageInfo &info, const QByteArray &data) const
 {
-    if (info.isDCT())
-        return readEncodedImage(data, budget);
-    if (info.isCCITT()) {
+    QImage image;
+    if (info.isDCT()) {
+        image = readEncodedImage(data, budget);
+    } else if (info.isCCITT()) {
         if (!imageSizeOk(info.width, info.height))
             return {};
-        return readEncodedImage(ccittAsTiff(info, data), budget);
-    }
-    if (info.filter == "JPXDecode" || info.filter == "JBIG2Decode")
+        image = readEncodedImage(ccittAsTiff(info, data), budget);
+    } else if (info.filter == "JPXDecode" || info.filter == "JBIG2Decode") {
         return {};
-    QImage image = decodeRawImage(info, data);
-    if (!image.isNull() && info.invert)
+    } else {
+        image = decodeRawImage(info, data);
+    }
+    if (info.hasDecode())
+        image = applyDecodeRange(image, info.decodeLow, info.decodeHigh);
+    // Separation black, its tint ink: only raw samples are read as that.
+    if (!image.isNull() && info.invert && !info.isDCT() && !info.isCCITT())
         image.invertPixels();
     return image;
 }
@@ -501,6 +536,26 @@ void AITranslator::notePictureLeftOut(const QList<QByteArray> &filters)
         importNotes << note;
 }
 
+void AITranslator::noteRawPictureLeftOut(const PDFObject_Dictionary *d)
+{
+    // The colour space's family, as the file names it.
+    PDFObject *space = dictEntry(d, "ColorSpace", PDFKind_Array);
+    if (const PDFObject_Array *a = pdfArray(space))
+        space = a->items.value(0);
+    if (!space)
+        space = d->value("ColorSpace");
+    const PDFObject_Name *family = pdfName(space);
+    const PDFObject_Int *bits = pdfInt(d->value("BitsPerComponent"));
+    QString what = family ? QString::fromLatin1(family->bytes) : QStringLiteral("no colour space");
+    if (bits)
+        what += QStringLiteral(", %1 bits a component").arg(bits->value);
+    const QString note = QCoreApplication::translate("File_Import", "A picture in %1 could not be read and was left "
+                                                                     "out.")
+                             .arg(what);
+    if (!importNotes.contains(note))
+        importNotes << note;
+}
+
 void AITranslator::readInlineImage(const PDFObject_Dictionary *page, const QByteArray &content, qint64 &offset)
 {
     Q_UNUSED(page)
@@ -613,6 +668,8 @@ void AITranslator::readInlineImage(const PDFObject_Dictionary *page, const QByte
     if (image.isNull()) {
         if (info.isDCT() || info.isCCITT())
             notePictureLeftOut(filters);
+        else
+            noteRawPictureLeftOut(d);
         return;
     }
     BitmapShape *shape = placeImage(image, origin);

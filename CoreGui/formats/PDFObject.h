@@ -132,3 +132,23 @@ inline PDFObject_Name *pdfName(PDFObject *o) { return pdfCast<PDFObject_Name, PD
 inline PDFObject_Int *pdfInt(PDFObject *o) { return pdfCast<PDFObject_Int, PDFKind_Int>(o); }
 inline PDFObject_Reference *pdfReference(PDFObject *o)
 { return pdfCast<PDFObject_Reference, PDFKind_Reference>(o); }
+// An integer or a real as a number; *ok false, and 0, for anything else.
+inline float pdfNumber(const PDFObject *o, bool *ok)
+{
+    *ok = o && (o->kind == PDFKind_Int || o->kind == PDFKind_Real);
+    if (!*ok)
+        return 0.0f;
+    return o->kind == PDFKind_Int ? float(static_cast<const PDFObject_Int *>(o)->value)
+                                  : static_cast<const PDFObject_Real *>(o)->value;
+}
+// The first count items of an array as numbers into out; false when there are fewer or one is
+// no number.
+inline bool pdfNumbers(const PDFObject_Array *array, int count, float *out)
+{
+    if (!array || array->items.size() < count)
+        return false;
+    bool ok = true;
+    for (int i = 0; ok && i < count; ++i)
+        out[i] = pdfNumber(array->items.at(i), &ok);
+    return ok;
+}

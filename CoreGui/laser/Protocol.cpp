@@ -761,6 +761,11 @@ bool Protocol::CanSend()
     return IsConnected();
 }
 
+bool Protocol::ReportsMotion()
+{
+    return false;
+}
+
 float Protocol::JobProgress()
 {
     return -1.0f;

@@ -251,6 +251,9 @@ public:
     virtual bool IsDeviceReady();
     virtual bool IsBusy();
     virtual bool CanSend();
+    // The status the controller sent with the last position read was not idle: the head moves,
+    // or holds moves still to run. False where the controller reports no such state.
+    virtual bool ReportsMotion();
     virtual float JobProgress();
     virtual float JobElapsedTime();
     virtual float JobRemainingTime();

@@ -262,6 +262,11 @@ bool Protocol_GCode_Base::IsBusy()
     return streamThread != nullptr && (streamThread->busy || streamThread->resetRequired || streamThread->stopping);
 }
 
+bool Protocol_GCode_Base::ReportsMotion()
+{
+    return reportedMotion;
+}
+
 float Protocol_GCode_Base::JobProgress()
 {
     return streamThread != nullptr ? streamThread->progress.load() : -1.0f;

@@ -47,6 +47,7 @@ public:
     bool SupportsOutlineFrame() override;
     bool IsConnected() override;
     bool IsBusy() override;
+    bool ReportsMotion() override;
     float JobProgress() override;
     float JobElapsedTime() override;
     float JobRemainingTime() override;
@@ -199,6 +200,8 @@ public:
     std::atomic<bool> transferOk{false};
     std::atomic<bool> jobStream{false};
     std::atomic<bool> hasWorkOffset{false};
+    // The state word of the last status report had the head moving or holding moves.
+    std::atomic<bool> reportedMotion{false};
     QString firmwareName;
     // Last reported position X Y Z A, and work offset, machine and work position.
     float position[4] = {0.0f, 0.0f, 0.0f, 0.0f};

@@ -6,6 +6,8 @@
 #include <QCoreApplication>
 #include <QStringList>
 
+#include <cctype>
+
 #include <utility>
 
 namespace {
@@ -116,6 +118,18 @@ void Protocol_GCode_Thread_Grbl::ReportError(QByteArray line)
                               ProtocolMsgCallback::MsgDetail);
 }
 
+bool Protocol_GCode_Thread_Grbl::ReportsMotion(const QByteArray &report)
+{
+    // "<Run|...", "<Hold:0|...", or the older "<Idle,MPos:...".
+    if (!report.startsWith('<'))
+        return false;
+    int end = 1;
+    while (end < report.size() && std::isalpha(static_cast<unsigned char>(report.at(end))))
+        ++end;
+    const QByteArray state = report.mid(1, end - 1).toLower();
+    return state == "run" || state == "jog" || state == "hold" || state == "door" || state == "home";
+}
+
 bool ParseGrblPositionField(const QString &field, float out[4])
 {
     const int colon = field.indexOf(QLatin1Char(':'));
@@ -139,6 +153,7 @@ bool ParseGrblPositionField(const QString &field, float out[4])
 
 void Protocol_GCode_Thread_Grbl::ParseStatusReport(QByteArray line)
 {
+    protocol->reportedMotion = ReportsMotion(line);
     const QStringList fields = StatusFields(line);
     float *wco = protocol->statusPositions;
     float *mpos = protocol->statusPositions + 4;

@@ -20,6 +20,9 @@ public:
     // The untranslated explanation of an error or alarm code; null when none is listed.
     static const char *ErrorText(int code);
     static const char *AlarmText(int code);
+    // The report's state word says the head moves or holds moves still to run (Run, Jog, Hold,
+    // Door, Home).
+    static bool ReportsMotion(const QByteArray &report);
 };
 
 // Reads "Name:x,y[,z[,a]]" into out; false at the first part that is not a number (the parts

@@ -5,6 +5,7 @@
 #include "Protocol.h"
 #include "ProtocolPrompter_Session.h"
 
+#include <QCoreApplication>
 #include <QDebug>
 #include <QDialogButtonBox>
 #include <QLabel>
@@ -59,8 +60,11 @@ void FrameContinuous::endPasses()
 
 void FrameContinuous::timerEvent(QTimerEvent *event)
 {
-    if (event->timerId() == m_timerId)
-        tick();
+    if (event->timerId() == m_timerId) {
+        // Not again while a tick takes the user's input before a pass.
+        if (!m_inTick)
+            tick();
+    }
     else
         QDialog::timerEvent(event);
 }
@@ -76,13 +80,22 @@ void FrameContinuous::tick()
         return;
     if (DebugLogging())
         qDebug() << "continuous frame position" << at.x << at.y;
-    if (m_havePosition && (at - m_previous).length() < RestDistanceMm) {
-        m_previous = at;
-        const JobParameters fallback;
-        protocol->ShowTightFrame(framePoints, frameSettings ? *frameSettings : fallback, speed, power, laserOn,
-                                 false);
-        return;
-    }
+    // A controller that plans ahead reports its head moving even where two readings agree.
+    const bool atRest = m_havePosition && (at - m_previous).length() < RestDistanceMm && !protocol->ReportsMotion();
     m_previous = at;
     m_havePosition = true;
+    if (!atRest || !stillFramingAfterInput())
+        return;
+    const JobParameters fallback;
+    protocol->ShowTightFrame(framePoints, frameSettings ? *frameSettings : fallback, speed, power, laserOn, false);
+}
+
+bool FrameContinuous::stillFramingAfterInput()
+{
+    // The readings held the event loop: an OK pressed meanwhile is taken before a pass goes out.
+    // Timers wait for the next turn of the loop, so no other poll or test runs inside this one.
+    m_inTick = true;
+    QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::X11ExcludeTimers, InputFlushMs);
+    m_inTick = false;
+    return m_timerId != 0;
 }

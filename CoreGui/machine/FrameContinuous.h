@@ -20,6 +20,8 @@ class FrameContinuous : public QDialog
 public:
     // Two readings closer than this (mm) mean the head is at rest.
     static constexpr float RestDistanceMm = 0.1f;
+    // The longest a tick spends on the user's input before a pass (ms).
+    static constexpr int InputFlushMs = 20;
 
     explicit FrameContinuous(QWidget *parent = nullptr);
     ~FrameContinuous() override;
@@ -42,11 +44,15 @@ protected:
 
 private:
     void endPasses();
+    // Takes the input that waited while the head was read; false once OK (or a close) ended
+    // the framing.
+    bool stillFramingAfterInput();
 
     // A protocol's question (a frame beyond the bed) is asked once while the dialog runs, not at
     // every pass: a declined pass would be asked again at once.
     std::unique_ptr<ProtocolPrompter_Session> m_prompter;
     int m_timerId = 0;
+    bool m_inTick = false;
     bool m_havePosition = false;
     Point2 m_previous;
 };

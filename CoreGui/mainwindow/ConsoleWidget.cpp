@@ -11,6 +11,7 @@
 #include <QContextMenuEvent>
 #include <QCursor>
 #include <QGridLayout>
+#include <QKeyEvent>
 #include <QMenu>
 #include <QPlainTextEdit>
 #include <QPushButton>
@@ -247,6 +248,17 @@ std::unique_ptr<QMenu> ConsoleWidget::consoleMenu()
 void ConsoleWidget::on_teConsole_customContextMenuRequested(const QPoint &)
 {
     consoleMenu()->exec(QCursor::pos());
+}
+
+// The delete keys the machine's lines, the switch and the macro buttons let pass end here: the
+// window would take them for the design's selection.
+void ConsoleWidget::keyPressEvent(QKeyEvent *event)
+{
+    if (event->key() == Qt::Key_Delete || event->key() == Qt::Key_Backspace) {
+        event->accept();
+        return;
+    }
+    QWidget::keyPressEvent(event);
 }
 
 void ConsoleWidget::contextMenuEvent(QContextMenuEvent *event)

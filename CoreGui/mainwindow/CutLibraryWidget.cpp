@@ -13,6 +13,7 @@
 #include "KeyboardModifiers.h"
 #include "LaserEvent.h"
 #include "LayerLists.h"
+#include "ListDeleteKeys.h"
 #include "MessageBoxes.h"
 #include "Prefs.h"
 #include "ProgramPointers.h"
@@ -99,6 +100,7 @@ CutLibraryWidget::CutLibraryWidget(Prefs *prefs, QWidget *parent)
     lineIcon = scaledIcon(QStringLiteral(":/res/icons/polygon-128.png"));
     runEditor = [](CutSettingEditBase &editor) { return editor.exec(); };
     runMerge = [](CutLibraryMergeWidget &dialog) { return dialog.exec(); };
+    ListDeleteKeys::bind(ui->twCuts, ui->pbDelete);
     updateUnits();
     on_twCuts_itemSelectionChanged();
 }

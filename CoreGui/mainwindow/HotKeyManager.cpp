@@ -214,7 +214,8 @@ bool HotKeyManager::saveFile(const QString &path, QString *message) const
     }
     QSaveFile file(path);
     const QByteArray data = QJsonDocument(root).toJson(QJsonDocument::Indented);
-    if (!file.open(QIODevice::WriteOnly) || file.write(data) != data.size() || !file.commit()) {
+    // The buffered bytes are written by the flush, whose failure commit does not see.
+    if (!file.open(QIODevice::WriteOnly) || file.write(data) != data.size() || !file.flush() || !file.commit()) {
         if (message)
             *message = file.errorString();
         return false;

@@ -371,8 +371,12 @@ void ImportCommands::importCommand()
     if (m_ctx.prefs)
         m_ctx.prefs->lastImportPath = QFileInfo(files.first()).absolutePath();
     const Point2 centre = m_ctx.viewCentre ? m_ctx.viewCentre() : Point2(0, 0);
+    bool imported = false;
     for (const QString &file : files)
-        openOrImportProject(file, centre, true, false);
+        imported = openOrImportProject(file, centre, true, false) || imported;
+    // The keys go to the imported shapes, so that they can be moved by keys at once.
+    if (imported && m_ctx.focusCanvas)
+        m_ctx.focusCanvas();
 }
 
 QStringList ImportCommands::exportFileFilters(bool singleBitmap)

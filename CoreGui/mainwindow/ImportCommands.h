@@ -39,6 +39,8 @@ public:
         std::function<void(const QString &, int)> postMessage;
         // The translator of an extension (direction 1 import, 0 export); the registry's unless set.
         std::function<Translator *(const QString &, int)> createTranslator;
+        // Moves the keyboard focus to the canvas.
+        std::function<void()> focusCanvas;
     };
 
     explicit ImportCommands(Context context);

@@ -2,6 +2,7 @@
 #include "ui_LaserFilesWidget.h"
 
 #include "KeyboardModifiers.h"
+#include "ListDeleteKeys.h"
 #include "MessageBoxes.h"
 #include "ProgramPointers.h"
 #include "Protocol.h"
@@ -24,6 +25,7 @@ LaserFilesWidget::LaserFilesWidget(QWidget *parent) : QDockWidget(parent), ui(st
     ui->twFiles->setColumnWidth(1, 100);
     ui->twFiles->setColumnWidth(2, 100);
     ui->pbDownload->hide();
+    ListDeleteKeys::bind(ui->twFiles, ui->pbDelete);
 }
 
 LaserFilesWidget::~LaserFilesWidget() = default;

@@ -83,9 +83,11 @@ bool MachineFiles::writeJobFile(const QString &path, const QByteArray &bytes, co
             progress(int(written / ChunkBytes), maximum,
                      tr("Writing %1 of %2 Mb...").arg(written / MegaByte).arg(size / MegaByte));
     }
-    if (!file.commit()) {
+    // A job under the buffer's size is written by the flush, whose failure commit does not see.
+    if (!file.flush() || !file.commit()) {
         if (error)
             *error = file.errorString();
+        file.cancelWriting();
         return false;
     }
     if (progress)

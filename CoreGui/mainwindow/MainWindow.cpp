@@ -1,5 +1,6 @@
 #include "MainWindow.h"
 #include "DockTabTexts.h"
+#include "FloatingDockEscape.h"
 #include "EditGenericNumberDialog.h"
 #include "Kivlaser2CalibrateWizard.h"
 #include "Kivlaser2TestFire.h"
@@ -28,6 +29,7 @@
 #include "IntervalTest.h"
 #include "MaterialTest_Galvo.h"
 #include "ScreenFit.h"
+#include "WheelFocusGuard.h"
 #include "CalibrateSingleAxisDialog.h"
 #include "NotesDialog.h"
 #include "GalvoCorrectionTest.h"
@@ -204,8 +206,11 @@ MainWindow::MainWindow(QWidget *parent)
     // 10
     buildDocks();
     DockTabTexts::install(this);
+    FloatingDockEscape::install(this, ui->ewEdit);
     // Every dialog the window opens keeps its buttons on the screen.
     qApp->installEventFilter(new ScreenFit(this));
+    // The wheel over a number or choice box of any of them changes it only with the focus.
+    WheelFocusGuard::guardProgram(this);
     // 12-14
     buildSelectionControls();
     buildStatusBar();

@@ -62,6 +62,7 @@ void MainWindow::buildFileServices()
         return shapes;
     };
     imports.postMessage = [this](const QString &text, int kind) { onProtocolMessage(text, kind); };
+    imports.focusCanvas = [this] { ui->ewEdit->setFocus(Qt::OtherFocusReason); };
     m_imports = std::make_unique<ImportCommands>(std::move(imports));
 
     ProjectCommands::Context projects;

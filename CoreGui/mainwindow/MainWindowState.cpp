@@ -65,6 +65,7 @@
 #include "UndoManager.h"
 #include "UnitLabels.h"
 #include "WindowCanvasHost.h"
+#include "ScreenFit.h"
 #include "WindowPlacement.h"
 #include "WindowTitle.h"
 #include "WorkArea.h"
@@ -258,17 +259,16 @@ void MainWindow::restoreWindowPosition()
     }
     if (r.maximize)
         setWindowState(windowState() | Qt::WindowMaximized);
-    // The default layout fits the screen before the window is fitted to it; a stored one is the
-    // user's own.
-    if (!r.restoreState)
-        fitLayoutToScreen();
-    if (!r.place) {
-        // No stored place: the window fits the screen it opens on.
-        if (QScreen *s = screen()) {
-            const QRect room = s->availableGeometry();
-            if (width() > room.width() || height() > room.height())
-                resize(qMin(width(), room.width()), qMin(height(), room.height()));
-        }
+    // The layout fits the screen before the window is fitted to it: the default one, and a stored
+    // one whose least size the screen cannot hold (it was stored on a larger screen).
+    fitLayoutToScreen();
+    if (!r.maximize) {
+        // The frame, title bar included, within the screen it opens on, or within the desktop
+        // for a stored place (it may lie across two screens).
+        const QScreen *s = screen();
+        const QRect room = r.place ? desktopRoom() : (s ? s->availableGeometry() : QRect());
+        ScreenFit::fit(this, room);
+        ScreenFit::fitWhenFramed(this, room);
     }
     restoreDockVisibility();
     firstShowPending = false;

@@ -140,6 +140,9 @@ void ProjectCommands::createNewProject()
     if (m_ctx.applyDeviceLayers)
         m_ctx.applyDeviceLayers();
     SendLaserEvent(LE_ProjectChanged);
+    // The keys go to the new design, so that a selection made by keys can be moved by keys.
+    if (m_ctx.focusCanvas)
+        m_ctx.focusCanvas();
 }
 
 bool ProjectCommands::pathIsDerived() const
@@ -386,6 +389,8 @@ bool ProjectCommands::openProjectFile(const QString &path, bool remember, bool s
     }
     SendLaserEvent(LE_ProjectChanged);
     SendLaserEvent(LE_Repaint);
+    if (m_ctx.focusCanvas)
+        m_ctx.focusCanvas();
     if (showNotes && document()->showNotesOnLoad == 1 && m_ctx.showNotes)
         m_ctx.showNotes();
     return true;

@@ -7,6 +7,7 @@
 #include <QScreen>
 #include <QTimer>
 #include <QWidget>
+#include <QWindow>
 
 namespace {
 
@@ -33,7 +34,11 @@ ScreenFit::ScreenFit(QObject *parent)
 
 QSize ScreenFit::bounded(const QWidget *window, QSize size)
 {
-    const QRect area = availableArea(window);
+    return bounded(window, size, availableArea(window));
+}
+
+QSize ScreenFit::bounded(const QWidget *window, QSize size, const QRect &area)
+{
     if (!area.isValid())
         return size;
     return size.boundedTo(area.size() - frameMargins(window)).expandedTo(window->minimumSize());
@@ -41,13 +46,17 @@ QSize ScreenFit::bounded(const QWidget *window, QSize size)
 
 void ScreenFit::fit(QWidget *window)
 {
-    const QRect area = availableArea(window);
+    fit(window, availableArea(window));
+}
+
+void ScreenFit::fit(QWidget *window, const QRect &area)
+{
     if (!area.isValid())
         return;
     // The least size of the form as it is now, not as it was before its boxes were fitted.
     if (QLayout *layout = window->layout())
         layout->activate();
-    const QSize size = bounded(window, window->size());
+    const QSize size = bounded(window, window->size(), area);
     if (size != window->size())
         window->resize(size);
     // A window that sits partly off the area is moved onto it; one larger than the area keeps
@@ -58,6 +67,72 @@ void ScreenFit::fit(QWidget *window)
     at.setY(qMax(area.top(), qMin(at.y(), area.bottom() + 1 - outer.height())));
     if (at != window->pos())
         window->move(at);
+}
+
+namespace {
+
+// Watches the window until it is first shown with a frame, then fits it once and lets go. The
+// frame is read from the window itself: the widget's own record of it may be stale yet, and a
+// window that the window manager framed in place neither moves nor resizes.
+class FramedFit : public QObject
+{
+public:
+    FramedFit(QWidget *window, const QRect &area)
+        : QObject(window), m_widget(window), m_area(area), m_size(window->size())
+    {
+        window->installEventFilter(this);
+        if (QWindow *handle = window->windowHandle())
+            handle->installEventFilter(this);
+    }
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        const QEvent::Type type = event->type();
+        if (type == QEvent::Expose || type == QEvent::Move || type == QEvent::Resize)
+            QTimer::singleShot(0, this, [this] { check(); });
+        return QObject::eventFilter(watched, event);
+    }
+
+private:
+    void check()
+    {
+        QWidget *w = m_widget;
+        // A size given since then is kept: it was chosen, not assumed.
+        if (w->isMaximized() || w->isFullScreen() || w->size() != m_size) {
+            deleteLater();
+            return;
+        }
+        QWindow *handle = w->windowHandle();
+        if (!handle || !handle->isExposed())
+            return;
+        const QMargins m = handle->frameMargins();
+        if (m.isNull())
+            return;
+        const QRect client = w->geometry();
+        const QRect frame = client.marginsAdded(m);
+        if (!m_area.contains(frame)) {
+            const QSize outer(m.left() + m.right(), m.top() + m.bottom());
+            const QSize size = client.size().boundedTo(m_area.size() - outer).expandedTo(w->minimumSize());
+            QPoint at = frame.topLeft();
+            at.setX(qMax(m_area.left(), qMin(at.x(), m_area.right() + 1 - size.width() - outer.width())));
+            at.setY(qMax(m_area.top(), qMin(at.y(), m_area.bottom() + 1 - size.height() - outer.height())));
+            w->setGeometry(QRect(at + QPoint(m.left(), m.top()), size));
+        }
+        deleteLater();
+    }
+
+    QWidget *m_widget;
+    QRect m_area;
+    QSize m_size;
+};
+
+} // namespace
+
+void ScreenFit::fitWhenFramed(QWidget *window, const QRect &area)
+{
+    if (window && area.isValid())
+        new FramedFit(window, area);
 }
 
 namespace {

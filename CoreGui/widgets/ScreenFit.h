@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QObject>
+#include <QRect>
 #include <QSize>
 
 class QWidget;
@@ -16,8 +17,15 @@ public:
 
     // The window's size held to the available area of its screen, less what a frame adds.
     static QSize bounded(const QWidget *window, QSize size);
+    static QSize bounded(const QWidget *window, QSize size, const QRect &area);
     // Resizes and moves the window into that area.
     static void fit(QWidget *window);
+    // The same into the given area (the main window keeps a place across two screens).
+    static void fit(QWidget *window, const QRect &area);
+    // Fits the window into the area again once the window manager has framed it, should the
+    // frame then reach past it: until then a frame's size is only assumed, and a title bar may
+    // be taller.
+    static void fitWhenFramed(QWidget *window, const QRect &area);
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;

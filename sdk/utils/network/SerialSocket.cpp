@@ -58,9 +58,17 @@ bool serialRateAccepted(unsigned rate)
     return false;
 }
 
-long long serialNowMs()
+// Time in nanoseconds, and the whole milliseconds still left until a deadline, rounded up: a wait
+// counted in truncated milliseconds could end up to one millisecond before it was due.
+long long serialNowNs()
 {
-    return utils::monotonicNanos() / 1000000;
+    return utils::monotonicNanos();
+}
+
+long long msUntil(long long deadlineNs)
+{
+    const long long left = deadlineNs - serialNowNs();
+    return left <= 0 ? 0 : (left + 999999) / 1000000;
 }
 
 // "/dev/..." stays; "\\.\" stands for "/dev/"; other names are looked for in /dev.
@@ -231,12 +239,12 @@ SdkError SerialSocket::waitForRead(unsigned ms)
         setLastErr(utils::net::Error_WaitTimeout);
         return SdkError_Timeout;
     }
-    const long long deadline = serialNowMs() + ms;
+    const long long deadline = serialNowNs() + static_cast<long long>(ms) * 1000000;
     for (;;) {
         const SdkError once = waitForReadOnce();
         if (once != SdkError_Busy)
             return once;
-        const long long left = deadline - serialNowMs();
+        const long long left = msUntil(deadline);
         if (left <= 0)
             break;
         pollfd entry{m_handle->fd, POLLIN, 0};
@@ -267,10 +275,10 @@ SdkError SerialSocket::read(void *buffer, unsigned &length, unsigned totalMs, un
         return SdkError_InvalidArgument;
     }
     char *bytes = static_cast<char *>(buffer);
-    const long long start = serialNowMs();
+    const long long start = serialNowNs();
     unsigned count = 0;
     while (count < length) {
-        if (totalMs != 0 && serialNowMs() - start >= totalMs) {
+        if (totalMs != 0 && serialNowNs() - start >= static_cast<long long>(totalMs) * 1000000) {
             if (count > 0)
                 break;
             setLastErr(utils::net::Error_WaitTimeout);
@@ -303,7 +311,7 @@ SdkError SerialSocket::write(const void *data, unsigned &length)
         return SdkError_InvalidArgument;
     }
     const char *bytes = static_cast<const char *>(data);
-    const long long deadline = serialNowMs() + 10;
+    const long long deadline = serialNowNs() + 10 * 1000000LL;
     unsigned done = 0;
     while (done < length) {
         const ssize_t wrote = ::write(m_handle->fd, bytes + done, length - done);
@@ -319,7 +327,7 @@ SdkError SerialSocket::write(const void *data, unsigned &length)
             return SdkError_WriteFailed;
         }
         // The port takes no more for now: wait for room within the write time-out.
-        const long long left = deadline - serialNowMs();
+        const long long left = msUntil(deadline);
         pollfd entry{m_handle->fd, POLLOUT, 0};
         if (left <= 0 || ::poll(&entry, 1, static_cast<int>(left)) <= 0)
             break;

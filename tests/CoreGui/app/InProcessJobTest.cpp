@@ -6,6 +6,7 @@
 #include "DeviceProfile.h"
 #include "DialogScript.h"
 #include "EditWindow.h"
+#include "FileSizeCap.h"
 #include "GCodeBurnMeter.h"
 #include "GCodeTrace.h"
 #include "GrblProgramRig.h"
@@ -33,6 +34,7 @@
 
 #include <QCoreApplication>
 #include <QDeadlineTimer>
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QAbstractButton>
@@ -1547,6 +1549,46 @@ TEST(InProcessJob, AMachineFileThatCannotBeWrittenIsReported)
     EXPECT_EQ(asks, QStringList{QStringLiteral("Save failed / Zentrel was unable to write to '%1'").arg(refused)});
     EXPECT_FALSE(QFile::exists(refused));
     EXPECT_TRUE(jobLinesOf(written).contains("M2"));
+}
+
+// A disk that fills while Save writes the machine file over an earlier one (a file size cap of
+// 64 bytes, below the job's): "Save failed" with the path, the earlier file keeps its bytes and
+// no part file is left beside it. The job that comes out once there is room is longer than the cap.
+TEST(InProcessJob, AMachineFileCutOffByAFullDiskIsReportedAndTheOldOneKept)
+{
+    DeviceOnPty rig;
+    ASSERT_TRUE(rig.write(prefsWithOneGrbl(rig.pty.path), QStringLiteral("Square.ztrl2"), SquareProject));
+    const QString folder = rig.box.path(QStringLiteral("jobs"));
+    ASSERT_TRUE(QDir().mkpath(folder));
+    const QString path = folder + QStringLiteral("/Square.nc");
+    const QByteArray old = "; the job saved before\n";
+    {
+        QFile f(path);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(old);
+    }
+    QStringList asks;
+    QByteArray kept, written;
+    QStringList files;
+    runOnDevice(rig, QStringLiteral("Square.ztrl2"), [&](MainWindow &window, DialogScript &script) {
+        script.answerFiles({path});
+        {
+            FileSizeCap cap(64);
+            ASSERT_TRUE(cap.isSet());
+            clickShown(window, "pbSaveToUFile");
+        }
+        for (const DialogScript::Question &q : script.questions())
+            if (q.kind != QLatin1String("file"))
+                asks << q.title + QStringLiteral(" / ") + q.text;
+        QFile f(path);
+        kept = f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+        files = QDir(folder).entryList(QDir::Files | QDir::Hidden);
+        written = savedJob(window, script, rig.box.path(QStringLiteral("Square.nc")), true);
+    });
+    EXPECT_EQ(asks, QStringList{QStringLiteral("Save failed / Zentrel was unable to write to '%1'").arg(path)});
+    EXPECT_EQ(kept, old);
+    EXPECT_EQ(files, QStringList{QStringLiteral("Square.nc")});
+    EXPECT_GT(written.size(), 64);
 }
 
 namespace {

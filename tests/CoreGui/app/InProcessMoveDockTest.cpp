@@ -5,6 +5,10 @@
 #include "DialogScript.h"
 #include "EditWindow.h"
 #include "GrblResponder.h"
+#include "FrameContinuous.h"
+#include "NextModal.h"
+#include "PlayedGrbl.h"
+#include "PressAtReading.h"
 #include "KeyboardModifiers.h"
 #include "MainWindow.h"
 #include "ProgramPointers.h"
@@ -26,6 +30,7 @@
 #include <QDeadlineTimer>
 #include <QDoubleSpinBox>
 #include <QComboBox>
+#include <QDialogButtonBox>
 #include <QDockWidget>
 #include <QLabel>
 #include <QPushButton>
@@ -34,6 +39,8 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <memory>
+#include <type_traits>
 
 namespace {
 
@@ -60,13 +67,17 @@ QList<QByteArray> jogLines(GrblResponder &grbl)
 // Runs the program with the preferences file, its "%PORT%" the pseudo-terminal of an in-test
 // GRBL set up by prepare before it starts, and with the project when one is given; once the
 // project is open and the controller connected and idle, runs the test's steps, then quits.
-void runWithGrbl(const QByteArray &prefsFile, const std::function<void(MainWindow &, GrblResponder &)> &steps,
-                 const std::function<void(GrblResponder &)> &prepare = {}, const QByteArray &project = {})
+// The controller is a GrblResponder or a subclass of it.
+template <class Controller = GrblResponder>
+void runWithGrbl(const QByteArray &prefsFile,
+                 const std::function<void(MainWindow &, std::common_type_t<Controller> &)> &steps,
+                 const std::function<void(std::common_type_t<Controller> &)> &prepare = {},
+                 const QByteArray &project = {})
 {
     ProgramSandbox box;
     PtyPair pty;
     ASSERT_TRUE(pty.valid());
-    GrblResponder grbl(pty.master, 128);
+    Controller grbl(pty.master);
     if (prepare)
         prepare(grbl);
     grbl.start();
@@ -265,6 +276,91 @@ TEST(InProcessMoveDock, FrameRunsAtTheDockSpeedAndFiresOnlyWhenAsked)
     }
 }
 
+
+// Frame Continuously on a GRBL whose head runs the frame: "Framing" hands over a pass only when
+// the controller reports itself idle, so no pass waits in its planner behind the one traced
+// (they were queued whenever two readings, a few milliseconds apart, agreed within 0.1 mm, and
+// ran on after OK). OK pressed as the head comes to rest starts no further pass; OK pressed
+// while a pass is traced lets that pass end and starts none after it.
+TEST(InProcessMoveDock, ContinuousFramingEndsAtOKAtRestOrWhileMoving)
+{
+    const QByteArray prefsFile = R"({"AutoCheckForUpdates": false, "DefaultDevice": 0, "DeviceList": [
+        {"Name": "GRBL", "Type": "Serial", "DisplayName": "Shop GRBL", "Width": 600, "Height": 400,
+         "HomeOnStartup": false, "Settings": {"CommPort": "%PORT%", "ContinuousFrame": true}}]})";
+    const PressMoment moments[] = {
+        {"at the first reading at rest", 2, PressMoment::FirstAtRest},
+        {"as two readings at rest agree", 2, PressMoment::SettledAtRest},
+        {"while the pass is traced", 2, PressMoment::Moving, 20},
+    };
+    struct Seen
+    {
+        bool pressed = false;
+        int passesAtOK = 0, passes = 0, aheadAtOK = 0, passLines = 0, endedPasses = 0;
+    };
+    std::vector<Seen> seen;
+    int mostAhead = 0, fullReports = 0, reports = 0;
+    runWithGrbl<PlayedGrbl>(
+        prefsFile,
+        [&](MainWindow &window, PlayedGrbl &grbl) {
+            auto *dock = window.findChild<QDockWidget *>(QStringLiteral("dwMove"));
+            ASSERT_NE(dock, nullptr);
+            dock->show();
+            // 200 mm/s: a pass of the 50 mm square takes a second.
+            dock->findChild<QDoubleSpinBox *>(QStringLiteral("sbJogSpeed"))->setValue(200.0);
+            for (const PressMoment &m : moments) {
+                SCOPED_TRACE(m.name);
+                grbl.resetJob();
+                std::shared_ptr<PressAtReading::Seen> press;
+                onNextModal<FrameContinuous>([&](FrameContinuous *dialog) {
+                    auto *ok = dialog->findChild<QDialogButtonBox *>(QStringLiteral("buttonBox"))->button(QDialogButtonBox::Ok);
+                    press = PressAtReading::arm(grbl.head, m, ok);
+                    if (!waitFor([&] { return !dialog->isVisible(); }))
+                        ok->click();
+                });
+                clickShown(window, "pbFrame");
+                grbl.head.setOnReading({});
+                ASSERT_TRUE(waitFor([&] { return !grbl.head.now().moving && !CurrentProtocol->IsBusy(); }));
+                Seen s;
+                s.pressed = press && press->pressed;
+                s.passesAtOK = press ? press->passes.load() : 0;
+                s.aheadAtOK = press ? press->movesAhead.load() : 0;
+                s.passes = grbl.head.passes();
+                // A pass opens with "G00 G17 ..." and ends with "G90"; the empty lines are the
+                // status queries'.
+                QByteArray last;
+                for (const QByteArray &line : grbl.jobLines()) {
+                    if (line.isEmpty())
+                        continue;
+                    if (line.startsWith("G00 G17")) {
+                        s.endedPasses += s.passLines > 0 && last == "G90" ? 1 : 0;
+                        ++s.passLines;
+                    }
+                    last = line;
+                }
+                s.endedPasses += s.passLines > 0 && last == "G90" ? 1 : 0;
+                seen.push_back(s);
+            }
+            mostAhead = grbl.head.mostMovesAhead();
+            fullReports = grbl.fullPlannerReports;
+            reports = grbl.reports;
+        },
+        {}, FramedSquare);
+    ASSERT_EQ(seen.size(), std::size(moments));
+    for (std::size_t i = 0; i < seen.size(); ++i) {
+        SCOPED_TRACE(moments[i].name);
+        const Seen &s = seen[i];
+        EXPECT_TRUE(s.pressed) << "the head came to rest in the second pass";
+        if (!s.pressed)
+            continue;
+        EXPECT_EQ(s.passes, s.passesAtOK) << "no pass after OK";
+        if (moments[i].atRest())
+            EXPECT_EQ(s.aheadAtOK, 0) << "nothing queued behind the rest";
+        EXPECT_EQ(s.endedPasses, s.passLines) << "the pass under way ran to its end";
+    }
+    // A pass is 6 moves: to the first corner, four sides, back to the start.
+    EXPECT_LE(mostAhead, 6) << "no pass queued behind one traced";
+    EXPECT_EQ(fullReports, 0) << "of " << reports << " status reports";
+}
 
 // A saved position chosen in the Move dock sends the head there at the dock's jog speed, held to
 // the 600 x 400 bed: (900, -5) goes to (600, 0), (120, 80) as it is.

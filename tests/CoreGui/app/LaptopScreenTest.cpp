@@ -1,8 +1,12 @@
-// The program on a laptop's screen, as a new user starts it: an X server (Xvfb) of 1024 x 768 and
-// of 1366 x 768, a fresh preferences folder, and the main window's least size and place as the X
+// The program on a laptop's screen, as its user starts it: an X server (Xvfb) of 1024 x 768 and
+// of 1366 x 768 with a window manager (Openbox) that frames the windows with a title bar and
+// keeps a 40 px task bar's room free, and the main window's place, frame and least size as the X
 // server has them. (At 1024 x 768 the window was at least 1052 x 848: its right edge, the colour
-// palette and the status line were off the screen, and maximising did not shrink it.)
+// palette and the status line were off the screen, and maximising did not shrink it. On a first
+// start its client area filled the screen, so the title bar pushed the status line below it.)
 #include <QDir>
+#include <QFile>
+#include <QMargins>
 #include <QProcess>
 #include <QRect>
 #include <QRegularExpression>
@@ -13,115 +17,235 @@
 
 namespace {
 
-// What a window manager's frame adds (title bar, borders) and a task bar takes.
-const QSize frame(8, 32);
 const int taskBar = 40;
+const QSize largeScreen(1920, 1080);
+
+// The window manager's settings: the task bar's room and the close key.
+const char *const windowManagerRc = R"XML(<?xml version="1.0"?>
+<openbox_config xmlns="http://openbox.org/3.4/rc">
+  <margins><top>0</top><bottom>%1</bottom><left>0</left><right>0</right></margins>
+  <keyboard><keybind key="A-F4"><action name="Close"/></keybind></keyboard>
+</openbox_config>
+)XML";
+
+// A device, so that a start asks nothing and its window can be closed at once.
+const char *const oneDevicePrefs = R"({"AutoCheckForUpdates": false, "DefaultDevice": 0, "DeviceList": [
+ {"Name": "No Machine", "Type": "None", "DisplayName": "No Machine", "Width": 600, "Height": 400}]})";
+
+// Starts the X server, the window manager and the program; waits for the main window by its
+// title (the start picture comes first), then until its frame lies within the room the window
+// manager leaves, up to 20 s, and prints what it measured last. With ZT_CLOSE the main window is
+// closed as the user does (Alt+F4 through the window manager) and the program's end awaited.
+const char *const runScript = R"SH(
+Xvfb -displayfd 3 -nolisten tcp -screen 0 "$ZT_SCREEN" 3>"$ZT_PREFS/display" 2>"$ZT_PREFS/xvfb.log" &
+xpid=$!
+# The number is whole once its line has ended.
+for _ in $(seq 1 200); do
+    [ "$(wc -l <"$ZT_PREFS/display")" -ge 1 ] && break
+    sleep 0.05
+done
+if [ "$(wc -l <"$ZT_PREFS/display")" -lt 1 ]; then
+    echo "no X server"; cat "$ZT_PREFS/xvfb.log"; kill "$xpid"; exit 0
+fi
+export DISPLAY=":$(head -n 1 "$ZT_PREFS/display")"
+openbox --config-file "$ZT_WMRC" >"$ZT_PREFS/wm.log" 2>&1 &
+wpid=$!
+for _ in $(seq 1 400); do
+    xprop -root _NET_WORKAREA 2>/dev/null | grep -q '=' && break
+    sleep 0.05
+done
+if ! xprop -root _NET_WORKAREA 2>/dev/null | grep -q '='; then
+    echo "no window manager on $DISPLAY:"; cat "$ZT_PREFS/wm.log"; kill "$wpid" "$xpid"; exit 0
+fi
+"$ZT_PROGRAM" --forcenew --prefsdir "$ZT_PREFS" >"$ZT_PREFS/run.log" 2>&1 &
+pid=$!
+main=
+for _ in $(seq 1 480); do
+    main=$(xdotool search --onlyvisible --name '^<untitled>' 2>/dev/null | head -n 1)
+    [ -n "$main" ] && break
+    kill -0 "$pid" 2>/dev/null || break
+    sleep 0.25
+done
+measure() {
+    read -r ax ay aw ah <<<"$(xprop -root _NET_WORKAREA | sed -n 's/.*= *\([0-9]*\), *\([0-9]*\), *\([0-9]*\), *\([0-9]*\).*/\1 \2 \3 \4/p')"
+    read -r fl fr ft fb <<<"$(xprop -id "$main" _NET_FRAME_EXTENTS | sed -n 's/.*= *\([0-9]*\), *\([0-9]*\), *\([0-9]*\), *\([0-9]*\).*/\1 \2 \3 \4/p')"
+    info=$(xwininfo -id "$main")
+    x=$(sed -n 's/.*Absolute upper-left X: *\(-\?[0-9]*\).*/\1/p' <<<"$info")
+    y=$(sed -n 's/.*Absolute upper-left Y: *\(-\?[0-9]*\).*/\1/p' <<<"$info")
+    w=$(sed -n 's/^ *Width: *\([0-9]*\).*/\1/p' <<<"$info")
+    h=$(sed -n 's/^ *Height: *\([0-9]*\).*/\1/p' <<<"$info")
+    least=$(xprop -id "$main" WM_NORMAL_HINTS | sed -n 's/.*minimum size: \([0-9]*\) by \([0-9]*\).*/\1 \2/p')
+}
+if [ -n "$main" ]; then
+    for _ in $(seq 1 80); do
+        measure
+        [ -n "$ft" ] && [ $((x - fl)) -ge "$ax" ] && [ $((y - ft)) -ge "$ay" ] \
+            && [ $((x + w + fr)) -le $((ax + aw)) ] && [ $((y + h + fb)) -le $((ay + ah)) ] && break
+        sleep 0.25
+    done
+    echo "WINDOW $x $y $w $h ${fl:-0} ${fr:-0} ${ft:-0} ${fb:-0} $least $ax $ay $aw $ah"
+    [ -n "$ft" ] || { echo "not framed on $DISPLAY:"; cat "$ZT_PREFS/wm.log"; }
+    if [ -n "$ZT_CLOSE" ]; then
+        timeout 20 xdotool windowactivate --sync "$main"
+        xdotool key --clearmodifiers alt+F4
+        for _ in $(seq 1 240); do
+            kill -0 "$pid" 2>/dev/null || break
+            sleep 0.25
+        done
+        kill -0 "$pid" 2>/dev/null || echo "CLOSED"
+    fi
+else
+    echo "no main window"
+fi
+if kill -0 "$pid" 2>/dev/null; then
+    kill "$pid"
+elif [ -z "$ZT_CLOSE" ]; then
+    echo "the program ended by itself:"; tail -n 40 "$ZT_PREFS/run.log"
+fi
+wait "$pid" 2>/dev/null
+kill "$wpid" "$xpid"
+wait "$wpid" "$xpid" 2>/dev/null
+exit 0
+)SH";
 
 struct Shown
 {
     bool found = false;
+    bool closed = false;
+    QRect client;
+    QMargins frame;
     QSize least;
-    QRect place;
+    QRect room; // the screen less the task bar, as the window manager gives it
     QString report;
+
+    QRect frameRect() const { return client.marginsAdded(frame); }
 };
 
-// Starts the program on an X server of that size and reads its largest window, the main one.
-Shown startOn(QSize screen)
+// Runs the program with the preferences folder on an X server of that size.
+Shown startOn(const QString &prefs, QSize screen, bool close = false)
 {
     Shown out;
-    QTemporaryDir home;
-    if (!home.isValid())
-        return out;
-    const QString prefs = home.path() + QStringLiteral("/prefs");
-    QDir().mkpath(prefs);
-    QDir().mkpath(home.path() + QStringLiteral("/runtime"));
-    QFile::setPermissions(home.path() + QStringLiteral("/runtime"),
+    const QString home = prefs + QStringLiteral("/home");
+    QDir().mkpath(home + QStringLiteral("/runtime"));
+    QFile::setPermissions(home + QStringLiteral("/runtime"),
                           QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+    const QString rc = prefs + QStringLiteral("/rc.xml");
+    {
+        QFile f(rc);
+        if (!f.open(QIODevice::WriteOnly))
+            return out;
+        f.write(QString::fromLatin1(windowManagerRc).arg(taskBar).toUtf8());
+    }
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert(QStringLiteral("HOME"), home.path());
-    env.insert(QStringLiteral("XDG_RUNTIME_DIR"), home.path() + QStringLiteral("/runtime"));
-    env.insert(QStringLiteral("XDG_CONFIG_HOME"), home.path() + QStringLiteral("/.config"));
-    env.insert(QStringLiteral("XDG_DATA_HOME"), home.path() + QStringLiteral("/.local/share"));
+    env.insert(QStringLiteral("HOME"), home);
+    env.insert(QStringLiteral("XDG_RUNTIME_DIR"), home + QStringLiteral("/runtime"));
+    env.insert(QStringLiteral("XDG_CONFIG_HOME"), home + QStringLiteral("/.config"));
+    env.insert(QStringLiteral("XDG_DATA_HOME"), home + QStringLiteral("/.local/share"));
     env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
     // The X libraries keep what they allocate and read strings past their length; the program's
     // own checks stay on.
     env.insert(QStringLiteral("ASAN_OPTIONS"), QStringLiteral("detect_leaks=0:abort_on_error=0"));
     env.insert(QStringLiteral("ZT_PROGRAM"), QStringLiteral(ZENTREL_PROGRAM));
     env.insert(QStringLiteral("ZT_PREFS"), prefs);
+    env.insert(QStringLiteral("ZT_WMRC"), rc);
     env.remove(QStringLiteral("ZT_SETTINGSFOLDER"));
     env.insert(QStringLiteral("ZT_SCREEN"), QStringLiteral("%1x%2x24").arg(screen.width()).arg(screen.height()));
-    // The X server picks a free display itself (-displayfd): two test programs that each chose
-    // the first free number would start on one display.
-    const QString inner = QStringLiteral(R"SH(
-Xvfb -displayfd 3 -nolisten tcp -screen 0 "$ZT_SCREEN" 3>"$ZT_PREFS/display" 2>"$ZT_PREFS/xvfb.log" &
-xpid=$!
-for _ in $(seq 1 200); do
-    [ -s "$ZT_PREFS/display" ] && break
-    sleep 0.05
-done
-if [ ! -s "$ZT_PREFS/display" ]; then
-    echo "no X server"; cat "$ZT_PREFS/xvfb.log"; kill "$xpid"; exit 0
-fi
-export DISPLAY=":$(head -n 1 "$ZT_PREFS/display")"
-"$ZT_PROGRAM" --forcenew --prefsdir "$ZT_PREFS" >"$ZT_PREFS/run.log" 2>&1 &
-pid=$!
-for _ in $(seq 1 240); do
-    xdotool search --onlyvisible --class Zentrel >/dev/null 2>&1 && break
-    sleep 0.25
-done
-sleep 2
-for w in $(xdotool search --onlyvisible --class Zentrel 2>/dev/null); do
-    eval "$(xdotool getwindowgeometry --shell "$w")"
-    least=$(xprop -id "$w" WM_NORMAL_HINTS | sed -n 's/.*minimum size: \([0-9]*\) by \([0-9]*\).*/\1 \2/p')
-    echo "WINDOW $X $Y $WIDTH $HEIGHT $least"
-done
-if ! kill "$pid" 2>/dev/null; then
-    echo "the program ended by itself:"; tail -n 40 "$ZT_PREFS/run.log"
-fi
-wait "$pid" 2>/dev/null
-kill "$xpid"
-wait "$xpid" 2>/dev/null
-exit 0
-)SH");
+    if (close)
+        env.insert(QStringLiteral("ZT_CLOSE"), QStringLiteral("1"));
+    else
+        env.remove(QStringLiteral("ZT_CLOSE"));
     QProcess x;
     x.setProcessEnvironment(env);
     x.setProcessChannelMode(QProcess::MergedChannels);
-    x.start(QStringLiteral("bash"), {QStringLiteral("-c"), inner});
-    if (!x.waitForStarted(10000) || !x.waitForFinished(180000)) {
+    x.start(QStringLiteral("bash"), {QStringLiteral("-c"), QString::fromLatin1(runScript)});
+    if (!x.waitForStarted(10000) || !x.waitForFinished(240000)) {
         x.kill();
         x.waitForFinished(5000);
         return out;
     }
     out.report = QString::fromLocal8Bit(x.readAll());
-    const QRegularExpression line(QStringLiteral("^WINDOW (-?\\d+) (-?\\d+) (\\d+) (\\d+) (\\d+) (\\d+)$"),
+    const QRegularExpression line(QStringLiteral("^WINDOW (-?\\d+) (-?\\d+) (\\d+) (\\d+) (\\d+) (\\d+) (\\d+) (\\d+) (\\d+) "
+                                                 "(\\d+) (\\d+) (\\d+) (\\d+) (\\d+)$"),
                                   QRegularExpression::MultilineOption);
-    auto it = line.globalMatch(out.report);
-    while (it.hasNext()) {
-        const auto m = it.next();
-        const QRect place(m.captured(1).toInt(), m.captured(2).toInt(), m.captured(3).toInt(), m.captured(4).toInt());
-        if (out.found && place.width() * place.height() <= out.place.width() * out.place.height())
-            continue;
+    const auto m = line.match(out.report);
+    if (m.hasMatch()) {
+        auto n = [&m](int k) { return m.captured(k).toInt(); };
         out.found = true;
-        out.place = place;
-        out.least = QSize(m.captured(5).toInt(), m.captured(6).toInt());
+        out.client = QRect(n(1), n(2), n(3), n(4));
+        out.frame = QMargins(n(5), n(7), n(6), n(8));
+        out.least = QSize(n(9), n(10));
+        out.room = QRect(n(11), n(12), n(13), n(14));
     }
+    out.closed = out.report.contains(QLatin1String("\nCLOSED"));
     return out;
+}
+
+bool writeFile(const QString &path, const QByteArray &bytes)
+{
+    QDir().mkpath(QFileInfo(path).absolutePath());
+    QFile f(path);
+    return f.open(QIODevice::WriteOnly) && f.write(bytes) == bytes.size();
+}
+
+QByteArray readFile(const QString &path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
 }
 
 } // namespace
 
+// A first start, and a start with the layout and place the window had on a large screen: either
+// way the whole frame, title bar included, lies within the room the window manager leaves, and
+// so does the least size the window can be given.
 TEST(LaptopScreen, TheWindowFitsAndOpensWithinTheScreen)
 {
-    for (const char *tool : {"Xvfb", "xdotool", "xprop"})
+    for (const char *tool : {"Xvfb", "xdotool", "xprop", "xwininfo", "openbox"})
         if (QStandardPaths::findExecutable(QLatin1String(tool)).isEmpty())
             GTEST_SKIP() << tool << " is not installed (scripts/install-deps.sh)";
-    for (const QSize screen : {QSize(1024, 768), QSize(1366, 768)}) {
-        SCOPED_TRACE(QStringLiteral("%1 x %2").arg(screen.width()).arg(screen.height()).toStdString());
-        const Shown shown = startOn(screen);
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+
+    // The preferences the program stored when its window was closed on a large screen.
+    const QString large = dir.filePath(QStringLiteral("large"));
+    ASSERT_TRUE(writeFile(large + QStringLiteral("/prefs.ini"), oneDevicePrefs));
+    const Shown onLarge = startOn(large, largeScreen, true);
+    ASSERT_TRUE(onLarge.found && onLarge.closed) << onLarge.report.toStdString();
+    const QByteArray storedPrefs = readFile(large + QStringLiteral("/prefs.ini"));
+    ASSERT_TRUE(storedPrefs.contains("\"WindowState\"")) << storedPrefs.constData();
+
+    const struct
+    {
+        const char *what;
+        QSize screen;
+        bool stored;
+    } rows[] = {
+        {"first start, 1024 x 768", QSize(1024, 768), false},
+        {"first start, 1366 x 768", QSize(1366, 768), false},
+        {"layout stored on a large screen, 1024 x 768", QSize(1024, 768), true},
+        {"layout stored on a large screen, 1366 x 768", QSize(1366, 768), true},
+    };
+    int k = 0;
+    for (const auto &row : rows) {
+        SCOPED_TRACE(row.what);
+        const QString prefs = dir.filePath(QStringLiteral("run%1").arg(k++));
+        if (row.stored) {
+            ASSERT_TRUE(writeFile(prefs + QStringLiteral("/prefs.ini"), storedPrefs));
+            // The case of the fault: the large screen's layout cannot be made that small.
+            EXPECT_GT(onLarge.least.height() + onLarge.frame.top() + onLarge.frame.bottom(),
+                      row.screen.height() - taskBar);
+        } else {
+            QDir().mkpath(prefs);
+        }
+        const Shown shown = startOn(prefs, row.screen);
         ASSERT_TRUE(shown.found) << shown.report.toStdString();
-        // Room for it with a task bar and a frame: a window manager can keep it on the screen.
-        EXPECT_LE(shown.least.width() + frame.width(), screen.width()) << shown.report.toStdString();
-        EXPECT_LE(shown.least.height() + frame.height(), screen.height() - taskBar) << shown.report.toStdString();
-        EXPECT_TRUE(QRect(QPoint(0, 0), screen).contains(shown.place)) << shown.report.toStdString();
+        const std::string report = shown.report.toStdString();
+        ASSERT_EQ(shown.room, QRect(0, 0, row.screen.width(), row.screen.height() - taskBar)) << report;
+        // The window manager framed it: a title bar is measured, not only the client area.
+        EXPECT_GT(shown.frame.top(), 0) << report;
+        EXPECT_TRUE(shown.room.contains(shown.frameRect())) << report;
+        const QSize margins(shown.frame.left() + shown.frame.right(), shown.frame.top() + shown.frame.bottom());
+        EXPECT_LE(shown.least.width() + margins.width(), shown.room.width()) << report;
+        EXPECT_LE(shown.least.height() + margins.height(), shown.room.height()) << report;
     }
 }

@@ -296,11 +296,18 @@ TEST_F(AiImport, PageContentAndDamage)
         EXPECT_EQ(import(c.file) != nullptr, c.imported) << c.name;
         EXPECT_EQ(translator->nullReason, c.reason) << c.name;
         // Every refusal reaches the user with its reason.
-        if (c.reason == AITranslator::Null_Damaged)
+        if (c.reason == AITranslator::Null_Damaged) {
             EXPECT_TRUE(translator->nullMessage.contains(QLatin1String("damaged"))) << c.name;
-        else if (c.reason == AITranslator::Null_NoContent)
+        } else if (c.reason == AITranslator::Null_NoContent && translator->importNotes.isEmpty()) {
             EXPECT_TRUE(translator->nullMessage.contains(QLatin1String("holds no vector content"))) << c.name;
+        } else if (c.reason == AITranslator::Null_NoContent) {
+            // A page of nothing but what was left out names that.
+            EXPECT_EQ(translator->nullMessage, translator->importNotes.join(QLatin1Char('\n'))) << c.name;
+        }
     }
+    import(cases[4].file); // text only
+    EXPECT_TRUE(translator->nullMessage.startsWith(QLatin1String("Text shown with Tj was left out")))
+        << translator->nullMessage.toStdString();
     EXPECT_TRUE(questions.asked.isEmpty());
     ASSERT_TRUE(import(cases[0].file));
     EXPECT_EQ(static_cast<GroupShape *>(result.get())->leafShapes().size(), 1) << "the streams run as one";
@@ -1016,9 +1023,13 @@ TEST_F(AiImport, ContentReadsTheSameWithOneTokenPerLine)
 // written with the grey abbreviation; indexed pictures whose palette is a string or a stream;
 // inline pictures under each standard filter (which gave none), a JPEG after "ID" and CR LF, "EI"
 // right after ASCII85's end marker; pages turned by /Rotate (which came in unturned) and a page
-// tree that is the page itself (refused). The boxes are poppler's (pdftocairo -svg, pdftoppm),
-// in millimetres (72 points are 25.4 mm); the grey levels are the pixels' 0.3 R + 0.59 G +
-// 0.11 B (red 76, blue 28), each row from the picture's top.
+// tree that is the page itself (refused); a page of two content streams whose first ends on an
+// operator (the second's first rectangle was lost), a form with a /Matrix (drawn unmoved at its
+// own size, and its matrix leaked into what followed), pictures whose /Decode turns their
+// samples round (came in inverted), a shading painted in a clip (left nothing) and text (left
+// out in silence). The boxes are poppler's (pdftocairo -svg, pdftoppm), in millimetres (72
+// points are 25.4 mm); the grey levels are the pixels' 0.3 R + 0.59 G + 0.11 B (red 76, blue 28),
+// each row from the picture's top; a colour is that of every painted path.
 TEST_F(AiImport, ForeignFilesDrawWhatPopplerDraws)
 {
     using Rows = QVector<QVector<int>>;
@@ -1029,7 +1040,18 @@ TEST_F(AiImport, ForeignFilesDrawWhatPopplerDraws)
     // turned clockwise: by 90 degrees it stands at x 20-60, y 80-180 pt; by 180 at x 80-180,
     // y 40-80; by 270 at x 40-80, y 20-120.
     const float pt = 0.35277778f;
-    const struct { const char *file; int paths; float x, y, w, h; Rows picture; } cases[] = {
+    const Rows decoded1bit = {{0, 0, 255, 255, 255, 255, 0, 0}, {255, 255, 0, 0, 0, 0, 255, 255}};
+    const QString textNote = QStringLiteral("Text shown with Tj was left out: text is not imported from PDF files. "
+                                            "Convert the text to outlines in the program that made the file to "
+                                            "import it.");
+    const struct {
+        const char *file;
+        int paths;
+        float x, y, w, h;
+        Rows picture;
+        QStringList notes = {};
+        QColor colour = {};
+    } cases[] = {
         {"pdf-comment-after-obj.pdf", 1, 25.4f, 25.4f, 25.4f, 25.4f, {}},
         {"pdf-hex-blanks.pdf", 1, 25.4f, 25.4f, 25.4f, 25.4f, {}},
         {"pdf-comment-glued.pdf", 1, 25.4f, 25.4f, 25.4f, 12.7f, {}},
@@ -1058,6 +1080,19 @@ TEST_F(AiImport, ForeignFilesDrawWhatPopplerDraws)
         {"pdf-rotate-180.pdf", 2, 80 * pt, 40 * pt, 100 * pt, 40 * pt, {}},
         {"pdf-rotate-270.pdf", 2, 40 * pt, 20 * pt, 40 * pt, 100 * pt, {}},
         {"pdf-root-page.pdf", 1, 25.4f, 25.4f, 25.4f, 25.4f, {}},
+        // Rectangles (10, 10) 50 x 30 and (100, 50) 80 x 40 pt, one a stream.
+        {"pdf-contents-array.pdf", 2, 10 * pt, 10 * pt, 170 * pt, 80 * pt, {}},
+        // The form's corner doubled and moved to (110, 60)-(210, 110) pt; the page's line after
+        // it at (10, 10)-(30, 10), as neither the form's matrix nor its own "cm" leaks out.
+        {"pdf-form-matrix.pdf", 2, 10 * pt, 10 * pt, 200 * pt, 100 * pt, {}},
+        {"pdf-decode-1bit.pdf", 0, 25.4f, 25.4f, 25.4f, 12.7f, decoded1bit},
+        // Each level v of pdf-inline-gray.pdf's picture as 255 - v.
+        {"pdf-decode-gray.pdf", 0, 25.4f, 25.4f, 25.4f, 12.7f, {{239, 191, 127, 63}, {63, 127, 191, 239}}},
+        // A stencil mask: black where it paints in the fill colour, white where it does not.
+        {"pdf-decode-mask.pdf", 0, 25.4f, 25.4f, 25.4f, 12.7f, decoded1bit},
+        // The clip filled in the shading function's start colour.
+        {"pdf-shading-clip.pdf", 1, 25.4f, 25.4f, 25.4f, 12.7f, {}, {}, QColor(255, 0, 0)},
+        {"pdf-text-left-out.pdf", 1, 25.4f, 25.4f, 25.4f, 0.0f, {}, {textNote}},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.file);
@@ -1077,6 +1112,12 @@ TEST_F(AiImport, ForeignFilesDrawWhatPopplerDraws)
                 pictures << static_cast<BitmapShape *>(s);
         }
         EXPECT_EQ(paths, c.paths);
+        EXPECT_EQ(translator->importNotes, c.notes);
+        if (c.colour.isValid()) {
+            EXPECT_FALSE(translator->colorMap.colorGroups().isEmpty());
+            for (const ImportColorGroup &group : translator->colorMap.colorGroups())
+                EXPECT_EQ(QColor(group.red, group.green, group.blue), c.colour);
+        }
         const Rect2 box = result->boundingBox();
         EXPECT_NEAR(box.x, c.x, 1e-3);
         EXPECT_NEAR(box.y, c.y, 1e-3);
@@ -1101,6 +1142,96 @@ TEST_F(AiImport, ForeignFilesDrawWhatPopplerDraws)
     }
 }
 
+// A shading fills the clip it is painted in, in the colour its function starts with, however the
+// function and the colour space are written; a clip lasts until the "Q" that ends its state. What
+// is left out is said: a shading with no clip to fill (it would cover the page), and text unless
+// its rendering mode draws nothing (3 invisible, as over scanned pages, and 7 clip only).
+TEST_F(AiImport, ShadingsFillTheirClipAndWhatIsLeftOutIsSaid)
+{
+    const QString shNote = QStringLiteral("What the operator sh draws could not be imported and was left out.");
+    auto textNote = [](const char *ops) {
+        return QStringLiteral("Text shown with %1 was left out: text is not imported from PDF files. Convert the "
+                              "text to outlines in the program that made the file to import it.")
+            .arg(QLatin1String(ops));
+    };
+    const QByteArray clipped = "q 0 0 72 36 re W n /Sh0 sh Q";
+    const QByteArray exponential = "/Function << /FunctionType 2 /Domain [0 1] /C0 [0 1 0] /C1 [0 0 1] /N 1 >>";
+    const struct {
+        const char *name;
+        QByteArray content;
+        QByteArray shading;
+        int paths;
+        QColor colour;
+        QStringList notes;
+    } cases[] = {
+        {"exponential function in RGB", clipped, "/ShadingType 2 /ColorSpace /DeviceRGB " + exponential, 1,
+         QColor(0, 255, 0), {}},
+        {"stitching function in CMYK", clipped,
+         "/ShadingType 3 /ColorSpace /DeviceCMYK /Function << /FunctionType 3 /Domain [0 1] /Bounds [0.5] "
+         "/Encode [0 1 0 1] /Functions [<< /FunctionType 2 /C0 [0 1 1 0] /C1 [0 0 0 1] /N 1 >> "
+         "<< /FunctionType 2 /C0 [0 0 0 1] /C1 [0 0 0 0] /N 1 >>] >>",
+         1, QColor(255, 0, 0), {}},
+        {"one function a component in grey", clipped,
+         "/ShadingType 2 /ColorSpace /DeviceGray /Function [<< /FunctionType 2 /C0 [0.5] /C1 [1] /N 1 >>]", 1,
+         QColor(128, 128, 128), {}},
+        {"ICC profile of three components", clipped,
+         "/ShadingType 2 /ColorSpace [/ICCBased 6 0 R] " + exponential, 1, QColor(0, 255, 0), {}},
+        {"function of a kind not read", clipped,
+         "/ShadingType 2 /ColorSpace /DeviceRGB /Function << /FunctionType 4 /Domain [0 1] >>", 1,
+         QColor(0, 0, 0), {}},
+        {"a clip of two subpaths", "q 0 0 72 36 re 100 0 10 10 re W* n /Sh0 sh Q",
+         "/ShadingType 2 /ColorSpace /DeviceRGB " + exponential, 2, QColor(0, 255, 0), {}},
+        {"a clip that is filled too", "q 0 0 1 rg 0 0 72 36 re W f /Sh0 sh Q",
+         "/ShadingType 2 /ColorSpace /DeviceRGB " + exponential, 2, QColor(), {}},
+        {"no clip", "0 0 m 72 0 l S /Sh0 sh", "/ShadingType 2 /ColorSpace /DeviceRGB " + exponential, 1,
+         QColor(0, 0, 0), {shNote}},
+        {"the clip ended by Q", "q 0 0 72 36 re W n Q 0 0 m 72 0 l S /Sh0 sh",
+         "/ShadingType 2 /ColorSpace /DeviceRGB " + exponential, 1, QColor(0, 0, 0), {shNote}},
+        {"text on lines of its own", "0 0 m 72 0 l S\nBT\n/F1 9 Tf\n[(a) 20 (b)] TJ\n(c) '\nET", "", 1,
+         QColor(0, 0, 0), {textNote("TJ, '")}},
+        {"text on one line", "0 0 m 72 0 l S BT /F1 9 Tf 0 0 Td 1 2 (a) \" ET", "", 1, QColor(0, 0, 0),
+         {textNote("\"")}},
+        {"invisible text", "0 0 m 72 0 l S\nBT\n3 Tr\n(a) Tj\nET", "", 1, QColor(0, 0, 0), {}},
+        {"clipping text", "0 0 m 72 0 l S BT 7 Tr (a) Tj ET", "", 1, QColor(0, 0, 0), {}},
+        {"the invisible mode ended by Q", "0 0 m 72 0 l S q 3 Tr Q BT (a) Tj ET", "", 1, QColor(0, 0, 0),
+         {textNote("Tj")}},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        const QByteArray &content = c.content;
+        const QByteArray file = pdf({"<< /Type /Catalog /Pages 2 0 R >>", "<< /Type /Pages /Count 1 /Kids [3 0 R] >>",
+                                     "<< /Type /Page /Resources << /Shading << /Sh0 5 0 R >> >> /Contents 4 0 R >>",
+                                     stream(content), "<< " + c.shading + " >>",
+                                     stream(QByteArray(128, 'x'), " /N 3")});
+        if (!import(file)) {
+            ADD_FAILURE() << translator->nullMessage.toStdString();
+            continue;
+        }
+        const QVector<Shape *> leaves = static_cast<GroupShape *>(result.get())->leafShapes();
+        EXPECT_EQ(leaves.size(), c.paths);
+        EXPECT_EQ(translator->importNotes, c.notes);
+        if (!c.colour.isValid())
+            continue;
+        // The colour of the shading's fill, or of the stroke beside it.
+        const QVector<ImportColorGroup> &groups = translator->colorMap.colorGroups();
+        ASSERT_EQ(groups.size(), 1);
+        EXPECT_EQ(QColor(groups.first().red, groups.first().green, groups.first().blue), c.colour);
+        EXPECT_EQ(groups.first().shapes.size(), c.paths);
+    }
+    // The filled clip is the clip: the rectangle 0-72 x 0-36 pt.
+    ASSERT_TRUE(import(pdf({"<< /Type /Catalog /Pages 2 0 R >>", "<< /Type /Pages /Count 1 /Kids [3 0 R] >>",
+                            "<< /Type /Page /Resources << /Shading << /Sh0 5 0 R >> >> /Contents 4 0 R >>",
+                            stream(clipped), "<< /ShadingType 2 /ColorSpace /DeviceRGB " + exponential + " >>"})));
+    const Rect2 box = result->boundingBox();
+    EXPECT_NEAR(box.x, 0, 1e-3);
+    EXPECT_NEAR(box.y, 0, 1e-3);
+    EXPECT_NEAR(box.width, 25.4f, 1e-3);
+    EXPECT_NEAR(box.height, 12.7f, 1e-3);
+    const QVector<Shape *> leaves = static_cast<GroupShape *>(result.get())->leafShapes();
+    ASSERT_EQ(leaves.size(), 1);
+    EXPECT_EQ(static_cast<PathShape *>(leaves.first())->prims.size(), 4) << "a closed rectangle";
+}
+
 // A picture whose filter cannot be undone is left out with a note that names the filters, and
 // its bytes are never read as pixels (an unknown filter's data was once taken for grey levels);
 // a page that held nothing else is refused with that note as its reason.
@@ -1116,6 +1247,22 @@ TEST_F(AiImport, PicturesThatCannotBeReadAreSaid)
         {"an inline picture", line + "BI /W 2 /H 1 /CS /G /BPC 8 /F [/AHx /Zip] ID 7879> EI", "", 0,
          "ASCIIHexDecode, Zip"},
     };
+    // Samples of a kind not read (poppler draws them) went without a word.
+    const struct { const char *name; QByteArray content; QString note; } unread[] = {
+        {"grey of four bits", line + "/Im0 Do", "A picture in DeviceGray, 4 bits a component could not be read and "
+                                                "was left out."},
+        {"an inline RGB picture of 16 bits", line + "BI /W 2 /H 1 /CS /RGB /BPC 16 ID xyzxyzxyzxyz EI",
+         "A picture in DeviceRGB, 16 bits a component could not be read and was left out."},
+    };
+    for (const auto &c : unread) {
+        SCOPED_TRACE(c.name);
+        ASSERT_TRUE(import(pdf({"<< /Type /Catalog /Pages 2 0 R >>", "<< /Type /Pages /Count 1 /Kids [3 0 R] >>",
+                                "<< /Type /Page /Resources << /XObject << /Im0 5 0 R >> >> /Contents 4 0 R >>",
+                                stream(c.content),
+                                stream("x", " /Subtype /Image /Width 2 /Height 1 /ColorSpace /DeviceGray "
+                                            "/BitsPerComponent 4")})));
+        EXPECT_EQ(translator->importNotes, QStringList{c.note});
+    }
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);
         const QByteArray image = c.image.contains("Hex") ? QByteArray("ffd87879>") : QByteArray("xy");

@@ -504,6 +504,42 @@ TEST_F(SvgImport, RectanglesAndEllipsesKeepTheirKindAndPlacement)
     EXPECT_EQ(circle->transform.map(Point2(0, 0)), Point2(20, -20));
 }
 
+// Radii take their units as other lengths do: SVG's absolute units are CSS ones, 96 user units
+// an inch whatever the viewBox (on this page of a millimetre a user unit, 1cm is 37.80 mm), and a
+// percentage is one of the 1000 x 1000 viewport. An ellipse radius with a unit was read as 0 and
+// the ellipse left out; a corner radius of 2mm came in as 2 user units.
+TEST_F(SvgImport, RadiiTakeTheirUnits)
+{
+    const float cm = 96 / 2.54f;
+    const int Rect = Shape::Kind_Rect, Ellipse = Shape::Kind_Ellipse;
+    const struct
+    {
+        const char *element;
+        int kind;
+        float rx, ry; // the ellipse's radii, or the rectangle's corner radius in both
+    } cases[] = {
+        {"<ellipse rx=\"1cm\" ry=\"0.5in\"/>", Ellipse, cm, 48},
+        {"<ellipse rx=\"36pt\" ry=\"3mm\"/>", Ellipse, 48, 0.3f * cm}, // 36 pt is half an inch
+        {"<ellipse rx=\"1%\" ry=\"2%\"/>", Ellipse, 10, 20},
+        {"<circle r=\"0.5cm\"/>", Ellipse, 0.5f * cm, 0.5f * cm},
+        {"<rect width=\"100\" height=\"80\" rx=\"0.5cm\"/>", Rect, 0.5f * cm, 0.5f * cm}, // ry follows rx
+        {"<rect width=\"100\" height=\"80\" rx=\"2mm\" ry=\"0.4cm\"/>", Rect, 0.3f * cm, 0.3f * cm}, // the mean
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.element);
+        auto tree = import(doc("", QByteArray("<g fill=\"red\">") + c.element + "</g>"));
+        ASSERT_TRUE(tree);
+        Shape *s = static_cast<GroupShape *>(tree.get())->firstChild();
+        ASSERT_EQ(s->type(), c.kind);
+        const Point2 radii = c.kind == Rect ? Point2(static_cast<RectShape *>(s)->cornerRadius,
+                                                     static_cast<RectShape *>(s)->cornerRadius)
+                                            : Point2(static_cast<EllipseShape *>(s)->radiusX,
+                                                     static_cast<EllipseShape *>(s)->radiusY);
+        EXPECT_NEAR(radii.x, c.rx, 1e-3);
+        EXPECT_NEAR(radii.y, c.ry, 1e-3);
+    }
+}
+
 TEST_F(SvgImport, PolylinesEndingOnTheirStartCloseOnVertexZero)
 {
     struct Case { const char *element; int verts; bool closed; };

@@ -81,6 +81,30 @@ TEST(GrblStatusReports, StoredOffsetAppliesToLaterMachineReports)
     EXPECT_FLOAT_EQ(groups[8], 10.0f); // work X
 }
 
+// The state word tells whether the head has work ahead; a report without one, or an alarm,
+// tells of none.
+TEST(GrblStatusReports, RunJogHoldDoorAndHomeReportMotion)
+{
+    const struct
+    {
+        const char *report;
+        bool motion;
+    } rows[] = {
+        {"<Idle|MPos:1,2,3|FS:0,0>", false}, {"<Run|MPos:1,2,3|Bf:14,128>", true},
+        {"<Jog|WPos:1,2,3>", true},          {"<Hold:0|MPos:1,2,3>", true},
+        {"<Home|MPos:0,0,0>", true},          {"<Idle,MPos:1,2,3,WPos:1,2,3>", false},
+        {"<Run,MPos:1,2,3>", true},           {"<MPos:1,2,3>", false},
+        {"<Alarm|MPos:1,2,3>", false},        {"<Door:1|MPos:1,2,3>", true},
+        {"<|MPos:1,2,3>", false},             {"X:1.00 Y:2.00", false},
+    };
+    Protocol_GRBL grbl;
+    Protocol_GCode_Thread_Grbl thread(&grbl);
+    for (const auto &row : rows) {
+        thread.ParseStatusReport(row.report);
+        EXPECT_EQ(grbl.ReportsMotion(), row.motion) << row.report;
+    }
+}
+
 TEST(GrblStatusReports, PositionFieldParser)
 {
     float out[4] = {-1, -1, -1, -1};

@@ -146,6 +146,10 @@ protected:
     // is consumed), and a line after it was recorded (true: answered, nothing more is sent).
     virtual bool takeByte(unsigned char) { return false; }
     virtual bool answerLine(const QByteArray &) { return false; }
+    // A subclass that holds back the answer of a line: no further line is taken meanwhile
+    // (bytes still are read), and poll runs at every turn of the loop to send it in time.
+    virtual bool takesLines() { return true; }
+    virtual void poll() {}
 
     void reply(const QByteArray &bytes)
     {
@@ -339,7 +343,7 @@ private:
         while (running) {
             pollfd p{fd, POLLIN, 0};
             // With a whole line waiting there is no reason to wait for more bytes.
-            const int wait = (!held && !okPending && rx.contains('\n')) ? 0 : 1;
+            const int wait = (!held && !okPending && takesLines() && rx.contains('\n')) ? 0 : 1;
             if (::poll(&p, 1, wait) > 0 && (p.revents & POLLIN)) {
                 const ssize_t n = ::read(fd, buf, sizeof buf);
                 for (ssize_t i = 0; i < n; ++i)
@@ -349,7 +353,8 @@ private:
                 okPending = false;
                 reply("ok\r\n");
             }
-            if (!held && !okPending)
+            poll();
+            if (!held && !okPending && takesLines())
                 processOne();
             else
                 fedSince = {}; // a hold is no work

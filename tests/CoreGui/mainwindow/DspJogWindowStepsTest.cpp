@@ -10,6 +10,7 @@
 #include "FrameContinuous.h"
 #include "JobRoad.h"
 #include "NextModal.h"
+#include "PressAtReading.h"
 
 #include "DspKeyTable.h"
 #include "DspNumbers.h"
@@ -33,6 +34,8 @@
 #include <QElapsedTimer>
 #include <QLabel>
 #include <QPushButton>
+
+#include <cmath>
 
 #include <functional>
 #include <memory>
@@ -143,8 +146,12 @@ QVector<QByteArray> commandsIn(const QVector<QByteArray> &plain, const QByteArra
 class RuidaController : public JogController
 {
 public:
-    RuidaController()
+    // With a head, the controller runs the moves it takes on it, and reports its place and,
+    // while it moves, the framing bit.
+    explicit RuidaController(PlayedHead *head = nullptr)
     {
+        if (head)
+            peer.onPayload = [this, head](const QByteArray &payload) { play(*head, payload); };
         peer.setMemory(0x057E, 0x65000000);
         peer.setMemory(0x0026, 600000);
         peer.setMemory(0x0036, 400000);
@@ -174,6 +181,32 @@ public:
     }
 
     RuidaTestPeer peer{0, 0x88};
+
+private:
+    static constexpr double RapidMmS = 200.0; // a move at speed 0
+    void play(PlayedHead &head, const QByteArray &payload)
+    {
+        const auto b = [&payload](int i) { return i < payload.size() ? uint8_t(payload.at(i)) : 0; };
+        qint32 x = 0, y = 0;
+        if (b(0) == 0xC9 && b(1) == 0x02 && dspDecodeNumber35(payload, 2, x)) {
+            speedMmS = x / 1000.0;
+        } else if (b(0) == 0xD9 && b(1) == 0x10 && b(2) == 0x00 && dspDecodeNumber35(payload, 3, x)
+                   && dspDecodeNumber35(payload, 8, y)) {
+            head.moveTo(x / 1000.0, y / 1000.0, speedMmS > 0.0 ? speedMmS : RapidMmS);
+        } else if (b(0) == 0xC6 && b(1) == 0x01) {
+            head.passBegins(); // the frame's powers open each pass
+        } else if (payload.size() == 4 && b(0) == 0xDA && b(1) == 0x00) {
+            // A read of X is a reading of the head: Y, read next, tells the same place.
+            const bool reading = ((b(2) << 8) | b(3)) == 0x0421;
+            const PlayedHead::Place p = reading ? head.read() : head.now();
+            if (reading) {
+                peer.setMemory(0x0421, qint32(std::lround(p.x * 1000.0)));
+                peer.setMemory(0x0431, qint32(std::lround(p.y * 1000.0)));
+            }
+            peer.setMemory(0x0400, p.moving ? 1 << 17 : 0);
+        }
+    }
+    double speedMmS = 0.0;
 };
 
 class TrocenController : public JogController
@@ -562,4 +595,51 @@ TEST_F(DspJogWindow, ContinuousFramingBeyondTheBedAsksOncePerFraming)
     }
     EXPECT_TRUE(script.unexpected().isEmpty());
     ProtocolPrompter::Install(nullptr);
+}
+
+// "Framing" on a Ruida whose head runs the frame at the frame speed: OK pressed as the head comes
+// to rest (at the first or second reading that finds it there, within about 0.3 s) starts no
+// further pass, where one more whole pass followed before; OK pressed while a pass is traced lets
+// that pass end and starts none after it. Checked at the controller: the passes it was given
+// and the moves still ahead of the head when OK was pressed.
+TEST_F(DspJogWindow, ContinuousFramingEndsAtOKAtRestOrWhileMoving)
+{
+    auto *rect = new RectShape(20.0f, 10.0f);
+    rect->cutSetting = layerCutSetting(1, false);
+    rect->translate(Point2(106.0f, 49.0f));
+    CurrentDocument->addShape(rect, true);
+    PlayedHead head(100.0, 50.0);
+    Dialect played = dialects[0];
+    played.make = [&head] { return std::unique_ptr<JogController>(new RuidaController(&head)); };
+    choose(played);
+    if (HasFatalFailure())
+        return;
+    frameContinuouslyFrom(JobRoad::AbsoluteCoords);
+    if (HasFatalFailure())
+        return;
+    const PressMoment moments[] = {
+        {"at the first reading at rest", 2, PressMoment::FirstAtRest},
+        {"as two readings at rest agree", 2, PressMoment::SettledAtRest},
+        {"while the pass is traced", 2, PressMoment::Moving, 2},
+    };
+    for (const PressMoment &m : moments) {
+        SCOPED_TRACE(m.name);
+        std::shared_ptr<PressAtReading::Seen> seen;
+        onNextModal<FrameContinuous>([&](FrameContinuous *dialog) {
+            seen = PressAtReading::arm(head, m, dialog->findChild<QDialogButtonBox *>(QStringLiteral("buttonBox"))
+                                                      ->button(QDialogButtonBox::Ok));
+            if (!waitFor([&] { return !dialog->isVisible(); }, 30000))
+                clickOK(dialog);
+        });
+        QTest::mouseClick(child<QPushButton>("pbFrame"), Qt::LeftButton);
+        head.setOnReading({});
+        ASSERT_TRUE(seen && seen->pressed);
+        ASSERT_TRUE(waitFor([&] { return !head.now().moving; }, 10000));
+        EXPECT_EQ(head.passes(), seen->passes) << "no pass after OK";
+        if (m.atRest())
+            EXPECT_EQ(seen->movesAhead, 0) << "nothing queued behind the rest";
+        // 6 moves a pass, the first one's approach included.
+        EXPECT_LE(head.mostMovesAhead(), 6) << "no pass queued behind one traced";
+    }
+    controller.reset();
 }

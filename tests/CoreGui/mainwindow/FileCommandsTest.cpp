@@ -8,6 +8,7 @@
 #include "CommandPort.h"
 #include "AITranslator.h"
 #include "DialogScript.h"
+#include "FileSizeCap.h"
 #include "FirstShow.h"
 #include "ForeignSender.h"
 #include "GroupShape.h"
@@ -60,10 +61,8 @@
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <unistd.h>
-#include <csignal>
 #include <functional>
 #include <stdexcept>
-#include <sys/resource.h>
 
 void PrintTo(const QString &text, std::ostream *out)
 {
@@ -107,29 +106,6 @@ int topLevelCount(const ProjectDocument *doc)
         ++n;
     return n;
 }
-
-// Lets writes past a byte count fail (EFBIG) while it lives: a writer that fails half-way.
-class FileSizeLimit
-{
-public:
-    explicit FileSizeLimit(rlim_t bytes)
-    {
-        m_signal = std::signal(SIGXFSZ, SIG_IGN);
-        getrlimit(RLIMIT_FSIZE, &m_old);
-        rlimit lower = m_old;
-        lower.rlim_cur = bytes;
-        setrlimit(RLIMIT_FSIZE, &lower);
-    }
-    ~FileSizeLimit()
-    {
-        setrlimit(RLIMIT_FSIZE, &m_old);
-        std::signal(SIGXFSZ, m_signal);
-    }
-
-private:
-    rlimit m_old{};
-    void (*m_signal)(int) = nullptr;
-};
 
 class FileCommands : public testing::Test
 {
@@ -256,7 +232,7 @@ TEST_F(FileCommands, AWriteThatFailsHalfWayLeavesTheOldFileByteForByte)
 
     addSquares(2000);
     {
-        FileSizeLimit limit(rlim_t(good.size()) + 4096);
+        FileSizeCap limit(rlim_t(good.size()) + 4096);
         script.answerMessage(true);
         // The user's Save, from the window's action.
         QAction *save = window.findChild<QAction *>(QStringLiteral("action_Save"));
@@ -838,7 +814,7 @@ TEST(AutoSave, AFailedCopyKeepsThePreviousFilesAndSaysSo)
     for (int k = 0; k < 2000; ++k)
         rig.doc.addShape(new RectShape(4, 4), true);
     {
-        FileSizeLimit limit(rlim_t(copy.size()) + 4096);
+        FileSizeCap limit(rlim_t(copy.size()) + 4096);
         rig.saver->autoSave();
         rig.saver->waitForWrite();
     }
@@ -861,7 +837,7 @@ TEST(AutoSave, ACopyNowIsOnDiskWhenItAnswersTrue)
     for (int k = 0; k < 2000; ++k)
         rig.doc.addShape(new RectShape(4, 4), true);
     {
-        FileSizeLimit limit(rlim_t(QFileInfo(rig.copyPath()).size()) + 4096);
+        FileSizeCap limit(rlim_t(QFileInfo(rig.copyPath()).size()) + 4096);
         EXPECT_FALSE(rig.saver->writeCopyNow()) << "a copy that did not fit is no restore copy";
     }
     rig.doc.modified = false;

@@ -444,54 +444,91 @@ TEST_F(FileWindowSteps, ImportWithShiftHeldKeepsTheFilesCoordinates)
     }
 }
 
-// PDF files through the window's Import, Shift held so that the file's own coordinates stay: a
-// page that /Rotate turns 90 degrees comes in as poppler shows it (the L of the fixture at
-// x 20-60, y 80-180 pt; it came in unturned), and a page whose only content is a Flate inline
-// picture gives that picture (it was refused as holding no vector content). Both fixtures and
-// their poppler checks are described in tests/CoreGui/formats/data/foreign/README.md.
-TEST_F(FileWindowSteps, PdfPagesAndInlinePicturesImportAsPopplerDrawsThem)
+// PDF files through the window's Import, Shift held so that the file's own coordinates stay, each
+// as poppler draws it: a page that /Rotate turns 90 degrees (the L of the fixture at x 20-60,
+// y 80-180 pt; it came in unturned); a page whose only content is a Flate inline picture (it was
+// refused as holding no vector content); a page of two content streams, the first ending on "S"
+// (the second's rectangle was lost); a form with a /Matrix (drawn unmoved and at its own size);
+// a one-bit picture with /Decode [1 0] (came in inverted); a shading inside a clip (left
+// nothing); text, which is left out with the window's word for it. The fixtures and their poppler
+// checks are described in tests/CoreGui/formats/data/foreign/README.md.
+TEST_F(FileWindowSteps, PdfPagesImportAsPopplerDrawsThem)
 {
     GlobalPrefs->groupImportedShapes = false;
     const QString folder = QStringLiteral(ZT_MAINWINDOW_SOURCE_DIR "/../../tests/CoreGui/formats/data/foreign/");
     const float pt = 0.35277778f;
-    KeyboardModifiers::hold(Qt::ShiftModifier);
-    script.answerFiles({folder + QStringLiteral("pdf-rotate-90-inherited.pdf")});
-    trigger("actionImport");
-    KeyboardModifiers::release();
-    ASSERT_EQ(CurrentDocument->shapeCount(), 2);
-    Rect2 box = CurrentDocument->firstShape()->boundingBox();
-    for (Shape *s = CurrentDocument->firstShape(); s; s = static_cast<Shape *>(s->next)) {
-        EXPECT_EQ(s->type(), int(Shape::Kind_Path));
-        box.include(s->boundingBox());
+    using Rows = QVector<QVector<int>>;
+    const struct {
+        const char *file;
+        int shapes; // nested ones counted
+        int kind;
+        float x, y, w, h;
+        Rows picture;
+        QString notice;
+    } cases[] = {
+        {"pdf-rotate-90-inherited.pdf", 2, Shape::Kind_Path, 20 * pt, 80 * pt, 40 * pt, 100 * pt, {}, {}},
+        // Kept bottom row first; poppler's rows from the top are 16 64 128 192 / 192 128 64 16.
+        {"pdf-inline-flate.pdf", 1, Shape::Kind_Bitmap, 25.4f, 25.4f, 25.4f, 12.7f,
+         {{16, 64, 128, 192}, {192, 128, 64, 16}}, {}},
+        {"pdf-contents-array.pdf", 2, Shape::Kind_Path, 10 * pt, 10 * pt, 170 * pt, 80 * pt, {}, {}},
+        // The form's group of its corner, and the page's line after it.
+        {"pdf-form-matrix.pdf", 3, -1, 10 * pt, 10 * pt, 200 * pt, 100 * pt, {}, {}},
+        {"pdf-decode-1bit.pdf", 1, Shape::Kind_Bitmap, 25.4f, 25.4f, 25.4f, 12.7f,
+         {{0, 0, 255, 255, 255, 255, 0, 0}, {255, 255, 0, 0, 0, 0, 255, 255}}, {}},
+        {"pdf-shading-clip.pdf", 1, Shape::Kind_Path, 25.4f, 25.4f, 25.4f, 12.7f, {}, {}},
+        {"pdf-text-left-out.pdf", 1, Shape::Kind_Path, 25.4f, 25.4f, 25.4f, 0.0f, {},
+         QStringLiteral("Text shown with Tj was left out")},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.file);
+        const int before = CurrentDocument->shapeCount();
+        int topLevelBefore = 0;
+        for (Shape *s = CurrentDocument->firstShape(); s; s = static_cast<Shape *>(s->next))
+            ++topLevelBefore;
+        const int asked = script.questions().size();
+        const QString file = folder + QString::fromLatin1(c.file);
+        KeyboardModifiers::hold(Qt::ShiftModifier);
+        script.answerFiles({file});
+        trigger("actionImport");
+        KeyboardModifiers::release();
+        ASSERT_EQ(CurrentDocument->shapeCount(), before + c.shapes);
+        // The top-level shapes after those that were there.
+        QVector<Shape *> added;
+        for (Shape *s = CurrentDocument->firstShape(); s; s = static_cast<Shape *>(s->next))
+            added << s;
+        added = added.mid(topLevelBefore);
+        Rect2 box = added.first()->boundingBox();
+        for (Shape *s : added) {
+            if (c.kind >= 0)
+                EXPECT_EQ(s->type(), c.kind);
+            box.include(s->boundingBox());
+        }
+        EXPECT_NEAR(box.x, c.x, 1e-3);
+        EXPECT_NEAR(box.y, c.y, 1e-3);
+        EXPECT_NEAR(box.width, c.w, 1e-3);
+        EXPECT_NEAR(box.height, c.h, 1e-3);
+        if (!c.picture.isEmpty()) {
+            ASSERT_EQ(added.first()->type(), int(Shape::Kind_Bitmap));
+            auto *picture = static_cast<BitmapShape *>(added.first());
+            ASSERT_TRUE(picture->sourceImage);
+            const QImage img = picture->sourceImage->mirrored(false, true);
+            ASSERT_EQ(img.height(), c.picture.size());
+            for (int y = 0; y < img.height(); ++y) {
+                QVector<int> row;
+                for (int x = 0; x < img.width(); ++x)
+                    row << qGray(img.pixel(x, y));
+                EXPECT_EQ(row, c.picture.at(y)) << "row " << y;
+            }
+        }
+        if (c.notice.isEmpty()) {
+            EXPECT_EQ(script.questions().size(), asked + 1) << "the file dialog alone";
+            continue;
+        }
+        ASSERT_EQ(script.questions().size(), asked + 2) << "the file dialog and the notice";
+        const DialogScript::Question &said = script.questions().last();
+        EXPECT_EQ(said.title, QStringLiteral("Imported in part"));
+        EXPECT_TRUE(said.text.contains(c.notice)) << said.text.toStdString();
     }
-    EXPECT_NEAR(box.x, 20 * pt, 1e-3);
-    EXPECT_NEAR(box.y, 80 * pt, 1e-3);
-    EXPECT_NEAR(box.width, 40 * pt, 1e-3);
-    EXPECT_NEAR(box.height, 100 * pt, 1e-3);
-
-    KeyboardModifiers::hold(Qt::ShiftModifier);
-    script.answerFiles({folder + QStringLiteral("pdf-inline-flate.pdf")});
-    trigger("actionImport");
-    KeyboardModifiers::release();
-    ASSERT_EQ(CurrentDocument->shapeCount(), 3);
-    Shape *last = nullptr;
-    for (Shape *s = CurrentDocument->firstShape(); s; s = static_cast<Shape *>(s->next))
-        last = s;
-    ASSERT_EQ(last->type(), int(Shape::Kind_Bitmap));
-    const Rect2 b = last->boundingBox();
-    EXPECT_NEAR(b.x, 25.4f, 1e-3);
-    EXPECT_NEAR(b.y, 25.4f, 1e-3);
-    EXPECT_NEAR(b.width, 25.4f, 1e-3);
-    EXPECT_NEAR(b.height, 12.7f, 1e-3);
-    auto *picture = static_cast<BitmapShape *>(last);
-    ASSERT_TRUE(picture->sourceImage);
-    // Kept bottom row first; poppler's rows from the top are 16 64 128 192 / 192 128 64 16.
-    const QImage img = picture->sourceImage->mirrored(false, true);
-    ASSERT_EQ(img.size(), QSize(4, 2));
-    const int rows[2][4] = {{16, 64, 128, 192}, {192, 128, 64, 16}};
-    for (int y = 0; y < 2; ++y)
-        for (int x = 0; x < 4; ++x)
-            EXPECT_EQ(qGray(img.pixel(x, y)), rows[y][x]) << x << ", " << y;
 }
 
 // SVG and DXF files through the window's Import, Shift held so that the file's own coordinates
@@ -904,8 +941,8 @@ TEST_F(FileWindowSteps, AnUntitledProjectIsCopiedOnTheAutoSaveTick)
     GlobalPrefs->autoSaveSeconds = seconds;
 }
 
-// Open through the File menu. A file that is missing, or of a newer version the user declines,
-// leaves the open design as it was (its shapes and its name: an empty project in its place would
+// Open through the File menu. A file that is missing, that the reader refuses, or of a newer
+// version the user declines, leaves the open design as it was (its shapes and its name: an empty project in its place would
 // drop the user's design over a file that never opened). A project that opens is named by its
 // file, remembered, unmodified, and says how long it took; one with warnings shows them.
 TEST_F(FileWindowSteps, OpenReadsTheProjectOrSaysWhyAndKeepsTheDesign)
@@ -927,6 +964,7 @@ TEST_F(FileWindowSteps, OpenReadsTheProjectOrSaysWhyAndKeepsTheDesign)
                                  "<Shape Type=\"Bitmap\" W=\"10\" H=\"10\" Data=\"bm90IGFuIGltYWdl\"/>\n"
                                  "</ZentrelProject>\n");
     const QString missing = path(QStringLiteral("gone.ztrl2"));
+    const QString other = writeFile(QStringLiteral("other.ztrl2"), "<?xml version=\"1.0\"?>\n<Other/>\n");
     const struct
     {
         const char *name;
@@ -938,6 +976,10 @@ TEST_F(FileWindowSteps, OpenReadsTheProjectOrSaysWhyAndKeepsTheDesign)
         int shapes;
     } rows[] = {
         {"missing", missing, -1, "Project not found", "The file '%1' could not be found", false, 1},
+        // The reader's reason: an empty project in place of the design would say nothing.
+        {"refused by the reader", other, -1, "Open failed",
+         "The project '%1' could not be opened.\nThe file is not a Zentrel project (its content is \"Other\").", false,
+         1},
         {"newer, declined", newer, 0, "Project created with newer version",
          "This file was saved with a newer version of Zentrel (99.0.0).\nIt may not load correctly and resaving it "
          "could cause data loss.\nContinue?",

@@ -225,6 +225,38 @@ TEST_F(FilesDockWindow, DockDrivesTheControllersStoredFiles)
 
 
 
+// Delete and Backspace in the file list ask as the Delete button does, and never reach the design:
+// they once fell through to the window and deleted the design's selection instead.
+TEST_F(FilesDockWindow, DeleteKeysInTheFileListAskForTheFileAndLeaveTheDesign)
+{
+    chooseRuida();
+    ASSERT_NE(CurrentProtocol, nullptr);
+    button("pbRefresh")->click();
+    ASSERT_EQ(column(1), (QStringList{"A.RD", "JOB2", "JOB3"}));
+    window->resize(1200, 800);
+    window->show();
+    window->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(window.get()));
+    SetCurrentSelection({addRect(1)});
+    for (Qt::Key key : {Qt::Key_Delete, Qt::Key_Backspace}) {
+        SCOPED_TRACE(key == Qt::Key_Delete ? "Delete" : "Backspace");
+        dock()->show();
+        dock()->raise();
+        files()->setFocus(Qt::TabFocusReason);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return QApplication::focusWidget() == files(); }, 5000));
+        selectRows({1});
+        const int asked = script.questions().size();
+        const int mark = peer.payloads().size();
+        script.answerMessage(false);
+        QTest::keyClick(files(), key);
+        ASSERT_EQ(script.questions().size(), asked + 1);
+        EXPECT_EQ(script.questions().last().text, QLatin1String("Are you sure you want to delete 'JOB2'?"));
+        EXPECT_TRUE(fileCommandsSince(mark).isEmpty()) << "No keeps the files";
+        EXPECT_EQ(CurrentDocument->shapeCount(), 1) << "the design keeps its shape";
+        EXPECT_EQ(CurrentSelection->count(), 1);
+    }
+}
+
 // A listing that fails (the controller stops answering) leaves the rows shown before.
 TEST_F(FilesDockWindow, FailedListingKeepsTheRowsOnScreen)
 {

@@ -4,6 +4,7 @@
 #include "HotKeyManager.h"
 
 #include "DialogScript.h"
+#include "FileSizeCap.h"
 
 #include <QAction>
 #include <QDialogButtonBox>
@@ -152,6 +153,28 @@ TEST_F(HotKeyEditorTest, AFailedSaveIsReported)
     EXPECT_TRUE(editor.findChild<QLabel *>(QStringLiteral("lblStatus"))->text().startsWith(
         QStringLiteral("The hotkeys could not be saved")));
     ASSERT_EQ(script.questions().size(), 1);
+
+    // A disk that fills while the file is written: the short write is reported too and the
+    // earlier file keeps its bytes (a cut-off file would not parse at the next start).
+    const QByteArray before = "{\n}\n";
+    {
+        QFile f(savePath);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(before);
+    }
+    HotKeyEditor full;
+    full.setSavePath(savePath);
+    {
+        FileSizeCap cap(8);
+        ASSERT_TRUE(cap.isSet());
+        ok(full);
+    }
+    EXPECT_TRUE(full.findChild<QLabel *>(QStringLiteral("lblStatus"))->text().startsWith(
+        QStringLiteral("The hotkeys could not be saved")));
+    EXPECT_EQ(script.questions().size(), 2);
+    QFile f(savePath);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    EXPECT_EQ(f.readAll(), before);
 }
 
 TEST_F(HotKeyEditorTest, FilesApplyKnownNamesOnly)

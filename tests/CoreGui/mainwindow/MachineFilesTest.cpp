@@ -1,6 +1,7 @@
 #include "DeviceProfile.h"
 #include "DialogScript.h"
 #include "FakeJobProtocol.h"
+#include "FileSizeCap.h"
 #include "MachineFiles.h"
 
 #include <QDir>
@@ -76,6 +77,36 @@ TEST(MachineFiles, FailedWriteLeavesNoFile)
     EXPECT_FALSE(error.isEmpty());
     EXPECT_FALSE(QFile::exists(missing));
 
+}
+
+// A disk that fills during the write: the second of two chunks goes out in part only (the file
+// may grow to 300 KiB of the 400 KiB job). Each chunk's write is checked, so the save fails, and the
+// file already there keeps its bytes with nothing left beside it; unchecked, the short write went
+// unseen and the cut-off job replaced it as if saved.
+TEST(MachineFiles, AWriteCutShortKeepsTheOldFile)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("job.nc"));
+    const QByteArray old = "; the job saved before\n";
+    {
+        QFile f(path);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(old);
+    }
+    const QByteArray bytes(400 * 1024, 'G');
+    QString error;
+    bool written = true;
+    {
+        FileSizeCap cap(300 * 1024);
+        ASSERT_TRUE(cap.isSet());
+        written = MachineFiles::writeJobFile(path, bytes, nullptr, &error);
+    }
+    EXPECT_FALSE(written);
+    EXPECT_FALSE(error.isEmpty());
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    EXPECT_EQ(f.readAll(), old);
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList{QStringLiteral("job.nc")});
 }
 
 TEST(MachineFiles, SaveAsksForTheFileAndRemembersTheDevicesChoice)

@@ -165,7 +165,8 @@ TEST(MainWindowForm, CanvasProperties)
     }
     EXPECT_EQ(ew->font().pointSize(), 10);
     EXPECT_TRUE(ew->hasMouseTracking());
-    EXPECT_EQ(ew->focusPolicy(), Qt::ClickFocus);
+    // Tab reaches the canvas too: with a click alone the keyboard could never nudge a selection.
+    EXPECT_EQ(ew->focusPolicy(), Qt::StrongFocus);
     EXPECT_EQ(ew->contextMenuPolicy(), Qt::CustomContextMenu);
     EXPECT_TRUE(ew->autoFillBackground());
     EXPECT_EQ(f.ui.menuBar->geometry(), QRect(0, 0, 1722, 21));

@@ -290,9 +290,10 @@ TEST_F(WindowStepsTest, DeleteKeysActOnTheSelectionUnlessABoxTakesTheText)
     }
 }
 
-// The arrows nudge the selection and Escape deselects it, keys only, also while the focus is not
-// on the canvas; an arrow the cut-layer list steps with, or lets pass at its last row, stays the
-// list's, and a box that takes text keeps Escape.
+// The arrows nudge the selection, keys only, also while the focus is not on the canvas, and Escape
+// with no focus deselects it; an arrow the cut-layer list steps with, or lets pass at its last row,
+// stays the list's, Escape there gives the canvas the keys and keeps the selection, and a box that
+// takes text keeps Escape.
 TEST_F(WindowStepsTest, ArrowsAndEscapeActOnTheSelectionUnlessTheFocusUsesThem)
 {
     window->resize(1200, 800);
@@ -312,7 +313,7 @@ TEST_F(WindowStepsTest, ArrowsAndEscapeActOnTheSelectionUnlessTheFocusUsesThem)
         {nullptr, Qt::Key_Up, 0.0f, 3.0f, true},
         {"ewEdit", Qt::Key_Left, -3.0f, 0.0f, true},
         {"tvCutSettings", Qt::Key_Down, 0.0f, 0.0f, true}, // after End: past the list's last row
-        {"tvCutSettings", Qt::Key_Escape, 0.0f, 0.0f, false},
+        {"tvCutSettings", Qt::Key_Escape, 0.0f, 0.0f, true},
         {nullptr, Qt::Key_Escape, 0.0f, 0.0f, false},
         {"sbCurrent", Qt::Key_Escape, 0.0f, 0.0f, true},
     };

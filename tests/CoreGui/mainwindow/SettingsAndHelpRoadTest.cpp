@@ -1,6 +1,12 @@
-// The settings dialog, help and messages from the window: what OK and Cancel keep, the help
-// pages and links, support data and the message line's colours.
+// The settings dialog, help and messages from the window: what OK and Cancel keep, the hot key
+// editor's save, the help pages and links, support data and the message line's colours.
 #include "WindowStepsFixture.h"
+
+#include "AppFolders.h"
+#include "HotKeyEditor.h"
+
+#include <QFileInfo>
+#include <QJsonDocument>
 
 // What the Settings dialog changed reaches the window once it is closed with OK: the arrange bar
 // of the new mode, the restart notice of a camera change, palette buttons redrawn with or without
@@ -314,6 +320,44 @@ TEST_F(WindowStepsTest, SupportDataAndBundleImportFromTheHelpAndFileMenus)
     EXPECT_EQ(script.lastFilters, QStringList{QStringLiteral("Zentrel Bundle (*.ztzip *.ztvendor)")});
     EXPECT_EQ(script.lastFolder, DocumentsDir());
     EXPECT_TRUE(script.unexpected().isEmpty());
+}
+
+// Edit Hotkeys › OK writes "hotkeys.json" in the preferences folder; when it cannot (here a
+// folder holds the name) a box over the window gives the reason and nothing replaces the file.
+// Without a word the shortcuts looked saved and were gone at the next start.
+TEST_F(WindowStepsTest, EditHotkeysSaysWhenItsFileCannotBeSaved)
+{
+    ASSERT_NO_FATAL_FAILURE(showWindow());
+    const QString file = CachedPrefsDir() + QStringLiteral("/hotkeys.json");
+    const auto runEditor = [&] {
+        bool seen = false;
+        onNextModal<HotKeyEditor>([&](HotKeyEditor *editor) {
+            seen = true;
+            auto *box = editor->findChild<QDialogButtonBox *>(QStringLiteral("buttonBox"));
+            QTest::mouseClick(box->button(QDialogButtonBox::Ok), Qt::LeftButton);
+        });
+        action("actionEdit_Hotkeys")->trigger();
+        EXPECT_TRUE(seen) << "no hot key editor";
+    };
+    QFile::remove(file);
+    ASSERT_TRUE(QDir().mkpath(file));
+    const int asked = script.questions().size();
+    runEditor();
+    EXPECT_TRUE(QFileInfo(file).isDir());
+    ASSERT_TRUE(QDir(file).removeRecursively());
+    ASSERT_EQ(script.questions().size(), asked + 1);
+    const QString prefix = QStringLiteral("The hotkeys could not be saved: ");
+    EXPECT_EQ(script.questions().last().title, QStringLiteral("Hotkey Editor"));
+    EXPECT_TRUE(script.questions().last().text.startsWith(prefix)) << script.questions().last().text.toStdString();
+    EXPECT_GT(script.questions().last().text.size(), prefix.size()) << "the reason follows";
+
+    runEditor();
+    EXPECT_EQ(script.questions().size(), asked + 1) << "a save that works says nothing";
+    QFile saved(file);
+    ASSERT_TRUE(saved.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(QJsonDocument::fromJson(saved.readAll()).isObject());
+    saved.close();
+    QFile::remove(file);
 }
 
 // Each help link opens its one address, where the preferences keep it.

@@ -1,37 +1,22 @@
 // The window's size and what opens over what, as the user meets them: every dialog the window
 // opens fits a laptop's screen, the preview a dialog asks for opens over that dialog,
 // and the right dock keeps the tab the user had.
-#include "DeviceWindowFixture.h"
+#include "EveryDialogFixture.h"
 
 #include "DevicesDialog.h"
 
-#include "FakeJobProtocol.h"
+#include "DialogSurvey.h"
 #include "MaterialTest_Galvo.h"
 #include "NextModal.h"
 #include "PreviewDialog.h"
-#include "ProtocolDescriptor.h"
-#include "UndoImportShape.h"
 #include "UrlRecorder.h"
 
-#include "CutLibrary.h"
-#include "CutLibraryWidget.h"
-#include "CutSettingEditBase.h"
-
-#include <QAbstractButton>
-#include <QContextMenuEvent>
 #include <QDialogButtonBox>
 #include <QDockWidget>
-#include <QLineEdit>
-#include <QMenu>
-#include <QMenuBar>
-#include <QPointer>
 #include <QPushButton>
-#include <QRegularExpression>
 #include <QScreen>
 #include <QScrollArea>
 #include <QTemporaryDir>
-#include <QTimer>
-#include <QToolButton>
 
 namespace {
 
@@ -75,52 +60,23 @@ QStringList unreachableButtons(QWidget *w)
     return out;
 }
 
-// Runs commands and measures every dialog each opens, modal or beside the window: its least size,
-// where it opened and the button boxes out of reach; check() holds them against the screen.
-class DialogSurvey
+// The dialogs a survey hands over, each with its least size, where it opened and the button
+// boxes out of reach; check() holds them against the screen.
+class DialogMeasures
 {
 public:
-    // before runs ahead of each command (a selection for the commands that need one).
-    explicit DialogSurvey(std::function<void()> before) : m_before(std::move(before))
+    DialogSurvey::Visit visitor()
     {
-        // Each modal dialog, once up, is measured and cancelled; a menu is closed.
-        QObject::connect(&m_watch, &QTimer::timeout, [this] {
-            if (QWidget *popup = QApplication::activePopupWidget())
-                popup->close();
-            auto *d = qobject_cast<QDialog *>(QApplication::activeModalWidget());
-            if (!d || !d->isVisible())
-                return;
-            // As the user sees it: laid out, and placed once it has placed itself.
-            QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
-            QCoreApplication::processEvents();
-            measure(d);
-            d->reject();
-        });
-        m_watch.start(10);
-    }
-
-    void run(const QString &name, const std::function<void()> &act)
-    {
-        m_command = name;
-        const QList<QWidget *> shown = QApplication::topLevelWidgets();
-        const QSet<QWidget *> before(shown.begin(), shown.end());
-        if (m_before)
-            m_before();
-        act();
-        QTest::qWait(20);
-        // Those that run beside the window, after the command.
-        for (QWidget *w : QApplication::topLevelWidgets())
-            if (!before.contains(w) && w->isVisible() && qobject_cast<QDialog *>(w)) {
-                measure(w);
-                w->close();
-            }
+        return [this](const QString &command, QWidget *w) {
+            m_rows.append({command, QLatin1String(w->metaObject()->className()), leastSize(w), w->geometry(),
+                           unreachableButtons(w)});
+        };
     }
 
     // Prints the table, checks each row against the screen the window is on and returns the
     // dialogs seen.
     QStringList check(const QRect &screen)
     {
-        m_watch.stop();
         QStringList seen;
         for (const Row &row : qAsConst(m_rows)) {
             seen << row.dialog;
@@ -155,36 +111,10 @@ private:
         QRect opened; // its client area on the screen (the frame is the window manager's)
         QStringList buttonsOff;
     };
-    void measure(QWidget *w)
-    {
-        m_rows.append({m_command, QLatin1String(w->metaObject()->className()), leastSize(w), w->geometry(),
-                       unreachableButtons(w)});
-    }
-
-    std::function<void()> m_before;
-    QTimer m_watch;
-    QString m_command;
     QVector<Row> m_rows;
 };
 
-const ProtocolDescriptor fitsGalvoType(QStringLiteral("Window Fits Galvo"), QString(), 3, 4,
-                                       []() -> Protocol * { return new FakeJobProtocol; });
-// A machine with a console, so the Console dock is in the right dock's tabs.
-const ProtocolDescriptor fitsConsoleType(QStringLiteral("Window Fits Console"), QString(), 3, 4, []() -> Protocol * {
-    auto *p = new FakeJobProtocol;
-    p->console = true;
-    return p;
-});
-
-// A galvo head from the start, so the window lays its docks out for one.
-const ProtocolDescriptor fitsGalvoHeadType(QStringLiteral("Window Fits Galvo Head"), QString(), 3, 4,
-                                           []() -> Protocol * {
-                                               auto *p = new FakeJobProtocol;
-                                               p->galvo = true;
-                                               return p;
-                                           });
-
-class WindowFitsScreen : public DeviceWindowTest
+class WindowFitsScreen : public EveryDialogWindowTest
 {
 protected:
     // The font of an X desktop without settings of its own, as the program gets it on a laptop's
@@ -193,11 +123,11 @@ protected:
     {
         savedFont = QApplication::font();
         QApplication::setFont(QFont(QStringLiteral("Sans Serif"), 9));
-        DeviceWindowTest::SetUp();
+        EveryDialogWindowTest::SetUp();
     }
     void TearDown() override
     {
-        DeviceWindowTest::TearDown();
+        EveryDialogWindowTest::TearDown();
         QApplication::setFont(savedFont);
     }
     QFont savedFont;
@@ -211,28 +141,6 @@ protected:
                 out << dock->objectName();
         out.sort();
         return out;
-    }
-    // The window shown with a machine of the type and a 40 x 20 mm rectangle on the bed, in
-    // layer 1; null when the machine was not made or the window not shown.
-    FakeJobProtocol *showWithRectangle(const QString &type)
-    {
-        auto *machine = chooseDeviceInWindow<FakeJobProtocol>(*window, type, QStringLiteral("Fits Machine"));
-        window->show();
-        if (!machine || !QTest::qWaitForWindowExposed(window.get()))
-            return nullptr;
-        auto *rect = new RectShape(40, 20);
-        rect->cutSetting = layerCutSetting(1, false);
-        rect->translate(Point2(30, 20)); // on the bed: 10..50 by 10..30
-        GlobalUndoManager.addUndo(new UndoImportShape(rect, QStringLiteral("Create Rectangle")));
-        return machine;
-    }
-    FakeJobProtocol *chooseGalvo()
-    {
-        auto *machine = chooseDeviceInWindow<FakeJobProtocol>(*window, QStringLiteral("Window Fits Galvo"),
-                                                              QStringLiteral("Fits Galvo"));
-        if (machine)
-            machine->galvo = true;
-        return machine;
     }
 };
 
@@ -312,49 +220,17 @@ TEST_F(WindowFitsScreen, EveryDialogTheWindowOpensFitsTheScreen)
     ASSERT_NE(showWithRectangle(QStringLiteral("Window Fits Console")), nullptr);
     const QRect screen = window->screen()->availableGeometry();
 
-    DialogSurvey survey([this] { child<QAction>("actionSelect_All")->trigger(); });
-
-    // Not run: Exit and New Window end or start a program, the update check goes to the network.
-    const QStringList skipped = {"actionExit", "actionNew_Window", "actionCheck_for_Updates", "actionEnable_Debug_Log"};
-    QList<QAction *> commands;
-    std::function<void(QMenu *)> walk = [&](QMenu *menu) {
-        for (QAction *a : menu->actions()) {
-            if (a->menu())
-                walk(a->menu());
-            else if (!a->isSeparator() && !a->objectName().isEmpty() && !skipped.contains(a->objectName())
-                     && !a->objectName().startsWith(QLatin1String("actionDebug")))
-                commands << a;
-        }
-    };
-    for (QAction *a : window->menuBar()->actions())
-        if (a->menu() && a->menu()->objectName() != QLatin1String("menuLanguage"))
-            walk(a->menu());
-    survey.run(QStringLiteral("double-click on a layer"), [&] {
-        SendLaserEvent(LE_LayersChanged);
-        QCoreApplication::sendPostedEvents();
-        QCoreApplication::processEvents();
-        QTreeWidget *list = tree();
-        if (list->topLevelItemCount() == 0)
-            return;
-        // The row is selected first, as a user's first click does.
-        const QPoint speed = list->visualRect(list->model()->index(0, 3)).center();
-        QTest::mouseClick(list->viewport(), Qt::LeftButton, Qt::NoModifier, speed);
-        QCoreApplication::sendPostedEvents();
-        QCoreApplication::processEvents();
-        QTest::mouseDClick(list->viewport(), Qt::LeftButton, Qt::NoModifier,
-                           list->visualRect(list->model()->index(0, 3)).center());
-    });
-    survey.run(QStringLiteral("Devices"), [&] { child<QPushButton>("pbDevices")->click(); });
-    // The preview of the design, before the menu's commands (Delete among them) change it, with
-    // the place it had on a larger screen.
-    GlobalPrefs->previewPosX = float(screen.left() + 200);
-    GlobalPrefs->previewPosY = float(screen.top() + 100);
-    GlobalPrefs->previewSizeX = 1600.0f;
-    GlobalPrefs->previewSizeY = 1000.0f;
-    survey.run(QStringLiteral("Preview"), [&] { child<QAction>("actionPreview")->trigger(); });
-    for (QAction *a : commands)
-        survey.run(a->objectName(), [a] { a->trigger(); });
-    const QStringList seen = survey.check(screen);
+    DialogMeasures measures;
+    DialogSurvey survey([this] { selectAll(); }, measures.visitor());
+    // The preview with the place it had on a larger screen.
+    ASSERT_NO_FATAL_FAILURE(surveyWindowCommands(survey, [&screen] {
+        GlobalPrefs->previewPosX = float(screen.left() + 200);
+        GlobalPrefs->previewPosY = float(screen.top() + 100);
+        GlobalPrefs->previewSizeX = 1600.0f;
+        GlobalPrefs->previewSizeY = 1000.0f;
+    }));
+    survey.stop();
+    const QStringList seen = measures.check(screen);
     // The long ones among them; a command that stopped opening its dialog would go unchecked.
     for (const char *dialog : {"SettingsDialog", "DeviceSettingsDialog", "HotKeyEditor", "MaterialTest_Galvo",
                                "LensCalibrationWizard", "GalvoCorrectionTest", "RotarySetupDialog", "CutSettingEdit",
@@ -363,13 +239,6 @@ TEST_F(WindowFitsScreen, EveryDialogTheWindowOpensFitsTheScreen)
 }
 
 namespace {
-
-// A machine the docks are laid out for, and the long dialogs its docks must open.
-struct DockMachine
-{
-    const char *type;
-    std::vector<const char *> dialogs;
-};
 
 class WindowFitsScreenDocks : public WindowFitsScreen, public testing::WithParamInterface<DockMachine>
 {
@@ -388,85 +257,15 @@ TEST_P(WindowFitsScreenDocks, EveryDialogTheDocksOpenFitsTheScreen)
     FakeJobProtocol *machine = showWithRectangle(QLatin1String(GetParam().type));
     ASSERT_NE(machine, nullptr);
     const QRect screen = window->screen()->availableGeometry();
-    SendLaserEvent(LE_LayersChanged);
-    QCoreApplication::sendPostedEvents();
-    QCoreApplication::processEvents();
-    ASSERT_GT(tree()->topLevelItemCount(), 0);
-    // The layer's row chosen, as the library's buttons act on it.
-    QTest::mouseClick(tree()->viewport(), Qt::LeftButton, Qt::NoModifier,
-                      tree()->visualRect(tree()->model()->index(0, 0)).center());
-
-    DialogSurvey survey([this] { child<QAction>("actionSelect_All")->trigger(); });
-    // An entry of the layer in the cut library, made and saved as the user does, so that its
-    // editor and the merge of its file open too.
-    LoadedCutLibrary() = CutLibrary();
+    DialogMeasures measures;
+    DialogSurvey survey([this] { selectAll(); }, measures.visitor());
     QTemporaryDir dir;
     ASSERT_TRUE(dir.isValid());
-    const QString libraryFile = dir.filePath(QStringLiteral("fits.czt"));
-    auto *library = child<CutLibraryWidget>("dwCutLibrary");
-    library->show();
-    library->raise();
-    QCoreApplication::processEvents();
-    ASSERT_TRUE(namedChild<QPushButton>(library, "pbCreate")->isEnabled());
-    namedChild<QPushButton>(library, "pbCreate")->click();
-    QTest::keyClicks(namedChild<QLineEdit>(library, "leMaterial"), QStringLiteral("Birch"));
-    QTest::keyClicks(namedChild<QLineEdit>(library, "leDescription"), QStringLiteral("Cut through"));
-    namedChild<QPushButton>(library, "pbOK")->click();
-    script.answerFiles({libraryFile});
-    namedChild<QPushButton>(library, "pbSaveAs")->click();
-    ASSERT_TRUE(QFile::exists(libraryFile));
-    ASSERT_EQ(LoadedCutLibrary().entriesById.size(), 1);
-    CutLibraryEntry *entry = LoadedCutLibrary().entriesById.first();
-    QTreeWidgetItem *item = library->findEntryItem(*entry);
-    ASSERT_NE(item, nullptr);
-    auto *entries = namedChild<QTreeWidget>(library, "twCuts");
-    entries->scrollToItem(item);
-    QTest::mouseClick(entries->viewport(), Qt::LeftButton, Qt::NoModifier, entries->visualItemRect(item).center());
-    ASSERT_TRUE(namedChild<QPushButton>(library, "pbEditMat")->isEnabled());
-    script.answerFiles({libraryFile});
-    // Before the pass below: a rename there holds the entries until it is done.
-    for (const char *button : {"pbEditMat", "pbMerge"})
-        survey.run(QStringLiteral("dwCutLibrary/") + QLatin1String(button),
-                   [library, button] { namedChild<QPushButton>(library, button)->click(); });
-    // Not pressed: those that move or fire the head, run a job or a machine's file, change the
-    // speed or power of a running job, run a macro or search the network.
-    const QRegularExpression machineButtons(QStringLiteral(
-        "^(dwMove/pb(QueryPos|GoToPos|Jog.*|HomeXY|SetOrigin|ClearOrigin|SetFinishPos|FocusZ|Fire|Speed.*|Power.*)"
-        "|dwLaser/pb(Pause|Stop|Start|SendFile|Home|HomeAlternate|Frame|OFrame|RunFile|Focus|GotoUserOrigin"
-        "|ShowLaserPos|Rescan)"
-        "|dwLaserFiles/pb.*|dwConsole/pbMacro_.*)$"));
     QStringList pressed;
-    for (QDockWidget *dock : window->findChildren<QDockWidget *>()) {
-        dock->show();
-        dock->raise();
-        QCoreApplication::processEvents();
-        const QList<QAbstractButton *> buttons = dock->findChildren<QAbstractButton *>();
-        for (const QPointer<QAbstractButton> b : buttons) {
-            if (!b || (!qobject_cast<QPushButton *>(b) && !qobject_cast<QToolButton *>(b))
-                || b->objectName().startsWith(QLatin1String("qt_")))
-                continue;
-            const QString name = dock->objectName() + QLatin1Char('/') + b->objectName();
-            if (machineButtons.match(name).hasMatch() || !b->isVisible() || !b->isEnabled())
-                continue;
-            pressed << name;
-            survey.run(name, [b] {
-                if (b && b->isVisible() && b->isEnabled())
-                    b->click();
-            });
-        }
-    }
-    // A macro's editor opens on a right-click of its button.
-    auto *console = child<QDockWidget>("dwConsole");
-    console->raise();
-    QCoreApplication::processEvents();
-    for (QPushButton *macro : console->findChildren<QPushButton *>(QRegularExpression(QStringLiteral("^pbMacro_"))))
-        survey.run(QStringLiteral("dwConsole/right-click ") + macro->objectName(), [macro] {
-            QContextMenuEvent event(QContextMenuEvent::Mouse, QPoint(2, 2), macro->mapToGlobal(QPoint(2, 2)));
-            QApplication::sendEvent(macro, &event);
-        });
+    ASSERT_NO_FATAL_FAILURE(surveyDockButtons(survey, dir.filePath(QStringLiteral("fits.czt")), &pressed));
+    survey.stop();
     printf("pressed: %s\n", qPrintable(pressed.join(' ')));
-    const QStringList seen = survey.check(screen);
-    LoadedCutLibrary() = CutLibrary();
+    const QStringList seen = measures.check(screen);
     // The fake machine records what reaches it: the head's position was read and a job made for
     // the save to a file; no job or command went out.
     ASSERT_EQ(CurrentProtocol, machine);
@@ -478,6 +277,7 @@ TEST_P(WindowFitsScreenDocks, EveryDialogTheDocksOpenFitsTheScreen)
         EXPECT_TRUE(seen.contains(QLatin1String(dialog))) << dialog;
 }
 
+// With the long dialogs their docks must open.
 INSTANTIATE_TEST_SUITE_P(
     Machines, WindowFitsScreenDocks,
     testing::Values(DockMachine{"Window Fits Console",
@@ -486,4 +286,4 @@ INSTANTIATE_TEST_SUITE_P(
                     DockMachine{"Window Fits Galvo Head",
                                 {"CutSettingEditGalvo", "CutLibraryMergeWidget", "OptimizationSettingsDialog2",
                                  "DevicesDialog"}}),
-    [](const testing::TestParamInfo<DockMachine> &info) { return info.index == 0 ? "Console" : "Galvo"; });
+    dockMachineName);

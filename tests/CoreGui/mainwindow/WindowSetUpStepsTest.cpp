@@ -90,7 +90,8 @@ TEST_F(WindowSetUpSteps, FirstStartShowsTheDefaultArrangementAndTabChain)
     EXPECT_EQ(child<QStackedWidget>("stackCutInfo")->currentWidget(), child<QWidget>("gbCutInfoBox"));
 
     // The window takes dropped files; the canvas in the central area follows the pointer, takes
-    // the focus on a click and opens its own context menu.
+    // the focus on a click and by Tab (so that the keyboard alone reaches the design) and opens
+    // its own context menu.
     EXPECT_EQ(window->objectName(), QLatin1String("MainWindow"));
     EXPECT_TRUE(window->acceptDrops());
     QWidget *canvas = child<QWidget>("ewEdit");
@@ -98,7 +99,7 @@ TEST_F(WindowSetUpSteps, FirstStartShowsTheDefaultArrangementAndTabChain)
     EXPECT_EQ(window->centralWidget(), child<QWidget>("centralWidget"));
     EXPECT_TRUE(window->centralWidget()->isAncestorOf(canvas));
     EXPECT_TRUE(canvas->hasMouseTracking());
-    EXPECT_EQ(canvas->focusPolicy(), Qt::ClickFocus);
+    EXPECT_EQ(canvas->focusPolicy(), Qt::StrongFocus);
     EXPECT_EQ(canvas->contextMenuPolicy(), Qt::CustomContextMenu);
     EXPECT_TRUE(canvas->autoFillBackground());
 }

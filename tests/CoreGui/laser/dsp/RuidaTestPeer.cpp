@@ -118,6 +118,8 @@ void RuidaTestPeer::run()
             std::lock_guard<std::mutex> lock(mutex);
             received.append(payload);
         }
+        if (onPayload)
+            onPayload(payload);
         const int limit = answerLimit.load();
         if (limit >= 0 && answered >= limit)
             continue;

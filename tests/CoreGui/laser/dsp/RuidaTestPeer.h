@@ -6,6 +6,7 @@
 
 #include <atomic>
 #include <cstdint>
+#include <functional>
 #include <mutex>
 #include <thread>
 
@@ -35,6 +36,9 @@ public:
     QVector<QByteArray> payloads() const;
     int badChecksums() const { return checksumErrors.load(); }
 
+    // Hears every descrambled payload before it is answered, on the peer's thread; set before
+    // start(). It may change the memory the answer reads.
+    std::function<void(const QByteArray &payload)> onPayload;
     // Packets answered before the peer goes silent; -1 answers forever.
     std::atomic<int> answerLimit{-1};
     // Acknowledge, but never send the read-memory reply.

@@ -1,6 +1,7 @@
 #include "ProjectFileFixtures.h"
 
 #include "EllipseShape.h"
+#include "FileSizeCap.h"
 #include "GroupShape.h"
 #include "PolygonShape.h"
 #include "Prefs.h"
@@ -16,10 +17,8 @@
 
 #include <gtest/gtest.h>
 
-#include <csignal>
 #include <memory>
 
-#include <sys/resource.h>
 
 namespace {
 
@@ -788,31 +787,6 @@ TEST_F(ProjectFiles, SavingToAFileReplacesItOnlyWhenWritten)
     EXPECT_FALSE(ProjectFile::readProjectFile(missing, dir.filePath(QStringLiteral("none.ztrl"))));
     EXPECT_EQ(missing.loadMessages.size(), 1);
 }
-
-// Caps the size of files this process may write, so a save runs out of room part way.
-class FileSizeCap
-{
-public:
-    explicit FileSizeCap(rlim_t bytes)
-    {
-        getrlimit(RLIMIT_FSIZE, &m_old);
-        m_oldHandler = std::signal(SIGXFSZ, SIG_IGN);
-        rlimit cap = m_old;
-        cap.rlim_cur = bytes;
-        m_set = setrlimit(RLIMIT_FSIZE, &cap) == 0;
-    }
-    ~FileSizeCap()
-    {
-        setrlimit(RLIMIT_FSIZE, &m_old);
-        std::signal(SIGXFSZ, m_oldHandler);
-    }
-    bool isSet() const { return m_set; }
-
-private:
-    rlimit m_old{};
-    void (*m_oldHandler)(int) = nullptr;
-    bool m_set = false;
-};
 
 TEST_F(ProjectFiles, ASaveThatRunsOutOfRoomLeavesTheOldFileAsItWas)
 {

@@ -16,6 +16,11 @@
 #                           (abbreviated names, /DP for the fax picture), and a JPEG after "ID" CR LF
 #   pdf-rotate-*.pdf        an L on a landscape page turned by /Rotate, on the page or inherited
 #   pdf-root-page.pdf       a catalog whose page tree is the page itself
+#   pdf-contents-array.pdf  a page whose content is two streams, the first ending on an operator
+#   pdf-form-matrix.pdf     a form XObject with a /Matrix, painted under a page matrix
+#   pdf-decode-*.pdf        pictures whose /Decode array turns their samples round
+#   pdf-shading-clip.pdf    an axial shading painted inside a rectangle clip
+#   pdf-text-left-out.pdf   a line and a line of text in a standard font
 # Run it in this folder; `qpdf --check` must find no error in any of the files, and poppler_check.py
 # must give what README.md lists.
 import sys
@@ -244,4 +249,61 @@ write("pdf-root-page.pdf", [
     obj(1, b"<< /Type /Catalog /Pages 2 0 R >>"),
     obj(2, b"<< /Type /Page /MediaBox [0 0 200 200] /Contents 3 0 R >>"),
     stream(3, b"", corner),
+])
+
+# --- Content split over streams, form matrices, /Decode, shadings in clips, text ---
+# Two content streams; the first ends on "S" with no line end, the second starts with a number.
+write("pdf-contents-array.pdf", [
+    catalog, pages,
+    obj(3, b"<< /Type /Page /Parent 2 0 R /MediaBox [0 0 200 200] /Contents [4 0 R 5 0 R] >>"),
+    stream(4, b"", b"10 10 50 30 re S"),
+    stream(5, b"", b"100 50 80 40 re S"),
+])
+# The form draws a corner from (0, 0) and a trailing matrix of its own that must not leak out;
+# its matrix doubles and moves it by (100, 50), the page's matrix then moves it by (10, 10).
+# After the form the page draws (0, 0)-(20, 0) under its own matrix alone: (10, 10)-(30, 10).
+write("pdf-form-matrix.pdf", [
+    catalog, pages,
+    obj(3, b"<< /Type /Page /Parent 2 0 R /MediaBox [0 0 300 200] /Resources << /XObject << /Fm0 5 0 R >> >> "
+           b"/Contents 4 0 R >>"),
+    stream(4, b"", b"q 1 0 0 1 10 10 cm /Fm0 Do 0 0 m 20 0 l S Q"),
+    stream(5, b"/Type /XObject /Subtype /Form /BBox [-1 -1 51 26] /Matrix [2 0 0 2 100 50]",
+           b"0 0 m 50 0 l 50 25 l S 1 0 0 1 500 500 cm"),
+])
+# One bit a pixel, 8 x 2, /Decode [1 0]: rows 11000011 / 00111100 where 1 is now black.
+write("pdf-decode-1bit.pdf", [
+    catalog, pages, obj(3, page(4, resources)),
+    stream(4, b"", b"q 72 0 0 36 72 72 cm /Im0 Do Q"),
+    stream(5, b"/Type /XObject /Subtype /Image /Width 8 /Height 2 /BitsPerComponent 1 /ColorSpace /DeviceGray "
+              b"/Decode [1 0]", bytes([0b11000011, 0b00111100])),
+])
+# The grey 4 x 2 picture of pdf-inline-gray.pdf with /Decode [1 0]: each level v becomes 255 - v.
+write("pdf-decode-gray.pdf", [
+    catalog, pages, obj(3, page(4, resources)),
+    stream(4, b"", b"q 72 0 0 36 72 72 cm /Im0 Do Q"),
+    stream(5, b"/Type /XObject /Subtype /Image /Width 4 /Height 2 /BitsPerComponent 8 /ColorSpace /DeviceGray "
+              b"/Decode [1 0]", gray),
+])
+# An inline stencil mask, /D [1 0]: a set bit paints in the fill colour (black), a clear one not.
+write("pdf-decode-mask.pdf", [
+    catalog, pages, obj(3, page(4)),
+    stream(4, b"", b"q\n72 0 0 36 72 72 cm\nBI\n/W 8 /H 2 /IM true /D [1 0]\nID " + bytes([0b11000011, 0b00111100])
+              + b"\nEI\nQ"),
+])
+# An axial shading from red to blue (a type 2 function) inside the clip 72-144 x 72-108 pt.
+write("pdf-shading-clip.pdf", [
+    catalog, pages,
+    obj(3, b"<< /Type /Page /Parent 2 0 R /MediaBox [0 0 200 200] /Resources << /Shading << /Sh0 5 0 R >> >> "
+           b"/Contents 4 0 R >>"),
+    stream(4, b"", b"q 72 72 72 36 re W n /Sh0 sh Q"),
+    obj(5, b"<< /ShadingType 2 /ColorSpace /DeviceRGB /Coords [72 0 144 0] "
+           b"/Function << /FunctionType 2 /Domain [0 1] /C0 [1 0 0] /C1 [0 0 1] /N 1 >> /Extend [true true] >>"),
+])
+# A line, then "Hi" in Helvetica (not embedded) at (72, 100).
+write("pdf-text-left-out.pdf", [
+    catalog, pages,
+    obj(3, b"<< /Type /Page /Parent 2 0 R /MediaBox [0 0 200 200] "
+           b"/Resources << /Font << /F1 5 0 R >> >> /Contents 4 0 R >>"),
+    stream(4, b"", b"72 72 m 144 72 l S\nBT\n/F1 24 Tf\n72 100 Td\n(Hi) Tj\nET"),
+    obj(5, b"<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica >>"),
 ])

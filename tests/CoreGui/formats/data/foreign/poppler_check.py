@@ -3,14 +3,18 @@
 # page with `pdftoppm -r 72 -gray` (one pixel a point, y down from the page's top) and prints
 #   box    the inked pixels' box in points, x0 y0 x1 y1 with y up from the page's bottom;
 #   rows   with a picture placed at X Y W H points given after the file, the grey level at the
-#          centre of each of its COLUMNS x ROWS pixels, top row first.
-# Usage: poppler_check.py FILE [X Y W H COLUMNS ROWS]
+#          centre of each of its COLUMNS x ROWS pixels, top row first;
+#   colour with --colour X Y, the red, green and blue of the pixel at X Y points (y up), rendered
+#          in colour.
+# Usage: poppler_check.py FILE [X Y W H COLUMNS ROWS | --colour X Y]
 import subprocess
 import sys
 
 
-def render(name):
-    pgm = subprocess.run(["pdftoppm", "-r", "72", "-gray", name], check=True, capture_output=True).stdout
+def render(name, colour=False):
+    # Grey gives a PGM file, one byte a pixel; colour a PPM, three.
+    command = ["pdftoppm", "-r", "72"] + ([] if colour else ["-gray"]) + [name]
+    pgm = subprocess.run(command, check=True, capture_output=True).stdout
     fields, at = [], 0
     while len(fields) < 4:
         while pgm[at:at + 1].isspace():
@@ -34,3 +38,7 @@ if len(sys.argv) == 8:
     for r in range(int(rows)):
         py = int(height - (y + h) + (r + 0.5) * h / rows)
         print("row", r, [pixels[py * width + int(x + (c + 0.5) * w / columns)] for c in range(int(columns))])
+if len(sys.argv) == 5 and sys.argv[2] == "--colour":
+    _, _, colours = render(sys.argv[1], colour=True)
+    x, y = int(float(sys.argv[3])), height - 1 - int(float(sys.argv[4]))
+    print("colour", list(colours[(y * width + x) * 3:(y * width + x) * 3 + 3]))

@@ -1,0 +1,287 @@
+// The design by keyboard alone: which widget holds the keys after the file commands, how the keys
+// come back to the canvas from the docks, and where Delete acts while a dock holds the focus.
+#include "WindowStepsFixture.h"
+
+#include "CutLibrary.h"
+#include "ProjectFile.h"
+
+#include <QDockWidget>
+#include <QTreeWidget>
+
+namespace {
+
+// Two squares 10 mm wide, SVG x 10..20 and 30..40.
+const QByteArray TwoSquaresSvg =
+    "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"100mm\" height=\"100mm\" viewBox=\"0 0 100 100\">"
+    "<rect x=\"10\" y=\"80\" width=\"10\" height=\"10\" fill=\"none\" stroke=\"#000000\"/>"
+    "<rect x=\"30\" y=\"80\" width=\"10\" height=\"10\" fill=\"none\" stroke=\"#000000\"/></svg>";
+
+Rect2 boundsOfAll()
+{
+    Rect2 box = CurrentDocument->firstShape()->boundingBox();
+    for (Shape *s = CurrentDocument->firstShape(); s; s = s->nextShape())
+        box.include(s->boundingBox());
+    return box;
+}
+
+class CanvasKeysTest : public WindowStepsTest
+{
+protected:
+    void SetUp() override
+    {
+        WindowStepsTest::SetUp();
+        ASSERT_TRUE(dir.isValid());
+        LoadedCutLibrary() = CutLibrary();
+        window->resize(1200, 800);
+        window->show();
+        window->activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(window.get()));
+        canvas = child<EditWindow>("ewEdit");
+        ASSERT_NE(canvas, nullptr);
+        keysOnCanvasAtStart = canvasHasKeys();
+        // A machine connected: its console and the Laser panel's job buttons take the focus.
+        ASSERT_NE(connectMachine(), nullptr);
+    }
+    void TearDown() override
+    {
+        WindowStepsTest::TearDown();
+        LoadedCutLibrary() = CutLibrary();
+    }
+    // A key to whatever holds the focus, as the keyboard sends it.
+    void press(Qt::Key key, Qt::KeyboardModifiers mods = Qt::NoModifier)
+    {
+        QWidget *target = QApplication::focusWidget();
+        QTest::keyClick(target ? target : window.get(), key, mods);
+    }
+    bool canvasHasKeys()
+    {
+        return QTest::qWaitFor([&] { return QApplication::focusWidget() == canvas; }, 5000);
+    }
+    // The widget of a dock, its tab raised, with the focus.
+    QWidget *focusIn(const char *dockName, const char *widgetName)
+    {
+        auto *dock = window->findChild<QDockWidget *>(QLatin1String(dockName));
+        EXPECT_NE(dock, nullptr) << dockName;
+        if (!dock)
+            return nullptr;
+        dock->show();
+        dock->raise();
+        auto *w = dock->findChild<QWidget *>(QLatin1String(widgetName));
+        EXPECT_NE(w, nullptr) << widgetName;
+        if (!w)
+            return nullptr;
+        if (dock->isFloating())
+            dock->activateWindow();
+        w->setFocus(Qt::TabFocusReason);
+        EXPECT_TRUE(QTest::qWaitFor([&] { return QApplication::focusWidget() == w; }, 5000)) << widgetName;
+        return w;
+    }
+    QString file(const QString &name, const QByteArray &bytes) const
+    {
+        const QString path = dir.filePath(name);
+        QFile f(path);
+        EXPECT_TRUE(f.open(QIODevice::WriteOnly) && f.write(bytes) == bytes.size());
+        return path;
+    }
+    // A project holding one 10 mm square with its lower-left corner at (10, 20).
+    QString squareProject() const
+    {
+        ProjectDocument doc;
+        auto *r = new RectShape(10, 10);
+        r->translate(Point2(15, 25));
+        r->cutSetting = layerCutSetting(1, false);
+        doc.addShape(r, true);
+        const QString path = dir.filePath(QStringLiteral("square.ztrl2"));
+        QString error;
+        EXPECT_TRUE(ProjectFile::saveProjectFile(doc, path, 1, QString(), &error)) << error.toStdString();
+        return path;
+    }
+
+    QTemporaryDir dir;
+    EditWindow *canvas = nullptr;
+    bool keysOnCanvasAtStart = false;
+};
+
+} // namespace
+
+// Each file command leaves the keys on the canvas, wherever they were before (the Laser panel's
+// Pause button is where they sat after Open, and the arrows walked along its buttons): the design
+// is then selected and moved by keys alone. With the nudge step at 2.5 mm, Right three times moves
+// everything 7.5 mm to the right and not up or down.
+TEST_F(CanvasKeysTest, FileCommandsLeaveTheKeysOnTheCanvasSoThatArrowsNudge)
+{
+    EXPECT_TRUE(keysOnCanvasAtStart) << "the new design at start has the keys";
+    GlobalPrefs->normalMoveIncrement = 2.5f;
+    GlobalPrefs->groupImportedShapes = false;
+    const QString project = squareProject();
+    const QString svg = file(QStringLiteral("two.svg"), TwoSquaresSvg);
+    const struct
+    {
+        const char *what;
+        Qt::Key key;
+        QString answer; // the file the dialog returns; none for New
+        int shapes;     // in the design afterwards
+    } rows[] = {
+        {"File New", Qt::Key_N, QString(), 0},
+        {"File Open", Qt::Key_O, project, 1},
+        {"File Import", Qt::Key_I, svg, 3},
+    };
+    for (const auto &row : rows) {
+        SCOPED_TRACE(row.what);
+        ASSERT_NE(focusIn("dwLaser", "pbPause"), nullptr);
+        if (!row.answer.isEmpty())
+            script.answerFiles({row.answer});
+        press(row.key, Qt::ControlModifier);
+        ASSERT_EQ(CurrentDocument->shapeCount(), row.shapes);
+        EXPECT_TRUE(canvasHasKeys());
+        if (row.shapes == 0)
+            continue;
+        press(Qt::Key_A, Qt::ControlModifier);
+        ASSERT_EQ(CurrentSelection->count(), row.shapes);
+        const Rect2 before = boundsOfAll();
+        for (int n = 0; n < 3; ++n)
+            press(Qt::Key_Right);
+        const Rect2 after = boundsOfAll();
+        EXPECT_NEAR(after.x - before.x, 7.5f, 1e-3f);
+        EXPECT_NEAR(after.y - before.y, 0.0f, 1e-3f);
+        EXPECT_NEAR(after.width, before.width, 1e-3f);
+        EXPECT_EQ(QApplication::focusWidget(), canvas);
+    }
+}
+
+// Tab reaches the canvas from the Laser panel's buttons. The canvas took the focus only from a
+// click, so no key brought the keys back to the design.
+TEST_F(CanvasKeysTest, TheCanvasIsATabStop)
+{
+    QWidget *start = focusIn("dwLaser", "pbPause");
+    ASSERT_NE(start, nullptr);
+    QStringList walked;
+    for (int n = 0; n < 200 && QApplication::focusWidget() != canvas; ++n) {
+        press(Qt::Key_Tab);
+        walked << (QApplication::focusWidget() ? QApplication::focusWidget()->objectName() : QStringLiteral("-"));
+    }
+    EXPECT_EQ(QApplication::focusWidget(), canvas) << walked.join(' ').toStdString();
+}
+
+// Escape in a dock's list or button gives the canvas the keys and leaves the selection for the
+// keys that follow (a docked or a floating dock alike); a box that takes typed text keeps Escape.
+TEST_F(CanvasKeysTest, EscapeInADocksListOrButtonGivesTheCanvasTheKeys)
+{
+    Shape *a = rect("A", 0, 0);
+    const struct
+    {
+        const char *dock;
+        const char *widget;
+        bool floating;
+        bool toCanvas;
+    } rows[] = {
+        {"dwLaser", "pbPause", false, true},           {"dwLaser", "pbDevices", false, true},
+        {"dwCuts", "tvCutSettings", false, true},      {"dwCuts", "pbIncPriority", false, true},
+        {"dwCutLibrary", "twCuts", false, true},       {"dwCutLibrary", "pbLoad", false, true},
+        {"dwConsole", "teConsole", false, true},       {"dwConsole", "pbMacro_0", false, true},
+        {"dwArtBrowser", "lwContent", false, true},    {"dwCutLibrary", "twCuts", true, true},
+        {"dwConsole", "leCommand", false, false},
+    };
+    for (const auto &row : rows) {
+        SCOPED_TRACE(std::string(row.dock) + " " + row.widget + (row.floating ? " floating" : ""));
+        auto *dock = window->findChild<QDockWidget *>(QLatin1String(row.dock));
+        ASSERT_NE(dock, nullptr);
+        dock->setFloating(row.floating);
+        select({a});
+        QWidget *holder = focusIn(row.dock, row.widget);
+        ASSERT_NE(holder, nullptr);
+        press(Qt::Key_Escape);
+        if (row.toCanvas)
+            EXPECT_TRUE(canvasHasKeys());
+        else
+            EXPECT_EQ(QApplication::focusWidget(), holder);
+        EXPECT_TRUE(CurrentSelection->contains(a)) << "the selection stays";
+        dock->setFloating(false);
+    }
+    // On the canvas Escape deselects, as before.
+    canvas->setFocus(Qt::TabFocusReason);
+    ASSERT_TRUE(canvasHasKeys());
+    press(Qt::Key_Escape);
+    EXPECT_FALSE(CurrentSelection->contains(a));
+}
+
+// Delete and Backspace in a list that deletes its own rows act there (the material library asks
+// about its entry) or not at all, and in the console never: they once fell through to the window
+// and deleted the design's selection. On the canvas they delete the selection.
+TEST_F(CanvasKeysTest, DeleteInAListWithItsOwnDeleteOrInTheConsoleLeavesTheDesign)
+{
+    CutLibrary lib;
+    lib.addEntry(QStringLiteral("Ply"), 3.0f, QStringLiteral("Cut"), QString(), CutSetting(), false);
+    lib.addEntry(QStringLiteral("Ply"), 3.0f, QStringLiteral("Score"), QString(), CutSetting(), false);
+    const QString libraryPath = dir.filePath(QStringLiteral("lib.czt"));
+    ASSERT_TRUE(lib.save(libraryPath));
+    script.answerFiles({libraryPath});
+    child<QPushButton>("pbLoad")->click();
+    ASSERT_EQ(LoadedCutLibrary().filePath, libraryPath);
+    auto *library = child<QTreeWidget>("twCuts");
+    const auto entryItem = [&](const QString &text) -> QTreeWidgetItem * {
+        const QList<QTreeWidgetItem *> found = library->findItems(text, Qt::MatchExactly | Qt::MatchRecursive);
+        return found.isEmpty() ? nullptr : found.first();
+    };
+    ASSERT_NE(entryItem(QStringLiteral("Cut")), nullptr);
+    rect("A", 0, 0);
+    rect("B", 20, 0);
+    const struct
+    {
+        const char *what;
+        const char *dock;
+        const char *widget;
+        Qt::Key key;
+        const char *entry;  // the library entry made current first; none: no entry
+        int answer;         // to the library's question: -1 none asked
+        int entriesAfter;   // in the loaded library
+        bool designDeleted; // the two squares gone
+    } rows[] = {
+        {"library list, entry, Delete, No", "dwCutLibrary", "twCuts", Qt::Key_Delete, "Cut", 0, 2, false},
+        {"library list, entry, Backspace, Yes", "dwCutLibrary", "twCuts", Qt::Key_Backspace, "Score", 1, 1, false},
+        {"library list, no entry", "dwCutLibrary", "twCuts", Qt::Key_Delete, nullptr, -1, 1, false},
+        {"console line", "dwConsole", "leCommand", Qt::Key_Delete, nullptr, -1, 1, false},
+        {"console line, Backspace", "dwConsole", "leCommand", Qt::Key_Backspace, nullptr, -1, 1, false},
+        {"console text", "dwConsole", "teConsole", Qt::Key_Delete, nullptr, -1, 1, false},
+        {"console macro button", "dwConsole", "pbMacro_0", Qt::Key_Backspace, nullptr, -1, 1, false},
+        {"art library list", "dwArtBrowser", "lwContent", Qt::Key_Backspace, nullptr, -1, 1, false},
+        {"canvas", nullptr, "ewEdit", Qt::Key_Delete, nullptr, -1, 1, true},
+    };
+    for (const auto &row : rows) {
+        SCOPED_TRACE(row.what);
+        select({CurrentDocument->firstShape(), CurrentDocument->firstShape()->nextShape()});
+        QWidget *holder = nullptr;
+        if (row.dock) {
+            holder = focusIn(row.dock, row.widget);
+        } else {
+            holder = canvas;
+            canvas->setFocus(Qt::TabFocusReason);
+            EXPECT_TRUE(canvasHasKeys());
+        }
+        ASSERT_NE(holder, nullptr);
+        library->setCurrentItem(row.entry ? entryItem(QLatin1String(row.entry)) : nullptr);
+        if (!row.entry)
+            library->clearSelection();
+        if (row.answer >= 0)
+            script.answerMessage(row.answer == 1);
+        auto *line = qobject_cast<QLineEdit *>(holder);
+        if (line) {
+            line->setText(QStringLiteral("G0"));
+            line->setCursorPosition(1);
+        }
+        const int asked = script.questions().size();
+        press(row.key);
+        QStringList titles;
+        for (int q = asked; q < script.questions().size(); ++q)
+            titles << script.questions().at(q).title;
+        EXPECT_EQ(titles, row.answer >= 0 ? QStringList{QStringLiteral("Delete Library Entry")} : QStringList());
+        EXPECT_EQ(LoadedCutLibrary().entriesById.size(), row.entriesAfter);
+        EXPECT_EQ(CurrentDocument->shapeCount(), row.designDeleted ? 0 : 2);
+        if (line) // the key is the line's own
+            EXPECT_EQ(line->text(), row.key == Qt::Key_Delete ? QStringLiteral("G") : QStringLiteral("0"));
+        EXPECT_EQ(QApplication::focusWidget(), holder) << "the focus stays where it was";
+        if (CurrentDocument->shapeCount() != 2)
+            action("actionUndo")->trigger();
+        ASSERT_EQ(CurrentDocument->shapeCount(), 2) << "both squares back for the next row";
+    }
+}
