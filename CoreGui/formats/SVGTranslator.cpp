@@ -27,6 +27,15 @@ QString localName(const QDomElement &e)
     return colon < 0 ? n : n.mid(colon + 1);
 }
 
+// A clip path's outlines are geometry only: their paint, none included, does not apply.
+bool insideClipPath(const QDomElement &element)
+{
+    for (QDomNode n = element.parentNode(); n.isElement(); n = n.parentNode())
+        if (localName(n.toElement()) == QLatin1String("clipPath"))
+            return true;
+    return false;
+}
+
 const Transform2 FlipY(1, 0, 0, -1, 0, 0);
 const Transform2 FlipX(-1, 0, 0, 1, 0, 0);
 
@@ -843,7 +852,7 @@ void SVGTranslator::placeShape(const QDomElement &element, Shape *shape, GroupSh
     bool usable = finiteTransform(shape->transform);
     if (PathShape *p = shape->type() == Shape::Kind_Path ? static_cast<PathShape *>(shape) : nullptr)
         usable = usable && !p->prims.isEmpty() && finitePath(p);
-    if (unpainted || !usable || !countShapes(1)) {
+    if ((unpainted && !insideClipPath(element)) || !usable || !countShapes(1)) {
         delete shape;
         return;
     }

@@ -45,6 +45,15 @@ struct SvgDefinition
     QColor color;
 };
 
+// What one element itself says of its stroke or its fill: nothing (not given, or a value no
+// reader takes), no paint, or a colour.
+struct SvgPaint
+{
+    enum Kind { Unset, None, Colour };
+    Kind kind = Unset;
+    QColor colour;
+};
+
 // Reads an SVG document into a group of shapes in millimetres, each colour on a layer.
 class SVGTranslator : public Translator
 {
@@ -150,9 +159,13 @@ private:
     void leaveLevel() { --depth; }
 
 public:
-    // Colour of the element, its style, its classes or the nearest ancestor with one.
+    // Colour of the element, its style, its classes or the nearest ancestor with one; a stroke
+    // or fill that an element sets to none is no longer taken from further up, and an element
+    // whose stroke and fill are both none is unpainted.
     bool resolveColor(const QDomElement &element, QColor &colour, bool &unpainted) const;
-    bool applyDeclarations(const QString &text, QColor &colour, bool &unpainted, const QDomElement &context) const;
+    // The stroke and fill a declaration text sets, the last readable declaration of each winning.
+    void applyDeclarations(const QString &text, SvgPaint &stroke, SvgPaint &fill, const QDomElement &context) const;
+    SvgPaint paintValue(const QString &text, const QDomElement &context) const;
     QString classDeclarations(const QDomElement &element) const;
     // A colour, or a paint server's reference ("url(#id)") read as the colour of its first
     // gradient stop, else the fallback colour written after it.

@@ -106,6 +106,16 @@ bool isInvalidPaint(const QString &text)
     return !isNoPaint(text) && !text.trimmed().startsWith(QLatin1String("url("), Qt::CaseInsensitive);
 }
 
+// The source whose value an element's property takes: the style attribute over class rules over
+// the presentation attribute, as CSS ranks them; -1 when none sets it.
+int decidingSource(const SvgPaint (&bySource)[3])
+{
+    for (int source : {1, 2, 0})
+        if (bySource[source].kind != SvgPaint::Unset)
+            return source;
+    return -1;
+}
+
 } // namespace
 
 bool svgColorByName(const QString &name, QColor &colour)
@@ -166,35 +176,37 @@ bool parseSvgColor(const QString &textIn, QColor &colour)
     return svgColorByName(text.toLower(), colour);
 }
 
-bool SVGTranslator::applyDeclarations(const QString &text, QColor &colour, bool &unpainted,
-                                     const QDomElement &context) const
+SvgPaint SVGTranslator::paintValue(const QString &text, const QDomElement &context) const
 {
-    bool fillFound = false, strokeFound = false, fillNone = false;
+    SvgPaint paint;
+    if (text.trimmed().isEmpty())
+        return paint;
+    if (isNoPaint(text)) {
+        paint.kind = SvgPaint::None;
+    } else if (paintColor(text, paint.colour, context)) {
+        paint.kind = SvgPaint::Colour;
+    } else if (!isInvalidPaint(text)) {
+        // A paint server that is missing, without a colour after it, paints nothing.
+        paint.kind = SvgPaint::None;
+    }
+    return paint;
+}
+
+void SVGTranslator::applyDeclarations(const QString &text, SvgPaint &stroke, SvgPaint &fill,
+                                      const QDomElement &context) const
+{
     for (const QString &part : text.split(QLatin1Char(';'))) {
         QString name, value;
         if (!splitDeclaration(part, name, value))
             continue;
-        if (name == QLatin1String("stroke")) {
-            if (!isNoPaint(value)) {
-                strokeFound = paintColor(value, colour, context);
-                if (!strokeFound && fillNone)
-                    unpainted = true;
-                // A stroke colour decides; the rest is not read.
-                if (strokeFound)
-                    break;
-            }
-        } else if (name == QLatin1String("fill")) {
-            if (isNoPaint(value))
-                fillNone = true;
-            else if (!strokeFound)
-                fillFound = paintColor(value, colour, context) || fillFound;
-        }
+        SvgPaint *target = name == QLatin1String("stroke") ? &stroke : name == QLatin1String("fill") ? &fill : nullptr;
+        if (!target)
+            continue;
+        // A declaration no reader takes is dropped, so an earlier one stands.
+        const SvgPaint paint = paintValue(value, context);
+        if (paint.kind != SvgPaint::Unset)
+            *target = paint;
     }
-    if (fillFound || strokeFound)
-        unpainted = false;
-    else if (fillNone)
-        unpainted = true;
-    return fillFound || strokeFound;
 }
 
 QColor SVGTranslator::currentColor(const QDomElement &context) const
@@ -328,31 +340,43 @@ QString SVGTranslator::classDeclarations(const QDomElement &element) const
 
 bool SVGTranslator::resolveColor(const QDomElement &start, QColor &colour, bool &unpainted) const
 {
-    // Iterative, so a deep tree cannot exhaust the stack.
+    // Stroke and fill are inherited each on its own, as viewers draw them: once an element sets
+    // one to none, an ancestor's colour for it does not count, and an element whose two are none
+    // paints nothing inside a painted group. Iterative, so a deep tree cannot exhaust the stack.
+    bool strokeNone = false, fillNone = false, passedOver = false;
     for (QDomElement e = start; !e.isNull();) {
-        const QString stroke = e.attribute(QStringLiteral("stroke"));
-        const QString fill = e.attribute(QStringLiteral("fill"));
-        if (!stroke.isEmpty()) {
-            const bool before = unpainted;
+        // By source, in the order that picks the colour of the layer: attribute, style, class.
+        SvgPaint stroke[3], fill[3];
+        stroke[0] = paintValue(e.attribute(QStringLiteral("stroke")), e);
+        fill[0] = paintValue(e.attribute(QStringLiteral("fill")), e);
+        applyDeclarations(e.attribute(QStringLiteral("style")), stroke[1], fill[1], e);
+        applyDeclarations(classDeclarations(e), stroke[2], fill[2], e);
+        const int s = decidingSource(stroke), f = decidingSource(fill);
+        const bool strokeColour = s >= 0 && stroke[s].kind == SvgPaint::Colour;
+        const bool fillColour = f >= 0 && fill[f].kind == SvgPaint::Colour;
+        const bool strokeTaken = strokeColour && !strokeNone, fillTaken = fillColour && !fillNone;
+        // The earlier source wins; at one source the stroke wins over the fill.
+        if (strokeTaken || fillTaken) {
+            colour = strokeTaken && (!fillTaken || s <= f) ? stroke[s].colour : fill[f].colour;
             unpainted = false;
-            if (paintColor(stroke, colour, e))
-                return true;
-            unpainted = isInvalidPaint(stroke) ? before : true;
-        }
-        if (!fill.isEmpty()) {
-            const bool before = unpainted;
-            unpainted = false;
-            if (paintColor(fill, colour, e))
-                return true;
-            unpainted = isInvalidPaint(fill) ? before : true;
-        }
-        if (e.hasAttribute(QStringLiteral("style")) && applyDeclarations(e.attribute(QStringLiteral("style")), colour, unpainted, e))
             return true;
-        const QString classes = classDeclarations(e);
-        if (!classes.isEmpty() && applyDeclarations(classes, colour, unpainted, e))
-            return true;
+        }
+        passedOver = passedOver || strokeColour || fillColour;
+        strokeNone = strokeNone || (s >= 0 && stroke[s].kind == SvgPaint::None);
+        fillNone = fillNone || (f >= 0 && fill[f].kind == SvgPaint::None);
+        if (strokeNone && fillNone) {
+            unpainted = true;
+            return false;
+        }
         const QDomNode parent = e.parentNode();
         e = parent.isElement() ? parent.toElement() : QDomElement();
+    }
+    // What no element sets takes its initial value: no stroke, a black fill.
+    unpainted = fillNone;
+    if (passedOver && !unpainted) {
+        // The colour handed down is an ancestor's that this element set to none.
+        colour = QColor(0, 0, 0);
+        return true;
     }
     return false;
 }

@@ -123,6 +123,10 @@ TEST_F(SvgForeignFixtures, ShapesBoundsAndColours)
         // Blanks around the colon and the value, and none in any case, paint nothing: in the
         // style attribute and in a class rule of the style sheet.
         {"svg-style-blanks.svg", 2, 10, -20, 60, -10, {qRgb(255, 0, 0), qRgb(0, 0, 255)}},
+        // Stroke and fill set to none on the element, by attribute, style or class rule or by a
+        // group of its own, paint nothing inside a painted group (the frames came in as red
+        // outlines); a none for one of the two leaves the group's other paint, or the black fill.
+        {"svg-none-in-painted-group.svg", 3, 10, -20, 90, -10, {qRgb(0, 0, 255), qRgb(255, 0, 0), qRgb(0, 0, 0)}},
     };
     for (const auto &row : rows) {
         SCOPED_TRACE(row.file);

@@ -564,7 +564,15 @@ TEST_F(SvgImport, ColourOfAnElement)
     const Case cases[] = {
         {"<path d=\"M0 0 L1 1\" stroke=\"#f00\" fill=\"blue\"/>", 0xff0000},
         {"<path d=\"M0 0 L1 1\" stroke=\"none\" fill=\"#00ff00\"/>", 0x00ff00},
-        {"<g stroke=\"red\"><path d=\"M0 0 L1 1\" stroke=\"none\" fill=\"none\"/></g>", 0xff0000},
+        // Stroke and fill are inherited each on its own: a none of the element's own keeps the
+        // group's colour for that one from counting (it came in on the group's stroke colour).
+        {"<g stroke=\"red\"><path d=\"M0 0 L1 1\" fill=\"none\"/></g>", 0xff0000},
+        {"<g stroke=\"red\" fill=\"blue\"><path d=\"M0 0 L1 1\" stroke=\"none\"/></g>", 0x0000ff},
+        {"<g stroke=\"red\"><path d=\"M0 0 L1 1\" stroke=\"none\"/></g>", 0x000000}, // the initial fill
+        // A stroke of none alone leaves the black fill that viewers draw (it was dropped).
+        {"<path d=\"M0 0 L1 1\" stroke=\"none\"/>", 0x000000},
+        // The style attribute decides over the presentation attribute, as in CSS.
+        {"<path d=\"M0 0 L1 1\" stroke=\"red\" style=\"stroke:none;fill:#00f\"/>", 0x0000ff},
         {"<path d=\"M0 0 L1 1\" style=\"stroke:none;fill:#f00\"/>", 0xff0000},
         {"<path d=\"M0 0 L1 1\" style=\"fill:none;stroke:#123456\"/>", 0x123456},
         {"<path d=\"M0 0 L1 1\" style=\"stroke:#123456;fill:#ffffff\"/>", 0x123456},
@@ -586,12 +594,38 @@ TEST_F(SvgImport, ColourOfAnElement)
     }
 }
 
+// An element whose own stroke and fill are none draws nothing, as viewers show it, even inside a
+// painted group: it came in as a cut outline in the group's colour (a plot's transparent
+// background, a logo's invisible frame). The red line after each case is the drawing's one shape.
 TEST_F(SvgImport, UnpaintedElementsAreDropped)
 {
-    auto tree = import(doc("", "<g fill=\"none\"><path d=\"M0 0 L1 1\" stroke=\"none\" fill=\"none\"/></g>"
-                               "<path d=\"M0 0 L1 1\" style=\"fill:none\"/><path d=\"M5 5 L6 6\" stroke=\"red\"/>"));
-    ASSERT_TRUE(tree);
-    EXPECT_EQ(leaves(tree.get()).size(), 1);
+    const char *const cases[] = {
+        "<g fill=\"none\"><path d=\"M0 0 L1 1\" stroke=\"none\" fill=\"none\"/></g>",
+        "<path d=\"M0 0 L1 1\" style=\"fill:none\"/>",
+        "<g stroke=\"red\"><path d=\"M0 0 L1 1\" stroke=\"none\" fill=\"none\"/></g>",
+        "<g stroke=\"red\" fill=\"blue\"><rect width=\"5\" height=\"5\" fill=\"NONE\" stroke=\"None\"/></g>",
+        "<g stroke=\"red\"><path d=\"M0 0 L1 1\" style=\"fill : none ; stroke: NONE\"/></g>",
+        "<style>.off { fill: none; stroke: none }</style><g stroke=\"red\"><path d=\"M0 0 L1 1\" class=\"off\"/></g>",
+        "<g stroke=\"red\"><circle r=\"2\" fill=\"none\" stroke=\"transparent\"/></g>",
+        "<g stroke=\"red\"><text fill=\"none\" stroke=\"none\">A</text></g>",
+        // Inherited none: the group's none for both stands between the element and the red.
+        "<g stroke=\"red\"><g fill=\"none\" stroke=\"none\"><path d=\"M0 0 L1 1\"/></g></g>",
+        "<g stroke=\"red\"><g stroke=\"none\"><g fill=\"none\"><path d=\"M0 0 L1 1\"/></g></g></g>",
+        // A fill of none with no stroke anywhere: the group's fill is not the element's.
+        "<g fill=\"blue\"><path d=\"M0 0 L1 1\" fill=\"none\"/></g>",
+        // The style and class rules decide over the presentation attribute.
+        "<path d=\"M0 0 L1 1\" stroke=\"red\" style=\"stroke:none;fill:none\"/>",
+        "<style>.off{stroke:none}</style><path d=\"M0 0 L1 1\" stroke=\"red\" fill=\"none\" class=\"off\"/>",
+    };
+    for (const char *body : cases) {
+        SCOPED_TRACE(body);
+        auto tree = import(doc("", QByteArray(body) + "<path d=\"M5 5 L6 6\" stroke=\"red\"/>"));
+        ASSERT_TRUE(tree);
+        EXPECT_EQ(leaves(tree.get()).size(), 1);
+        ASSERT_EQ(translator->colorMap.colorGroups().size(), 1);
+        const ImportColorGroup &g = translator->colorMap.colorGroups().at(0);
+        EXPECT_EQ(qRgb(g.red, g.green, g.blue) & 0xffffff, 0xff0000u);
+    }
 }
 
 TEST_F(SvgImport, Transforms)
@@ -847,27 +881,33 @@ TEST_F(SvgImport, EmbeddedImages)
 TEST_F(SvgImport, ClipPathBecomesTheBitmapsMaskOnTheFirstToolLayer)
 {
     const QByteArray png = "data:image/png;base64,iVBORw0KGgoAAAANSUhEUgAAAAEAAAABCAYAAAAfFcSJAAAADUlEQVR42mP8z8BQDwAEhQGAhKmMIQAAAABJRU5ErkJggg==";
-    auto tree = import(doc("", "<defs><clipPath id=\"c\"><circle cx=\"5\" cy=\"5\" r=\"5\"/></clipPath></defs>"
-                               "<g transform=\"translate(100 0)\"><image width=\"10\" height=\"10\" clip-path=\"url(#c)\" href=\""
-                               + png + "\"/></g>"));
-    ASSERT_TRUE(tree);
-    BitmapShape *bitmap = nullptr;
-    Shape *mask = nullptr;
-    for (Shape *s : leaves(tree.get())) {
-        if (s->type() == Shape::Kind_Bitmap)
-            bitmap = static_cast<BitmapShape *>(s);
-        else
-            mask = s;
+    // A clip outline is geometry only: one whose stroke and fill are none still clips (it was
+    // dropped as unpainted, and the whole picture was engraved).
+    for (const QByteArray &clip : {QByteArray("<circle cx=\"5\" cy=\"5\" r=\"5\"/>"),
+                                   QByteArray("<circle cx=\"5\" cy=\"5\" r=\"5\" fill=\"none\" stroke=\"none\"/>")}) {
+        SCOPED_TRACE(clip.constData());
+        auto tree = import(doc("", "<defs><g stroke=\"red\"><clipPath id=\"c\">" + clip + "</clipPath></g></defs>"
+                                   "<g transform=\"translate(100 0)\"><image width=\"10\" height=\"10\" clip-path=\"url(#c)\" href=\""
+                                   + png + "\"/></g>"));
+        ASSERT_TRUE(tree);
+        BitmapShape *bitmap = nullptr;
+        Shape *mask = nullptr;
+        for (Shape *s : leaves(tree.get())) {
+            if (s->type() == Shape::Kind_Bitmap)
+                bitmap = static_cast<BitmapShape *>(s);
+            else
+                mask = s;
+        }
+        ASSERT_TRUE(bitmap);
+        ASSERT_TRUE(mask);
+        EXPECT_EQ(bitmap->mask, mask);
+        EXPECT_EQ(mask->cutSetting, layerCutSetting(30, false));
+        // The copy is placed where the image is: the circle's centre at (105, -5).
+        EXPECT_EQ(mask->type(), Shape::Kind_Ellipse);
+        const Point2 centre = mask->transform.map(Point2(0, 0));
+        EXPECT_NEAR(centre.x, 105, 1e-3);
+        EXPECT_NEAR(centre.y, -5, 1e-3);
     }
-    ASSERT_TRUE(bitmap);
-    ASSERT_TRUE(mask);
-    EXPECT_EQ(bitmap->mask, mask);
-    EXPECT_EQ(mask->cutSetting, layerCutSetting(30, false));
-    // The copy is placed where the image is: the circle's centre at (105, -5).
-    EXPECT_EQ(mask->type(), Shape::Kind_Ellipse);
-    const Point2 centre = mask->transform.map(Point2(0, 0));
-    EXPECT_NEAR(centre.x, 105, 1e-3);
-    EXPECT_NEAR(centre.y, -5, 1e-3);
 }
 
 TEST(SvgLength, ValueAndUnit)

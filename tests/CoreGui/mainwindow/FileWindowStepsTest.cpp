@@ -532,9 +532,10 @@ TEST_F(FileWindowSteps, PdfPagesImportAsPopplerDrawsThem)
 }
 
 // SVG and DXF files through the window's Import, Shift held so that the file's own coordinates
-// stay (y up; the SVG's y turned): shapes styled none with blanks stay out, a block inserted from
-// below the drawing plane lands mirrored, a spline of fit points alone comes in, and entities
-// that cannot be drawn are named in "Imported in part". The fixtures and their librsvg and ezdxf
+// stay (y up; the SVG's y turned): shapes styled none with blanks stay out, and so do shapes
+// whose stroke and fill are none inside a painted group (they came in as outlines in its
+// colour), a block inserted from below the drawing plane lands mirrored, a spline of fit points
+// alone comes in, and entities that cannot be drawn are named in "Imported in part". The fixtures and their librsvg and ezdxf
 // checks are described in tests/CoreGui/formats/data/foreign/README.md.
 TEST_F(FileWindowSteps, SvgAndDxfFilesImportAsLibrsvgAndEzdxfDrawThem)
 {
@@ -549,6 +550,7 @@ TEST_F(FileWindowSteps, SvgAndDxfFilesImportAsLibrsvgAndEzdxfDrawThem)
         QString notice; // the text after "Not all of '…' could be imported.", empty: no notice
     } rows[] = {
         {"svg-style-blanks.svg", 2, 10, -20, 60, -10, QString()},
+        {"svg-none-in-painted-group.svg", 3, 10, -20, 90, -10, QString()},
         {"dxf-insert-extrusion.dxf", 6, -42, 0, 100, 32, QString()},
         // The first curve dips below its lowest fit point, as ezdxf's flattening does.
         {"dxf-spline-fit-points.dxf", 2, 0, -0.0733f, 30, 30, QString()},
