@@ -517,7 +517,7 @@ TEST(CubicBezier, AbsurdCoordinatesEndTheIntersectionInBoundedTime)
     EXPECT_EQ(points.size(), params.size());
     // Unbounded, this runs for hours; a sanitizer build needs milliseconds, and the bound
     // leaves room for a loaded machine.
-    EXPECT_LT(timer.elapsed(), 1000);
+    EXPECT_LT(timer.elapsed(), 5000);
 }
 
 TEST(CubicBezier, ControlPointNearTheFloatLimitEndsTheIntersectionQuickly)

@@ -30,10 +30,19 @@ void Connection_Serial_Async::OpenPort()
 bool Connection_Serial_Async::Open(int timeoutMs)
 {
     OpenPort();
-    QElapsedTimer timer;
-    timer.start();
-    while (!IsOpen() && !thread->gaveUp.load() && timer.elapsed() < timeoutMs)
+    // The wait is for finding and opening the port. A port that was found gets the settle and
+    // the same wait again on top: on a busy machine the settle alone would take most of the
+    // wait, and a port that is there would be given up.
+    const qint64 start = SerialThread::ClockMs();
+    while (!IsOpen() && !thread->gaveUp.load()) {
+        qint64 deadline = start + timeoutMs;
+        const qint64 found = thread->foundAtMs.load();
+        if (found >= 0)
+            deadline = qMax(deadline, found + (EnableDTR ? 0 : SerialThread::SettleMs) + timeoutMs);
+        if (SerialThread::ClockMs() >= deadline)
+            break;
         QThread::msleep(15);
+    }
     return IsOpen();
 }
 

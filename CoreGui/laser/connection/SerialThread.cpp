@@ -13,6 +13,7 @@
 #include <QSerialPort>
 
 #include <cerrno>
+#include <chrono>
 #include <unistd.h>
 
 #include <vector>
@@ -25,6 +26,12 @@ SerialThread::SerialThread(Connection_Serial_Async *owner_, ByteRing *input_, By
 }
 
 SerialThread::~SerialThread() = default;
+
+qint64 SerialThread::ClockMs()
+{
+    return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now().time_since_epoch())
+        .count();
+}
 
 void SerialThread::sleepUnlessStopped(int ms)
 {
@@ -53,6 +60,7 @@ bool SerialThread::tryOpen()
         return false;
     }
     port.reset(opened);
+    foundAtMs = ClockMs();
     portInfo.reset(new SerialPortInfo(info));
     openNode = SerialDeviceIdentity::deviceNumberOf(int(port->handle()));
     otherDeviceSaid = false;
@@ -64,12 +72,11 @@ bool SerialThread::tryOpen()
     if (owner->EnableDTR) {
         port->setDataTerminalReady(true);
     } else {
-        // One second by the clock: twenty sleeps on a loaded machine add up to far more, and an
-        // opener waiting 1.5 s for the port would find it closed.
+        // One second by the clock: twenty sleeps on a loaded machine add up to far more.
         QElapsedTimer settle;
         settle.start();
-        while (!stopRequested.load() && settle.elapsed() < 1000)
-            msleep(ulong(qMin<qint64>(50, 1000 - settle.elapsed())));
+        while (!stopRequested.load() && settle.elapsed() < SettleMs)
+            msleep(ulong(qMin<qint64>(50, SettleMs - settle.elapsed())));
     }
     if (!owner->UseHardwareFlow)
         port->setRequestToSend(true);
@@ -165,6 +172,7 @@ void SerialThread::disconnectPort()
     }
     portInfo.reset();
     portOpen = false;
+    foundAtMs = -1;
     CONNECTION_DEBUG() << "Finishing serial port disconnect";
 }
 

@@ -33,6 +33,13 @@ public:
     std::atomic<bool> flushRequested{false};
     std::atomic<bool> portOpen{false};
     std::atomic<bool> gaveUp{false};
+    // When the port that is open now was found and opened, by ClockMs; -1 while there is none.
+    // Until the port counts as open the settle below may still follow.
+    std::atomic<qint64> foundAtMs{-1};
+    // With DTR low the port counts as open only this long after it was found.
+    static constexpr int SettleMs = 1000;
+    // A steady clock in milliseconds, the same in every thread.
+    static qint64 ClockMs();
 
     // Puts bytes on the port from the caller's thread when nothing else waits to go out, so a
     // line need not wait for this thread to be scheduled; answers how many went out (0 when the

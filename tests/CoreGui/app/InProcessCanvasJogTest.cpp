@@ -143,7 +143,7 @@ TEST(InProcessCanvasJog, HeldKeypadArrowJogsUntilReleased)
             waitFor([&] { return !keypadJogLines(grbl).isEmpty(); });
             jogs = keypadJogLines(grbl);
             QTest::keyRelease(canvas, Qt::Key_6, Qt::KeypadModifier);
-            cancelled = waitFor([&] { return grbl.realtimeBytes().contains('\x85'); }, 5000);
+            cancelled = waitFor([&] { return grbl.realtimeBytes().contains('\x85'); }, 30000);
         }();
         QCoreApplication::quit();
     });

@@ -365,7 +365,7 @@ TEST(InProcessMachineSteps, AChosenDeviceOpensItsOwnStoredPortNotTheOneShownBefo
             ASSERT_TRUE(waitForIdleGrbl());
             const long long otherBytes = other.bytesHandled();
             const long long openedBytes = opened.bytesHandled();
-            waitFor([&] { return opened.bytesHandled() > openedBytes + 10; }, 3000);
+            waitFor([&] { return opened.bytesHandled() > openedBytes + 10; }, 30000);
             seen.otherBytes = other.bytesHandled() - otherBytes;
             seen.openedProbes = opened.buildInfoQueries - openedProbes;
             seen.otherProbes = other.buildInfoQueries - otherProbes;

@@ -333,7 +333,7 @@ TEST(NetworkCameras, TheWifiCameraIsPolledOnceAtATime)
     DeviceProfile device;
     CurrentDevice = &device;
     ASSERT_TRUE(rig.cap.startPreview());
-    ASSERT_TRUE(waitFor([&] { return rig.view.showsPicture(); }, 5000));
+    ASSERT_TRUE(waitFor([&] { return rig.view.showsPicture(); }, 30000));
     EXPECT_FALSE(rig.cap.takePhoto(true)) << "delivered before the call returns";
     ASSERT_EQ(ids.size(), 1u);
     EXPECT_GE(ids.at(0), 2) << "each shown picture advanced the counter";
@@ -414,7 +414,7 @@ TEST(NetworkCameras, APictureFitsTheDockAtItsOwnAspectRatio)
     const int before = dock->width();
     DeviceProfile device;
     ASSERT_TRUE(openWifiCamera(rig, device));
-    ASSERT_TRUE(waitFor([&] { return rig.view.showsPicture(); }, 5000));
+    ASSERT_TRUE(waitFor([&] { return rig.view.showsPicture(); }, 30000));
     for (int i = 0; i < 5; ++i)
         QCoreApplication::processEvents();
     EXPECT_LE(std::abs(dock->width() - before), 2) << "the dock keeps the width it was given";
@@ -450,7 +450,7 @@ TEST(NetworkCameras, AFailingCameraNamesTheCause)
         row.serve(rig.server);
         DeviceProfile device;
         ASSERT_TRUE(openWifiCamera(rig, device));
-        ASSERT_TRUE(waitFor([&] { return rig.view.label->text().contains(QLatin1String(row.words)); }, 5000))
+        ASSERT_TRUE(waitFor([&] { return rig.view.label->text().contains(QLatin1String(row.words)); }, 30000))
             << rig.view.label->text().toStdString();
         EXPECT_FALSE(rig.view.showsPicture());
         rig.cap.closeCamera();

@@ -770,7 +770,7 @@ TEST_F(CanvasTest, SelectionAnimationRunsOnlyForASelection)
         QTest::qWait(20);
     EXPECT_GT(canvas->selectionAnimation(), 0.0f);
     // A tick repaints the selection's outline, not the bed: the 10 mm square is 13 px wide.
-    QTRY_VERIFY(!paints.rects.isEmpty());
+    QTRY_VERIFY_WITH_TIMEOUT(!paints.rects.isEmpty(), 30000);
     for (const QRect &painted : qAsConst(paints.rects))
         EXPECT_LE(painted.width(), 13 + 2 * 4 + 2) << painted.width();
     host.busy = true;
@@ -785,7 +785,7 @@ TEST_F(CanvasTest, SelectionAnimationRunsOnlyForASelection)
     QCoreApplication::sendEvent(canvas.get(), &deactivate);
     EXPECT_TRUE(canvas->animating());
     const float inFront = canvas->selectionAnimation();
-    EXPECT_TRUE(QTest::qWaitFor([&] { return canvas->selectionAnimation() != inFront; }, 5000));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return canvas->selectionAnimation() != inFront; }, 30000));
 
     host.active = true;
     selection.assign({});

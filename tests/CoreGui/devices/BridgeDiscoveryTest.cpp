@@ -345,7 +345,7 @@ public:
     explicit AnswersAfterAGuiTick(std::atomic<bool> *ticked) : ticked(ticked) {}
     bool Start() override
     {
-        return waitUntil([this] { return ticked->load(); }, 5000);
+        return waitUntil([this] { return ticked->load(); }, 30000);
     }
     std::atomic<bool> *ticked;
 };

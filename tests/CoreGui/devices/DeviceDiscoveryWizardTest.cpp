@@ -10,11 +10,13 @@
 #include "PtyPair.h"
 #include "ScriptedLinePeer.h"
 #include "ScriptedProgress.h"
+#include "SerialIdentitySource.h"
 #include "UsbAccess.h"
 
 #include <gtest/gtest.h>
 
 #include <QAbstractButton>
+#include <QThread>
 #include <QTimer>
 #include <QTreeWidget>
 
@@ -254,25 +256,57 @@ TEST(DeviceDiscoveryWizard, UsbDevicesGoToTheirProbes)
     EXPECT_EQ(cell(wizard, 2, 2), connectionKindEntry(5)->title);
 }
 
+namespace {
+
+// Looks a port's device up only after a pause, as the port's thread does on a busy machine: the
+// pause falls between finding the port and its settle second.
+class SlowIdentities : public SerialIdentitySource
+{
+public:
+    explicit SlowIdentities(int pauseMs) : pauseMs(pauseMs)
+    {
+        if (pauseMs > 0)
+            SerialIdentitySource::setInstance(this);
+    }
+    ~SlowIdentities() override { SerialIdentitySource::setInstance(nullptr); }
+    void describe(SerialDeviceIdentity &identity) const override
+    {
+        QThread::msleep(ulong(pauseMs));
+        SerialIdentitySource::describe(identity);
+    }
+
+private:
+    int pauseMs;
+};
+
+} // namespace
+
+// The slow row: 600 ms before the settle second went past the probe's 1500 ms wait, so the
+// GRBL probe opened only on its retry with DTR raised and the xTool probe not at all.
 TEST(DeviceDiscoveryWizard, Ch340PortNotAnsweringAsGrblIsTriedAsXTool)
 {
-    Seams seams;
-    seams.usb.initResult = -1;
-    PtyPair pty;
-    ASSERT_TRUE(pty.valid());
-    // Silent to the GRBL queries; answers only the xTool ones.
-    ScriptedLinePeer peer(pty.master, QByteArray(),
-                          {{"M100", "M100 xTool D1\r\n"}, {"$$", "$30=1000\r\nok\r\n"}});
-    seams.ports = {port(pty.path, 0x1A86, 0x7523)};
-    DeviceDiscoveryWizard wizard(nullptr, seams.lists());
-    wizard.show();
-    wizard.next();
-    ASSERT_EQ(wizard.ui->tvDevices->topLevelItemCount(), 1);
-    EXPECT_EQ(cell(wizard, 0, 0), QStringLiteral("xTool D1 (432mm x 406mm) at %1 230400 baud").arg(pty.path));
-    const QList<QByteArray> lines = peer.received();
-    EXPECT_TRUE(lines.contains("$i"));   // the GRBL probe asked first
-    EXPECT_TRUE(lines.contains("M100")); // then the xTool one
-    EXPECT_LT(lines.indexOf("$i"), lines.indexOf("M100"));
+    struct Row { const char *name; int threadPauseMs; };
+    for (const Row &r : {Row{"prompt port thread", 0}, Row{"port thread slowed after finding the port", 600}}) {
+        SCOPED_TRACE(r.name);
+        Seams seams;
+        seams.usb.initResult = -1;
+        SlowIdentities slow(r.threadPauseMs);
+        PtyPair pty;
+        ASSERT_TRUE(pty.valid());
+        // Silent to the GRBL queries; answers only the xTool ones.
+        ScriptedLinePeer peer(pty.master, QByteArray(),
+                              {{"M100", "M100 xTool D1\r\n"}, {"$$", "$30=1000\r\nok\r\n"}});
+        seams.ports = {port(pty.path, 0x1A86, 0x7523)};
+        DeviceDiscoveryWizard wizard(nullptr, seams.lists());
+        wizard.show();
+        wizard.next();
+        ASSERT_EQ(wizard.ui->tvDevices->topLevelItemCount(), 1);
+        EXPECT_EQ(cell(wizard, 0, 0), QStringLiteral("xTool D1 (432mm x 406mm) at %1 230400 baud").arg(pty.path));
+        const QList<QByteArray> lines = peer.received();
+        EXPECT_TRUE(lines.contains("$i"));   // the GRBL probe asked first
+        EXPECT_TRUE(lines.contains("M100")); // then the xTool one
+        EXPECT_LT(lines.indexOf("$i"), lines.indexOf("M100"));
+    }
 }
 
 TEST(DeviceDiscoveryWizard, FtdiSerialPortsTryRuidaThenTopWisdomThenGCode)

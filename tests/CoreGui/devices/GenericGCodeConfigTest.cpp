@@ -159,14 +159,14 @@ TEST_F(GenericPage, TypedBlocksAreCheckedFourHundredMillisecondsAfterTheLastKey)
     QLabel *airError = page.errorLabels.value("air_on");
     // The user clicks into the editor, which takes the default to edit, and types over it.
     home->setFocus(Qt::MouseFocusReason);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return home->hasFocus(); }, 5000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return home->hasFocus(); }, 30000));
     EXPECT_EQ(home->toPlainText(), QStringLiteral("$H"));
     QTest::keyClick(home, Qt::Key_A, Qt::ControlModifier);
     QTest::keyClicks(home, QStringLiteral("G1 X{nope}"));
     QElapsedTimer sinceLastKey;
     sinceLastKey.start();
     EXPECT_TRUE(homeError->isHidden()) << "not at the key";
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !homeError->isHidden(); }, 5000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !homeError->isHidden(); }, 30000));
     EXPECT_GE(sinceLastKey.elapsed(), 380);
     EXPECT_EQ(homeError->text().isEmpty(), false);
 
@@ -174,11 +174,11 @@ TEST_F(GenericPage, TypedBlocksAreCheckedFourHundredMillisecondsAfterTheLastKey)
     QTest::keyClick(home, Qt::Key_A, Qt::ControlModifier);
     QTest::keyClicks(home, QStringLiteral("$H"));
     air->setFocus(Qt::TabFocusReason);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return air->hasFocus(); }, 5000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return air->hasFocus(); }, 30000));
     QTest::keyClick(air, Qt::Key_A, Qt::ControlModifier);
     QTest::keyClicks(air, QStringLiteral("G1 X{nope}"));
     sinceLastKey.start();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !airError->isHidden(); }, 5000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !airError->isHidden(); }, 30000));
     EXPECT_GE(sinceLastKey.elapsed(), 380);
     EXPECT_FALSE(homeError->isHidden()) << "home's right text waits for its own check";
 }

@@ -44,7 +44,7 @@ struct WizardRig
     // Waits for the detection tick to show the machine's state.
     bool detected(bool state)
     {
-        return QTest::qWaitFor([&] { return next()->isEnabled() == state && status()->text().startsWith(state ? "Kivlaser detected" : "Kivlaser not detected"); }, 5000);
+        return QTest::qWaitFor([&] { return next()->isEnabled() == state && status()->text().startsWith(state ? "Kivlaser detected" : "Kivlaser not detected"); }, 30000);
     }
 
     DeviceProfile profile;

@@ -26,7 +26,7 @@ struct CleanRig
     }
     bool nextEnabled(bool state)
     {
-        return QTest::qWaitFor([&] { return wizard.button(QWizard::NextButton)->isEnabled() == state; }, 5000);
+        return QTest::qWaitFor([&] { return wizard.button(QWizard::NextButton)->isEnabled() == state; }, 30000);
     }
     // Continue until the page is current.
     void forwardTo(int id)

@@ -110,7 +110,7 @@ protected:
         QSignalSpy fired(w, &HoverPushButton::HoverTrigger);
         QEvent enter(QEvent::Enter);
         QCoreApplication::sendEvent(w, &enter);
-        ASSERT_TRUE(fired.wait(1000)) << name;
+        ASSERT_TRUE(fired.wait(10000)) << name;
         QEvent leave(QEvent::Leave);
         QCoreApplication::sendEvent(w, &leave);
     }

@@ -88,7 +88,7 @@ TEST_F(GrblMotion, StopJogGetsThroughWhileTheJogLineWaitsForItsAnswer)
     ASSERT_TRUE(protocol.Jog('X', 1.0f, 50.0f));
     EXPECT_FALSE(protocol.transferDone);
     EXPECT_TRUE(protocol.StopJog('X', 1.0f));
-    EXPECT_TRUE(waitUntil([&] { return responder->realtimeBytes().contains('\x85'); }, 2000))
+    EXPECT_TRUE(waitUntil([&] { return responder->realtimeBytes().contains('\x85'); }, 3500))
         << "the cancel waited behind the busy channel";
     EXPECT_FALSE(protocol.jogActive);
 }

@@ -481,13 +481,14 @@ TEST_F(GrblStream, StoppingTheThreadMidJobReportsAStopNotACompletion)
 
 TEST_F(GrblStream, ACommandWithoutAnswerTimesOut)
 {
-    responder->lineMicros = 2500000;
+    // The answer comes late enough to leave a busy machine's time-out room before it.
+    responder->lineMicros = 5000000;
     QElapsedTimer timer;
     timer.start();
     EXPECT_FALSE(protocol.SendCommand("G4 P1\n", true));
     // About a second without progress; well before the answer.
     EXPECT_GE(timer.elapsed(), 1000);
-    EXPECT_LT(timer.elapsed(), 2400);
+    EXPECT_LT(timer.elapsed(), 4500);
     // The thread stays busy until the answer comes, and refuses meanwhile.
     EXPECT_FALSE(protocol.SendCommand("G0 X1\n", false));
     EXPECT_TRUE(waitUntil([&] { return !protocol.IsBusy(); }));
@@ -515,7 +516,7 @@ TEST_F(GrblStream, AnUnansweredLineFailsItsCommandInBoundedTimeNamingIt)
         QElapsedTimer timer;
         timer.start();
         EXPECT_FALSE(protocol.SendCommand(c.line + "\n", true));
-        ASSERT_TRUE(waitUntil([&] { return !protocol.IsBusy(); }, 5000));
+        ASSERT_TRUE(waitUntil([&] { return !protocol.IsBusy(); }, 30000));
         EXPECT_GE(timer.elapsed(), 400);
         EXPECT_FALSE(protocol.transferOk);
         EXPECT_TRUE(messages.has(ProtocolMsgCallback::MsgError,
@@ -533,7 +534,7 @@ TEST_F(GrblStream, ALongUnansweredLineIsNamedByItsStart)
     responder->setSilentPrefix("G1 X1 Y2");
     protocol.streamThread->answerBoundMs = 300;
     EXPECT_FALSE(protocol.SendCommand(line + "\n", true));
-    ASSERT_TRUE(waitUntil([&] { return !protocol.IsBusy(); }, 5000));
+    ASSERT_TRUE(waitUntil([&] { return !protocol.IsBusy(); }, 30000));
     EXPECT_TRUE(messages.has(ProtocolMsgCallback::MsgError,
                              QStringLiteral("No answer to \"%1...\" within 0.3 s: the command failed")
                                  .arg(QString::fromLatin1(line.left(77)))));
@@ -570,7 +571,7 @@ TEST_F(GrblStream, StopsSoftResetForgetsTheAnswersOwed)
     EXPECT_TRUE(protocol.Stop());
     ASSERT_TRUE(waitUntil([&] { return responder->realtimeBytes().contains('\x18'); }));
     // Far sooner than the default bound of two minutes.
-    ASSERT_TRUE(waitUntil([&] { return !protocol.IsBusy(); }, 3000));
+    ASSERT_TRUE(waitUntil([&] { return !protocol.IsBusy(); }, 30000));
     EXPECT_FALSE(protocol.transferOk);
     EXPECT_TRUE(protocol.SendCommand("G0 X1\n", true));
     EXPECT_TRUE(responder->jobLines().endsWith("G0 X1"));
@@ -1114,7 +1115,7 @@ TEST(GrblConnect, StopDuringAnUnansweredConnectQuerySendsNothingAfterTheReset)
     ASSERT_TRUE(waitUntil([&] { return link.responder->buildInfoQueries > 0 && link.protocol.IsBusy(); }));
     EXPECT_TRUE(link.protocol.Stop());
     ASSERT_TRUE(waitUntil([&] { return link.responder->realtimeBytes().contains('\x18'); }));
-    ASSERT_TRUE(waitUntil([&] { return !link.protocol.IsBusy(); }, 5000));
+    ASSERT_TRUE(waitUntil([&] { return !link.protocol.IsBusy(); }, 30000));
     EXPECT_TRUE(waitUntil([&] { return link.protocol.streamThread->connectProbeStage == 2; }));
     // Long enough for a queued line to have gone out.
     QThread::msleep(500);

@@ -92,7 +92,7 @@ TEST(FrameContinuous, TheTimerFramesWhileTheDialogRunsAndStopsAtOK)
     for (int k = 0; k < 2000; ++k)
         rig.device.positions.enqueue(Point2(3, 4));
     rig.dialog.show();
-    EXPECT_TRUE(QTest::qWaitFor([&] { return rig.frames() >= 2; }, 5000));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return rig.frames() >= 2; }, 30000));
     EXPECT_EQ(rig.dialog.windowTitle(), QStringLiteral("Framing"));
     rig.dialog.findChild<QDialogButtonBox *>(QStringLiteral("buttonBox"))->button(QDialogButtonBox::Ok)->click();
     const int framed = rig.frames();

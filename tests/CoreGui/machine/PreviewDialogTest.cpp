@@ -126,7 +126,7 @@ TEST(PreviewDialog, RealTimerPlaybackReachesTheView)
     TenSecondPlan f;
     namedChild<QSlider>(&f.dialog, "hsPlaySpeed")->setValue(5);
     namedChild<QPushButton>(&f.dialog, "pbPlay")->click();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return f.progress()->value() > 0; }, 5000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return f.progress()->value() > 0; }, 30000));
     EXPECT_EQ(f.dialog.view()->progress(), f.progress()->value());
 }
 

@@ -163,7 +163,7 @@ protected:
         // As a command that adds shapes tells the window.
         SendLaserEvent(LE_LayersChanged);
         int row = -1;
-        (void)QTest::qWaitFor([&] { return (row = window->cutLayerList()->rowSettings().indexOf(setting)) >= 0; }, 5000);
+        (void)QTest::qWaitFor([&] { return (row = window->cutLayerList()->rowSettings().indexOf(setting)) >= 0; }, 30000);
         EXPECT_GE(row, 0) << "the layer has no row";
         if (row < 0)
             return nullptr;

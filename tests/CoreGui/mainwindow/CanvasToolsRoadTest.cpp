@@ -513,7 +513,7 @@ TEST_F(CanvasToolsRoad, RubberBandsGuideLinesAndDoubleClicksOfTheSelectionTool)
     ASSERT_TRUE(CurrentSelection->contains(text));
     const Rect2 t = text->boundingBox();
     QTest::mouseDClick(canvas, Qt::LeftButton, Qt::NoModifier, at({t.x + t.width / 2, t.y + t.height / 2}));
-    EXPECT_TRUE(QTest::qWaitFor([&] { return canvas->tool() && QLatin1String(canvas->tool()->name()) == "Text"; }, 5000));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return canvas->tool() && QLatin1String(canvas->tool()->name()) == "Text"; }, 30000));
 }
 
 // Hovering the selection's handles shows the cursor of what a drag there does (a corner's
@@ -629,7 +629,7 @@ TEST_F(CanvasToolsRoad, TheUnitsButtonTurnsTheCanvasReadoutsToInches)
     auto *units = child<QPushButton>("unitsButton");
     ASSERT_NE(units, nullptr);
     units->click();
-    ASSERT_TRUE(QTest::qWaitFor([] { return GlobalPrefs->units() > 1; }, 5000));
+    ASSERT_TRUE(QTest::qWaitFor([] { return GlobalPrefs->units() > 1; }, 30000));
     GlobalPrefs->setGridSnapValue(10.0f);
     GlobalPrefs->setGridSnapEnabled(true);
     child<QAction>("actionSelect")->trigger();

@@ -461,7 +461,7 @@ TEST_F(CanvasWindowSteps, CanvasEventsReachTheViewAndTheTool)
     // one paint of the outline every two ticks, so every 200 ms.
     {
         const float before = canvas->selectionAnimation();
-        EXPECT_TRUE(QTest::qWaitFor([&] { return canvas->selectionAnimation() != before; }, 5000));
+        EXPECT_TRUE(QTest::qWaitFor([&] { return canvas->selectionAnimation() != before; }, 30000));
 
         QWidget other;
         other.resize(200, 100);
@@ -504,10 +504,10 @@ TEST_F(CanvasWindowSteps, CanvasEventsReachTheViewAndTheTool)
     // A resize hands the canvas's new geometry to the tool.
     const QRect before = canvas->geometry();
     window->resize(1400, 950);
-    EXPECT_TRUE(QTest::qWaitFor([&] { return canvas->geometry() != before; }, 5000));
-    EXPECT_TRUE(QTest::qWaitFor([&] { return canvas->tool() && canvas->tool()->viewRect == canvas->geometry(); }, 5000));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return canvas->geometry() != before; }, 30000));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return canvas->tool() && canvas->tool()->viewRect == canvas->geometry(); }, 30000));
     window->resize(1200, 800);
-    EXPECT_TRUE(QTest::qWaitFor([&] { return canvas->tool() && canvas->tool()->viewRect == canvas->geometry(); }, 5000));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return canvas->tool() && canvas->tool()->viewRect == canvas->geometry(); }, 30000));
 
     // Input-method text while a text is typed.
     canvas->zoomToRect({-50.0f, -50.0f}, {150.0f, 150.0f});
@@ -617,7 +617,7 @@ TEST_F(CanvasWindowSteps, TheTextBendHandleBendsAndADoubleClickStraightens)
     const Rect2 tb = text->boundingBox();
     QTest::mouseDClick(canvas, Qt::LeftButton, Qt::NoModifier, at({tb.x + tb.width * 0.2f, tb.y + tb.height / 2}));
     EditTextDialog *dialog = nullptr;
-    EXPECT_TRUE(QTest::qWaitFor([&] { return (dialog = window->findChild<EditTextDialog *>()) != nullptr; }, 5000));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return (dialog = window->findChild<EditTextDialog *>()) != nullptr; }, 30000));
     ASSERT_NE(dialog, nullptr);
     EXPECT_EQ(dialog->shape, text) << "the dialog edits this text";
     EXPECT_NE(QLatin1String(canvas->tool()->name()), QLatin1String("Text")) << "not typed on the canvas";

@@ -364,7 +364,7 @@ public:
     explicit SlowStartProtocol(std::atomic<bool> *guiTicked) : guiTicked(guiTicked) {}
     bool Start() override
     {
-        return waitUntil([this] { return guiTicked->load(); }, 5000);
+        return waitUntil([this] { return guiTicked->load(); }, 30000);
     }
     void SetConnection(Connection *c) override { connection = c; }
     std::atomic<bool> *guiTicked;

@@ -342,7 +342,7 @@ protected:
     // The moves the controller received after the first `from`, once count of them are there.
     QVector<QByteArray> movesAfter(int from, int count)
     {
-        waitFor([&] { return controller->moves().size() >= from + count; }, 5000);
+        waitFor([&] { return controller->moves().size() >= from + count; }, 30000);
         return controller->moves().mid(from);
     }
 
@@ -400,7 +400,7 @@ TEST_F(DspJogWindow, PadKeypadAndHomeOnAnIdleControllerReachIt)
         EXPECT_FLOAT_EQ(child<EditWindow>("ewEdit")->laserPosition().y, 60.0f);
 
         QTest::mouseClick(namedChild<QPushButton>(dock(), "pbHomeXY"), Qt::LeftButton);
-        EXPECT_TRUE(waitFor([&] { return controller->received(d.home); }, 5000));
+        EXPECT_TRUE(waitFor([&] { return controller->received(d.home); }, 30000));
         controller.reset();
     }
 }

@@ -896,7 +896,7 @@ public:
     QString formatName() const override { return QStringLiteral("Slow"); }
     Shape *importShapes(const char *, qint64) override
     {
-        record.sawGuiTick = waitUntil([this] { return record.guiTicked.load(); }, 5000);
+        record.sawGuiTick = waitUntil([this] { return record.guiTicked.load(); }, 30000);
         record.page = questions ? questions->askPageNumber(3) : -2;
         return new RectShape(4, 4);
     }

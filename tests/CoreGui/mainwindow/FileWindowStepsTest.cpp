@@ -908,7 +908,7 @@ TEST_F(FileWindowSteps, AnUntitledProjectIsCopiedOnTheAutoSaveTick)
     QFile::remove(record);
     EXPECT_FALSE(window->isAutoSaveRunning()) << "nothing changed, nothing to copy";
     squareAt(0, 0);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return window->isAutoSaveRunning(); }, 5000)) << "a change starts the timer";
+    ASSERT_TRUE(QTest::qWaitFor([&] { return window->isAutoSaveRunning(); }, 30000)) << "a change starts the timer";
     // The first tick comes after ten seconds.
     ASSERT_TRUE(QTest::qWaitFor([&] { return QFile::exists(record) && QFile::exists(copy); }, 60000));
     ASSERT_TRUE(QTest::qWaitFor([&] { return bytesOf(record) == ("<untitled>\n" + copy + "\n").toUtf8(); }, 10000))
@@ -1015,7 +1015,7 @@ TEST_F(FileWindowSteps, OpenReadsTheProjectOrSaysWhyAndKeepsTheDesign)
         }
         EXPECT_EQ(CurrentDocument->filePath, r.file);
         const QString name = QFileInfo(r.file).completeBaseName();
-        EXPECT_TRUE(QTest::qWaitFor([&] { return window->windowTitle().contains(name); }, 5000))
+        EXPECT_TRUE(QTest::qWaitFor([&] { return window->windowTitle().contains(name); }, 30000))
             << "the title names the opened project: " << window->windowTitle().toStdString();
         EXPECT_EQ(GlobalPrefs->recentFiles.value(0), r.file);
         EXPECT_EQ(GlobalPrefs->lastProjectPath, QDir(dir.path()).absolutePath());

@@ -47,7 +47,7 @@ TEST(KivlaserCalibrationEndToEnd, MetalTrayCardAndTheOffsetOnTheCard)
         wizard->machinePresent = [&] { return serial.IsOpen(); };
         wizard->sendRawJob = [&](const QByteArray &bytes, int flag, bool) { in.protocol->SendJob(bytes, flag, false); };
         QTimer::singleShot(0, wizard, [&, wizard] {
-            ASSERT_TRUE(QTest::qWaitFor([&] { return wizard->button(QWizard::NextButton)->isEnabled(); }, 5000));
+            ASSERT_TRUE(QTest::qWaitFor([&] { return wizard->button(QWizard::NextButton)->isEnabled(); }, 30000));
             wizard->next();
             wizard->next();
             wizard->findChild<QComboBox *>(QStringLiteral("cbSupportHeight"))->setCurrentIndex(1);

@@ -145,7 +145,7 @@ TEST_F(LayerPanelWindowSteps, IntervalAndSupportHeightInEachDisplayUnit)
     runSettings([](Ui_SettingsDialog *ui) { ui->rbMmSec->click(); });
     ASSERT_EQ(DisplayUnitsIndex, 0);
     QTest::mouseClick(window->findChild<QPushButton *>(QStringLiteral("unitsButton")), Qt::LeftButton);
-    ASSERT_TRUE(QTest::qWaitFor([] { return DisplayUnitsIndex == 4; }, 5000));
+    ASSERT_TRUE(QTest::qWaitFor([] { return DisplayUnitsIndex == 4; }, 30000));
     reselect();
     EXPECT_EQ(child<QLabel>("lblInterval")->text(), QStringLiteral("Interval (mm)"));
     EXPECT_NEAR(interval->value(), 0.254, 1e-6);

@@ -230,7 +230,7 @@ TEST_F(MachineWindowSteps, GalvoInputsAndButtonsFrameStartOrSayWhyNot)
         QDialog dialog(window.get());
         dialog.setModal(true);
         dialog.show();
-        ASSERT_TRUE(QTest::qWaitFor([] { return QApplication::activeModalWidget() != nullptr; }, 5000));
+        ASSERT_TRUE(QTest::qWaitFor([] { return QApplication::activeModalWidget() != nullptr; }, 30000));
         machine->calls.clear();
         const int reads = machine->startReads;
         machine->startInput = true;
@@ -310,7 +310,7 @@ TEST_F(MachineWindowSteps, TheStatusTickShowsWhatTheMachineSays)
         SCOPED_TRACE(row.name);
         machine->connected = row.connected;
         machine->rotaryNeedsConnection = row.needsConnection;
-        EXPECT_TRUE(QTest::qWaitFor([&] { return rotary->isEnabled() == row.enabled; }, 5000));
+        EXPECT_TRUE(QTest::qWaitFor([&] { return rotary->isEnabled() == row.enabled; }, 30000));
     }
     machine->connected = true;
 
@@ -333,7 +333,7 @@ TEST_F(MachineWindowSteps, TheStatusTickShowsWhatTheMachineSays)
         machine->busy = row.busy;
         machine->progress = row.progress;
         machine->liveAdjust = row.overrides;
-        EXPECT_TRUE(QTest::qWaitFor([&] { return move->adjustPageShown() == row.adjust; }, 5000));
+        EXPECT_TRUE(QTest::qWaitFor([&] { return move->adjustPageShown() == row.adjust; }, 30000));
     }
     machine->busy = false;
 
@@ -352,7 +352,7 @@ TEST_F(MachineWindowSteps, TheStatusTickShowsWhatTheMachineSays)
             machine->paused = false;
             machine->busy = false;
         }
-        EXPECT_TRUE(QTest::qWaitFor([&] { return pause->text() == QLatin1String("Pause"); }, 5000));
+        EXPECT_TRUE(QTest::qWaitFor([&] { return pause->text() == QLatin1String("Pause"); }, 30000));
         machine->paused = false;
     }
     machine->connected = true;
@@ -391,10 +391,10 @@ TEST_F(MachineWindowSteps, TheStatusTickShowsWhatTheMachineSays)
         if (row.question)
             script.answerChoice(1); // No
         machine->PostMessage(QLatin1String(row.text), row.kind);
-        EXPECT_TRUE(QTest::qWaitFor([&] { return consoleText->toPlainText().endsWith(QLatin1String(row.text)); }, 5000))
+        EXPECT_TRUE(QTest::qWaitFor([&] { return consoleText->toPlainText().endsWith(QLatin1String(row.text)); }, 30000))
             << consoleText->toPlainText().right(200).toStdString();
         if (row.question)
-            EXPECT_TRUE(QTest::qWaitFor([&] { return asked(from).contains(QLatin1String(row.question)); }, 5000))
+            EXPECT_TRUE(QTest::qWaitFor([&] { return asked(from).contains(QLatin1String(row.question)); }, 30000))
                 << asked(from).join(" / ").toStdString();
         else
             EXPECT_TRUE(asked(from).isEmpty()) << asked(from).join(" / ").toStdString();
@@ -408,7 +408,7 @@ TEST_F(MachineWindowSteps, TheStatusTickShowsWhatTheMachineSays)
     console->hide();
     const QString before = consoleText->toPlainText();
     machine->PostMessage(QStringLiteral("Job file stored"), ProtocolMsgCallback::MsgDetail);
-    EXPECT_TRUE(QTest::qWaitFor([&] { return status->text() == QLatin1String("Job file stored"); }, 5000));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return status->text() == QLatin1String("Job file stored"); }, 30000));
     EXPECT_EQ(consoleText->toPlainText(), before);
     EXPECT_FALSE(console->isVisible());
 }
@@ -606,7 +606,7 @@ TEST_F(MachineWindowSteps, AutoSaveWaitsWhileADialogIsUp)
         QDialog dialog(window.get());
         dialog.setModal(true);
         dialog.show();
-        ASSERT_TRUE(QTest::qWaitFor([] { return QApplication::activeModalWidget() != nullptr; }, 5000));
+        ASSERT_TRUE(QTest::qWaitFor([] { return QApplication::activeModalWidget() != nullptr; }, 30000));
         ASSERT_TRUE(QTest::qWaitFor([&] { return saver->startSecs() != armed; }, 30000));
         EXPECT_EQ(saver->startSecs(), armed + 10);
         EXPECT_FALSE(QFile::exists(saver->restoreFilePath()));

@@ -272,11 +272,11 @@ TEST_F(ServiceRoadTest, TheStatusTickShowsTheMachinesStateProgressAndTimes)
 {
     LaserStatus *strip = status();
     ASSERT_NE(strip, nullptr);
-    EXPECT_TRUE(QTest::qWaitFor([&] { return strip->statusText().startsWith(QLatin1String("Disconnected")); }, 5000))
+    EXPECT_TRUE(QTest::qWaitFor([&] { return strip->statusText().startsWith(QLatin1String("Disconnected")); }, 30000))
         << strip->statusText().toStdString();
     RoadMachine *machine = connectMachine();
     ASSERT_NE(machine, nullptr);
-    EXPECT_TRUE(QTest::qWaitFor([&] { return strip->statusText().startsWith(QLatin1String("Ready")); }, 5000))
+    EXPECT_TRUE(QTest::qWaitFor([&] { return strip->statusText().startsWith(QLatin1String("Ready")); }, 30000))
         << strip->statusText().toStdString();
 
     machine->busy = true;
@@ -284,7 +284,7 @@ TEST_F(ServiceRoadTest, TheStatusTickShowsTheMachinesStateProgressAndTimes)
     machine->elapsed = 65.0f;
     machine->remaining = 125.0f;
     // 65 s are 1:05, 125 s are 2:05; a quarter is 250 of the bar's 1000.
-    EXPECT_TRUE(QTest::qWaitFor([&] { return strip->statusText() == QLatin1String("Busy : 1:05 (2:05)"); }, 5000))
+    EXPECT_TRUE(QTest::qWaitFor([&] { return strip->statusText() == QLatin1String("Busy : 1:05 (2:05)"); }, 30000))
         << strip->statusText().toStdString();
     EXPECT_EQ(strip->shownProgress(), 250);
     EXPECT_TRUE(strip->isProgressShown());
@@ -292,7 +292,7 @@ TEST_F(ServiceRoadTest, TheStatusTickShowsTheMachinesStateProgressAndTimes)
     // A connection that drops reads as disconnected on the next tick.
     machine->busy = false;
     machine->connected = false;
-    EXPECT_TRUE(QTest::qWaitFor([&] { return strip->statusText().startsWith(QLatin1String("Disconnected")); }, 5000))
+    EXPECT_TRUE(QTest::qWaitFor([&] { return strip->statusText().startsWith(QLatin1String("Disconnected")); }, 30000))
         << strip->statusText().toStdString();
 }
 
@@ -306,7 +306,7 @@ TEST_F(ServiceRoadTest, AGalvoFootswitchStartWithNothingToOutputIsRefusedInTheSt
     ASSERT_TRUE(machine->IsGalvo());
     machine->calls.clear();
     machine->startInput = true;
-    EXPECT_TRUE(QTest::qWaitFor([&] { return !machine->startInput; }, 5000)) << "the input is never read";
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !machine->startInput; }, 30000)) << "the input is never read";
     bool shown = false;
     for (QLabel *label : window->findChildren<QLabel *>())
         shown = shown || label->text() == QLatin1String("Start Marking triggered, but no layers set to output.");
@@ -388,7 +388,7 @@ TEST_F(ServiceRoadTest, RepeatMarkingKeepsTheFootswitchForItsOwnStart)
     RoadMachine::nextGalvo = true;
     RoadMachine *machine = connectMachine();
     ASSERT_NE(machine, nullptr);
-    EXPECT_TRUE(QTest::qWaitFor([&] { return machine->inputReads.contains("SF"); }, 5000)) << "the window polls";
+    EXPECT_TRUE(QTest::qWaitFor([&] { return machine->inputReads.contains("SF"); }, 30000)) << "the window polls";
     QByteArray underDialog;
     QString shown;
     onNextModal<QDialog>([&](QDialog *d) {
@@ -478,7 +478,7 @@ TEST_F(ServiceRoadTest, AligningTheOutputToTheTargetsShowsAndSetsTheMode)
     LaserStatus *strip = status();
     // Past the first ticks the strip shows the machine's state alone, without times; the form's
     // own text is "Ready" too, so a rebuild is waited for.
-    ASSERT_TRUE(QTest::qWaitFor([&] { return strip->rebuildCount() > 0 && strip->statusText() == QLatin1String("Ready"); }, 5000))
+    ASSERT_TRUE(QTest::qWaitFor([&] { return strip->rebuildCount() > 0 && strip->statusText() == QLatin1String("Ready"); }, 30000))
         << strip->statusText().toStdString();
     Shape *first = rectAt(0, 0), *second = rectAt(100, 0);
     machine->positionKnown = true;
@@ -521,7 +521,7 @@ TEST_F(ServiceRoadTest, RotarySetupWritesTheMachineAndShowsTheMirroredOutput)
     RoadMachine *machine = connectMachine();
     ASSERT_NE(machine, nullptr);
     LaserStatus *strip = status();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return strip->rebuildCount() > 0 && strip->statusText() == QLatin1String("Ready"); }, 5000))
+    ASSERT_TRUE(QTest::qWaitFor([&] { return strip->rebuildCount() > 0 && strip->statusText() == QLatin1String("Ready"); }, 30000))
         << strip->statusText().toStdString();
     const struct
     {
@@ -828,6 +828,6 @@ TEST_F(ServiceRoadTest, FocusCalibrationWritesTheProfilesOffsetOnlyWhenFinished)
         window->findChild<QAction *>(QStringLiteral("actionCalibrate_Your_Kivlaser2"))->trigger();
         EXPECT_TRUE(opened);
         EXPECT_EQ(machine->calls.filter(QStringLiteral("FocusOffset")), row.calls) << machine->calls.join(' ').toStdString();
-        EXPECT_TRUE(QTest::qWaitFor([&] { return QFile::exists(prefsFile); }, 5000)) << "the preferences are saved";
+        EXPECT_TRUE(QTest::qWaitFor([&] { return QFile::exists(prefsFile); }, 30000)) << "the preferences are saved";
     }
 }

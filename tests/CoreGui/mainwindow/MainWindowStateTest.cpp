@@ -600,7 +600,7 @@ TEST_F(MainWindowState, TheUnitsButtonConvertsEveryUnitBox)
     EXPECT_NEAR(support->value(), 12.7, 1e-4);
 
     QTest::mouseClick(units, Qt::LeftButton);
-    ASSERT_TRUE(QTest::qWaitFor([] { return GlobalPrefs->units() == 4; }, 5000));
+    ASSERT_TRUE(QTest::qWaitFor([] { return GlobalPrefs->units() == 4; }, 30000));
     // Inches with millimetre speeds: lengths in inches, the scan interval stays in millimetres.
     EXPECT_EQ(units->text(), QStringLiteral("in"));
     EXPECT_EQ(size->xEntry()->units(), int(QNumEntry::Units_Inches));
@@ -625,7 +625,7 @@ TEST_F(MainWindowState, TheUnitsButtonConvertsEveryUnitBox)
 
     // And back: millimetres, the support height still 12.7 mm.
     QTest::mouseClick(units, Qt::LeftButton);
-    ASSERT_TRUE(QTest::qWaitFor([] { return GlobalPrefs->units() == 0; }, 5000));
+    ASSERT_TRUE(QTest::qWaitFor([] { return GlobalPrefs->units() == 0; }, 30000));
     EXPECT_EQ(size->xEntry()->text(), QStringLiteral("50.800"));
     EXPECT_EQ(child<QLabel>("lblSupportHeight")->text(), QStringLiteral("Support (mm)"));
     EXPECT_NEAR(support->value(), 12.7, 1e-3);

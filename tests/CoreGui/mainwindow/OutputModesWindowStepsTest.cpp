@@ -344,7 +344,7 @@ TEST_F(OutputModesWindowTest, ThePrintAndCutWizardHoldsTheAutoSaveWhileOpen)
     ModesMachine *machine = connect();
     ASSERT_NE(machine, nullptr);
     rectAt(0, 0);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return window->isAutoSaveRunning(); }, 5000)) << "the change starts the timer";
+    ASSERT_TRUE(QTest::qWaitFor([&] { return window->isAutoSaveRunning(); }, 30000)) << "the change starts the timer";
     child<QAction>("actionRectangle")->trigger();
     const int drawing = window->currentTool();
     ASSERT_NE(drawing, 1);

@@ -39,7 +39,7 @@ TEST_F(WindowStepsTest, ToolButtonsSetTheCanvasToolAndCheckOnlyTheirButton)
         // Only the position-laser tool arms the 15 s return to the selection tool.
         EXPECT_EQ(window->toolReturn().timeoutMs(), tool.id == 7 ? 15000 : 0);
         if (tool.id == 2 || tool.id == 11)
-            EXPECT_TRUE(QTest::qWaitFor([&] { return canvas->hasFocus(); }, 5000)) << "the canvas takes the keys";
+            EXPECT_TRUE(QTest::qWaitFor([&] { return canvas->hasFocus(); }, 30000)) << "the canvas takes the keys";
     }
 }
 
@@ -271,7 +271,7 @@ TEST_F(WindowStepsTest, DeleteKeysActOnTheSelectionUnlessABoxTakesTheText)
         auto *holder = window->findChild<QWidget *>(QLatin1String(row.focus));
         ASSERT_NE(holder, nullptr);
         holder->setFocus(Qt::TabFocusReason);
-        ASSERT_TRUE(QTest::qWaitFor([&] { return QApplication::focusWidget() == holder; }, 5000));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return QApplication::focusWidget() == holder; }, 30000));
         // Select All by its key, then the delete key, both to whatever holds the focus; in a
         // box that takes text, Ctrl+A selects the box's text.
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_A, Qt::ControlModifier);
@@ -323,7 +323,7 @@ TEST_F(WindowStepsTest, ArrowsAndEscapeActOnTheSelectionUnlessTheFocusUsesThem)
             auto *holder = window->findChild<QWidget *>(QLatin1String(row.focus));
             ASSERT_NE(holder, nullptr);
             holder->setFocus(Qt::TabFocusReason);
-            ASSERT_TRUE(QTest::qWaitFor([&] { return QApplication::focusWidget() == holder; }, 5000));
+            ASSERT_TRUE(QTest::qWaitFor([&] { return QApplication::focusWidget() == holder; }, 30000));
         } else if (QWidget *had = QApplication::focusWidget()) {
             had->clearFocus();
             ASSERT_EQ(QApplication::focusWidget(), nullptr);

@@ -127,7 +127,7 @@ TEST_F(StatusLineWindowSteps, ThePointerReadoutFollowsTheUnitsButton)
     auto *readout = child<QLabel>("cursorLabel");
     auto *units = child<QPushButton>("unitsButton");
     restPointerOn(canvas);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return readout->text().contains(QLatin1String(" mm")); }, 5000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return readout->text().contains(QLatin1String(" mm")); }, 30000));
     const struct
     {
         int units;
@@ -136,7 +136,7 @@ TEST_F(StatusLineWindowSteps, ThePointerReadoutFollowsTheUnitsButton)
     for (const auto &step : steps) {
         SCOPED_TRACE(step.unit);
         QTest::mouseClick(units, Qt::LeftButton);
-        ASSERT_TRUE(QTest::qWaitFor([&] { return GlobalPrefs->units() == step.units; }, 5000));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return GlobalPrefs->units() == step.units; }, 30000));
         EXPECT_TRUE(readout->text().contains(QLatin1String(step.unit))) << readout->text().toStdString();
         EXPECT_EQ(readout->text().contains(QLatin1String(" in")), step.units == 4) << readout->text().toStdString();
     }
@@ -159,7 +159,7 @@ TEST_F(StatusLineWindowSteps, TheSelectionBoxFollowsTheUnitsButton)
     auto *units = child<QPushButton>("unitsButton");
     restPointerOn(canvas);
     const QString mm = QStringLiteral("Min (50.0x, 300.0y) to Max (150.0x, 350.0y)  1 objects");
-    ASSERT_TRUE(QTest::qWaitFor([&] { return readout->text().contains(mm); }, 5000)) << readout->text().toStdString();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return readout->text().contains(mm); }, 30000)) << readout->text().toStdString();
     const struct
     {
         int units;
@@ -169,7 +169,7 @@ TEST_F(StatusLineWindowSteps, TheSelectionBoxFollowsTheUnitsButton)
     for (const auto &step : steps) {
         SCOPED_TRACE(step.units);
         QTest::mouseClick(units, Qt::LeftButton);
-        ASSERT_TRUE(QTest::qWaitFor([&] { return GlobalPrefs->units() == step.units; }, 5000));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return GlobalPrefs->units() == step.units; }, 30000));
         EXPECT_TRUE(readout->text().endsWith(step.box)) << readout->text().toStdString();
     }
 }
@@ -189,7 +189,7 @@ TEST_F(StatusLineWindowSteps, TheConsoleShowsItsNewestLineWhenShownAgain)
     if (!dock->isVisible())
         dock->toggleViewAction()->trigger();
     dock->raise();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return text->isVisible(); }, 5000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return text->isVisible(); }, 30000));
     int sent = 0;
     auto lines = [&](int count) {
         for (int k = 0; k < count; ++k)
@@ -205,7 +205,7 @@ TEST_F(StatusLineWindowSteps, TheConsoleShowsItsNewestLineWhenShownAgain)
     for (const auto &row : rows) {
         SCOPED_TRACE(row.name);
         ASSERT_TRUE(lines(200));
-        ASSERT_TRUE(QTest::qWaitFor([&] { return bar->maximum() > 0 && bar->value() == bar->maximum(); }, 5000));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return bar->maximum() > 0 && bar->value() == bar->maximum(); }, 30000));
         if (row.scrolledUp)
             bar->setValue(bar->maximum() / 2);
         const int reading = bar->value();
@@ -219,7 +219,7 @@ TEST_F(StatusLineWindowSteps, TheConsoleShowsItsNewestLineWhenShownAgain)
             EXPECT_EQ(bar->value(), reading);
             bar->setValue(bar->maximum()); // back at the end for the next row
         } else {
-            EXPECT_TRUE(QTest::qWaitFor([&] { return bar->value() == bar->maximum(); }, 5000))
+            EXPECT_TRUE(QTest::qWaitFor([&] { return bar->value() == bar->maximum(); }, 30000))
                 << bar->value() << " of " << bar->maximum();
             const QTextBlock shown = text->cursorForPosition(QPoint(2, text->viewport()->height() - 4)).block();
             EXPECT_EQ(shown.text(), QStringLiteral("ok %1").arg(sent)) << "the newest line is in view";

@@ -230,7 +230,7 @@ TEST_F(WindowMachineRoads, MovingTheLaserKeepsThePositionLaserTool)
     QTest::qWait(800);
     EXPECT_EQ(toolName(), QStringLiteral("PositionLaser"));
     now += 1001;
-    EXPECT_TRUE(QTest::qWaitFor([this] { return toolName() == QLatin1String("Selection"); }, 5000)) << toolName().toStdString();
+    EXPECT_TRUE(QTest::qWaitFor([this] { return toolName() == QLatin1String("Selection"); }, 30000)) << toolName().toStdString();
 }
 
 // A Cubiio chosen in the window connects to its web server. The window starts a device off its

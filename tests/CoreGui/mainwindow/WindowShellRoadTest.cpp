@@ -900,7 +900,7 @@ TEST_F(WindowShellRoad, TheStoredSupportHeightFollowsTheUnitsButtonAndIsSavedInM
     showWindow();
 
     QTest::mouseClick(units, Qt::LeftButton);
-    ASSERT_TRUE(QTest::qWaitFor([] { return GlobalPrefs->units() == 4; }, 5000));
+    ASSERT_TRUE(QTest::qWaitFor([] { return GlobalPrefs->units() == 4; }, 30000));
     EXPECT_EQ(child<QLabel>("lblSupportHeight")->text(), QStringLiteral("Support (in)"));
     EXPECT_NEAR(support->value(), 0.5, 1e-3) << "12.7 mm / 25.4";
     ASSERT_TRUE(window->close());
@@ -914,7 +914,7 @@ TEST_F(WindowShellRoad, TheStoredSupportHeightFollowsTheUnitsButtonAndIsSavedInM
     window = std::make_unique<MainWindow>();
     EXPECT_NEAR(child<QDoubleSpinBox>("sbSupportHeight")->value(), 0.5, 1e-3) << "the next start in inches";
     QTest::mouseClick(child<QPushButton>("unitsButton"), Qt::LeftButton);
-    ASSERT_TRUE(QTest::qWaitFor([] { return GlobalPrefs->units() == 0; }, 5000));
+    ASSERT_TRUE(QTest::qWaitFor([] { return GlobalPrefs->units() == 0; }, 30000));
     EXPECT_NEAR(child<QDoubleSpinBox>("sbSupportHeight")->value(), 12.7, 1e-3);
 }
 

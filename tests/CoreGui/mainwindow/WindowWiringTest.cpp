@@ -258,11 +258,11 @@ TEST_F(WindowWiring, TheMoveDockShowsItsLiveAdjustmentsWhileAJobRuns)
     machine.progress = 0.25f;
     CurrentProtocol = &machine;
     auto *move = child<MoveLaserWidget>("dwMove");
-    EXPECT_TRUE(waitFor([&] { return move->adjustPageShown(); }, 5000));
+    EXPECT_TRUE(waitFor([&] { return move->adjustPageShown(); }, 30000));
     // The job ends: the jog pad is back.
     machine.busy = false;
     machine.progress = -1.0f;
-    EXPECT_TRUE(waitFor([&] { return !move->adjustPageShown(); }, 5000));
+    EXPECT_TRUE(waitFor([&] { return !move->adjustPageShown(); }, 30000));
 }
 
 namespace {

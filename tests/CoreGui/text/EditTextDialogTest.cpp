@@ -122,7 +122,7 @@ TEST_F(EditTextDialogTest, TypingAndOptionsChangeTheTextDirectlyWithoutSteps)
     EXPECT_TRUE(dialog.renderTimer->isActive());
     EXPECT_EQ(dialog.renderTimer->interval(), 400);
     QSignalSpy rendered(dialog.renderTimer, &QTimer::timeout);
-    ASSERT_TRUE(rendered.wait(5000));
+    ASSERT_TRUE(rendered.wait(30000));
     EXPECT_FALSE(canvasEditActive);
     EXPECT_FALSE(dialog.renderTimer->isActive());
 

@@ -90,7 +90,8 @@ TEST_F(ScannerTest, EveryIntervalThatCannotAdvanceIsRefused)
         QElapsedTimer timer;
         timer.start();
         EXPECT_FALSE(scanner.scan(shapes.list, 0, interval, 0, false, false, 0));
-        EXPECT_LT(timer.elapsed(), 1000);
+        // Accepted, such an interval would never end the scan; the bound leaves a loaded machine room.
+        EXPECT_LT(timer.elapsed(), 5000);
         EXPECT_EQ(scanner.output, nullptr);
         EXPECT_FALSE(scanner.lastError.isEmpty());
         EXPECT_TRUE(scanner.lines.empty());

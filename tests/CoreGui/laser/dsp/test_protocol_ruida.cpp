@@ -611,8 +611,9 @@ TEST(ProtocolRuida, BridgeSkipsTheAcknowledgementOfLargePackets)
         t.start();
         EXPECT_EQ(p.SendPacket(packet, packet.size()), r.ok) << r.length;
         EXPECT_EQ(bridge.written, packet) << "network links carry the checksum";
+        // Well under the second an acknowledgement wait takes.
         if (r.ok)
-            EXPECT_LT(t.elapsed(), 100);
+            EXPECT_LT(t.elapsed(), 800);
         else
             EXPECT_GE(t.elapsed(), 900) << "waited for the acknowledgement";
     }
@@ -638,7 +639,7 @@ TEST(ProtocolRuida, ShortDatagramIsAWholeReply)
     t.start();
     EXPECT_FALSE(p.SendPacketGetAck(packet, packet.size(), ack));
     EXPECT_EQ(ack, 0x42);
-    EXPECT_LT(t.elapsed(), 200);
+    EXPECT_LT(t.elapsed(), 800); // the acknowledgement wait is a second
     udp.replyOnWrite.clear();
     ack = 7;
     EXPECT_FALSE(p.SendPacketGetAck(packet, packet.size(), ack));

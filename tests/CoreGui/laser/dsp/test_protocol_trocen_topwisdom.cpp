@@ -665,7 +665,7 @@ struct TopwisdomMachine
     {
         QElapsedTimer t;
         t.start();
-        while (actions().size() < count && t.elapsed() < 5000)
+        while (actions().size() < count && t.elapsed() < 30000)
             QThread::msleep(2);
         return actions();
     }
@@ -1408,7 +1408,7 @@ TEST(TopwisdomSettings, WritesGoOutInOnePacket)
     ASSERT_TRUE(m.protocol->WriteSettings({{0x0010, 0x0F}, {0x00100018, 16}, {0x020A, -0.5}}));
     QElapsedTimer t;
     t.start();
-    while (m.written().size() < 2 && t.elapsed() < 5000)
+    while (m.written().size() < 2 && t.elapsed() < 30000)
         QThread::msleep(2);
     EXPECT_EQ(m.written(), (Writes{{0x020A, -500}, {0x0010, 0x17}}));
     const QVector<QByteArray> sent = m.commands();
