@@ -6,7 +6,7 @@ set -eu
 export DEBIAN_FRONTEND=noninteractive
 PKGS="
  build-essential cmake ninja-build ccache pkg-config git
- qtbase5-dev qtbase5-dev-tools qttools5-dev qttools5-dev-tools
+ qtbase5-dev qtbase5-dev-tools qtbase5-private-dev qttools5-dev qttools5-dev-tools
  libqt5serialport5-dev qtmultimedia5-dev libqt5svg5-dev libqt5multimedia5-plugins
  libopencv-dev zlib1g-dev libzstd-dev libzint-dev libpolyclipping-dev libpotrace-dev libzxing-dev
  libusb-1.0-0-dev libftdi1-dev libudev-dev libzip-dev libboost1.81-all-dev libboost-json1.81-dev

@@ -154,6 +154,16 @@ bool ScreenFit::eventFilter(QObject *watched, QEvent *event)
         if (w->isVisible() && heldToScreen(w) && bounded(w, w->size()) != w->size())
             QTimer::singleShot(0, w, [w] { fit(w); });
     }
+    // Held no smaller than its least size, which may drop once the boxes inside have laid
+    // themselves out (a form filled when shown): held again once the window is laid out.
+    if (event->type() == QEvent::LayoutRequest && watched->isWidgetType()) {
+        auto *w = static_cast<QWidget *>(watched);
+        if (w->isVisible() && heldToScreen(w))
+            QTimer::singleShot(0, w, [w] {
+                if (bounded(w, w->size()) != w->size())
+                    fit(w);
+            });
+    }
     if (event->type() == QEvent::Show && watched->isWidgetType()) {
         auto *w = static_cast<QWidget *>(watched);
         if (heldToScreen(w)) {

@@ -17,6 +17,7 @@
 #include <QScreen>
 #include <QScrollArea>
 #include <QTemporaryDir>
+#include <qpa/qwindowsysteminterface.h>
 
 namespace {
 
@@ -25,6 +26,9 @@ namespace {
 // its title bar and borders.
 const QSize dialogScreen(1366, 728);
 const QSize frame(8, 32);
+// A screen smaller than every dialog the docks open asks to be, with a 40 px task bar: 460 x 300
+// px are left.
+const QSize smallScreen(460, 340);
 
 bool fits(QSize size, QSize screen)
 {
@@ -60,40 +64,54 @@ QStringList unreachableButtons(QWidget *w)
     return out;
 }
 
-// The dialogs a survey hands over, each with its least size, where it opened and the button
-// boxes out of reach; check() holds them against the screen.
-class DialogMeasures
+// The dialogs a survey hands over, each with its least size, the size it asks for, where it
+// opened with and without its frame and the button boxes out of reach; check() holds them
+// against the screen.
+class DialogMeasures : public QObject
 {
 public:
+    // Made after the window: the filter installed last sees a dialog shown first, before the
+    // window holds it to the screen.
+    DialogMeasures() { qApp->installEventFilter(this); }
+
     DialogSurvey::Visit visitor()
     {
         return [this](const QString &command, QWidget *w) {
-            m_rows.append({command, QLatin1String(w->metaObject()->className()), leastSize(w), w->geometry(),
+            m_rows.append({command, QLatin1String(w->metaObject()->className()), leastSize(w),
+                           w->sizeHint().expandedTo(m_shown.value(w)), w->geometry(), w->frameGeometry(),
                            unreachableButtons(w)});
         };
     }
 
-    // Prints the table, checks each row against the screen the window is on and returns the
-    // dialogs seen.
+    // Prints the table, checks each row against the available area of the screen the window is
+    // on and returns the dialogs seen.
     QStringList check(const QRect &screen)
     {
         QStringList seen;
         for (const Row &row : qAsConst(m_rows)) {
             seen << row.dialog;
-            printf("%-44s %-28s least %4d x %-4d opened %4d x %-4d at %d, %d\n", qPrintable(row.command),
-                   qPrintable(row.dialog), row.least.width(), row.least.height(), row.opened.width(),
-                   row.opened.height(), row.opened.x(), row.opened.y());
+            printf("%-44s %-28s least %4d x %-4d asks %4d x %-4d opened %4d x %-4d frame %d, %d to %d, %d\n",
+                   qPrintable(row.command), qPrintable(row.dialog), row.least.width(), row.least.height(),
+                   row.asked.width(), row.asked.height(), row.opened.width(), row.opened.height(),
+                   row.frame.left(), row.frame.top(), row.frame.right(), row.frame.bottom());
             SCOPED_TRACE((row.command + QStringLiteral(": ") + row.dialog).toStdString());
             EXPECT_TRUE(fits(row.least, dialogScreen)) << "least size " << text(row.least).toStdString();
-            // Within the screen, unless it cannot be made that small.
-            const bool narrowEnough = row.least.width() + frame.width() <= screen.width();
-            const bool lowEnough = row.least.height() + frame.height() <= screen.height();
-            if (narrowEnough)
-                EXPECT_TRUE(row.opened.left() >= screen.left() && row.opened.right() <= screen.right())
-                    << "opened at x " << row.opened.left() << " to " << row.opened.right();
-            if (lowEnough)
-                EXPECT_TRUE(row.opened.top() >= screen.top() && row.opened.bottom() <= screen.bottom())
-                    << "opened at y " << row.opened.top() << " to " << row.opened.bottom();
+            // What the user sees, title bar included, within the screen, unless the dialog
+            // cannot be made that small: then it is as small as it can be, and its title bar
+            // on the screen.
+            const QSize margins = row.frame.size() - row.opened.size();
+            if (row.least.width() + margins.width() <= screen.width())
+                EXPECT_TRUE(row.frame.left() >= screen.left() && row.frame.right() <= screen.right())
+                    << "framed from x " << row.frame.left() << " to " << row.frame.right();
+            else
+                EXPECT_TRUE(row.opened.width() == row.least.width() && row.frame.left() == screen.left())
+                    << "opened " << row.opened.width() << " wide, framed from x " << row.frame.left();
+            if (row.least.height() + margins.height() <= screen.height())
+                EXPECT_TRUE(row.frame.top() >= screen.top() && row.frame.bottom() <= screen.bottom())
+                    << "framed from y " << row.frame.top() << " to " << row.frame.bottom();
+            else
+                EXPECT_TRUE(row.opened.height() == row.least.height() && row.frame.top() == screen.top())
+                    << "opened " << row.opened.height() << " tall, framed from y " << row.frame.top();
             EXPECT_TRUE(row.buttonsOff.isEmpty()) << row.buttonsOff.join(' ').toStdString();
             // Never smaller than its page: a part of it would be cut off.
             EXPECT_TRUE(row.opened.width() >= row.least.width() && row.opened.height() >= row.least.height())
@@ -103,15 +121,28 @@ public:
         return seen;
     }
 
-private:
     struct Row
     {
         QString command, dialog;
-        QSize least;
-        QRect opened; // its client area on the screen (the frame is the window manager's)
+        // asked: as large as its layout asks, or as it made itself when shown (before the
+        // program held it to the screen)
+        QSize least, asked;
+        QRect opened, frame; // its client area on the screen, and with the frame around it
         QStringList buttonsOff;
     };
+    const QVector<Row> &rows() const { return m_rows; }
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (event->type() == QEvent::Show && watched->isWidgetType() && static_cast<QWidget *>(watched)->isWindow())
+            m_shown.insert(watched, static_cast<QWidget *>(watched)->size());
+        return QObject::eventFilter(watched, event);
+    }
+
+private:
     QVector<Row> m_rows;
+    QHash<const QObject *, QSize> m_shown;
 };
 
 class WindowFitsScreen : public EveryDialogWindowTest
@@ -209,9 +240,11 @@ TEST_F(WindowFitsScreen, DevicesOkKeepsTheRaisedDockTabs)
 
 // Every dialog the window's menus open, and the editors opened from the window's own controls
 // (the cut settings editor, the device list, the preview), with its least size and the size it
-// opens at: each fits a 1366 x 768 screen, and opens within the screen it is shown on unless
-// its least size is larger. The Cut Settings Editor could not be made smaller than 667 x 861,
-// and Device Settings opened 710 px tall, their OK and Cancel below the screen.
+// opens at: each fits a 1366 x 768 screen, and opens with its frame within the available area
+// of the screen it is shown on unless its least size is larger. The Cut Settings Editor could
+// not be made smaller than 667 x 861, and Device Settings opened 710 px tall, their OK and
+// Cancel below the screen; once held, Device Settings still kept the least size its form had
+// before the form was laid out, and its frame reached 2 px past the screen.
 TEST_F(WindowFitsScreen, EveryDialogTheWindowOpensFitsTheScreen)
 {
     // Questions, file dialogs and links are answered as cancelled: the dialogs are what is looked at.
@@ -240,8 +273,63 @@ TEST_F(WindowFitsScreen, EveryDialogTheWindowOpensFitsTheScreen)
 
 namespace {
 
+// The test platform's screen made as large as given, with a task bar's room kept free at its
+// foot, until the guard goes.
+class ScreenSize
+{
+public:
+    ScreenSize(QScreen *screen, QSize size, int taskBar)
+        : m_screen(screen), m_geometry(screen->geometry()), m_available(screen->availableGeometry())
+    {
+        set(QRect(QPoint(0, 0), size), QRect(0, 0, size.width(), size.height() - taskBar));
+    }
+    ~ScreenSize() { set(m_geometry, m_available); }
+    ScreenSize(const ScreenSize &) = delete;
+    ScreenSize &operator=(const ScreenSize &) = delete;
+
+private:
+    void set(const QRect &geometry, const QRect &available)
+    {
+        QWindowSystemInterface::handleScreenGeometryChange(m_screen, geometry, available);
+        QWindowSystemInterface::flushWindowSystemEvents();
+    }
+    QScreen *m_screen;
+    QRect m_geometry, m_available;
+};
+
 class WindowFitsScreenDocks : public WindowFitsScreen, public testing::WithParamInterface<DockMachine>
 {
+protected:
+    // Every enabled button of every dock pressed, each macro button right-clicked, and the
+    // dialogs they open measured into the table and checked against the available area of the
+    // window's screen; onScreen runs once the window is up, ahead of the survey.
+    void surveyDocks(DialogMeasures &measures, const std::function<void()> &onScreen = {})
+    {
+        script.onUnexpected = [](const DialogScript::Question &) {};
+        UrlRecorder links;
+        FakeJobProtocol *machine = showWithRectangle(QLatin1String(GetParam().type));
+        ASSERT_NE(machine, nullptr);
+        if (onScreen)
+            onScreen();
+        const QRect screen = window->screen()->availableGeometry();
+        DialogSurvey survey([this] { selectAll(); }, measures.visitor());
+        QTemporaryDir dir;
+        ASSERT_TRUE(dir.isValid());
+        QStringList pressed;
+        ASSERT_NO_FATAL_FAILURE(surveyDockButtons(survey, dir.filePath(QStringLiteral("fits.czt")), &pressed));
+        survey.stop();
+        printf("pressed: %s\n", qPrintable(pressed.join(' ')));
+        const QStringList seen = measures.check(screen);
+        // The fake machine records what reaches it: the head's position was read and a job made
+        // for the save to a file; no job or command went out.
+        ASSERT_EQ(CurrentProtocol, machine);
+        for (const QString &call : qAsConst(machine->calls))
+            EXPECT_TRUE(call == QLatin1String("GenerateCuts") || call.startsWith(QLatin1String("GetPosition")))
+                << call.toStdString();
+        // The long ones among them; a button that stopped opening its dialog would go unchecked.
+        for (const char *dialog : GetParam().dialogs)
+            EXPECT_TRUE(seen.contains(QLatin1String(dialog))) << dialog;
+    }
 };
 
 } // namespace
@@ -252,29 +340,27 @@ class WindowFitsScreenDocks : public WindowFitsScreen, public testing::WithParam
 // these, so the test above never saw them.
 TEST_P(WindowFitsScreenDocks, EveryDialogTheDocksOpenFitsTheScreen)
 {
-    script.onUnexpected = [](const DialogScript::Question &) {};
-    UrlRecorder links;
-    FakeJobProtocol *machine = showWithRectangle(QLatin1String(GetParam().type));
-    ASSERT_NE(machine, nullptr);
-    const QRect screen = window->screen()->availableGeometry();
     DialogMeasures measures;
-    DialogSurvey survey([this] { selectAll(); }, measures.visitor());
-    QTemporaryDir dir;
-    ASSERT_TRUE(dir.isValid());
-    QStringList pressed;
-    ASSERT_NO_FATAL_FAILURE(surveyDockButtons(survey, dir.filePath(QStringLiteral("fits.czt")), &pressed));
-    survey.stop();
-    printf("pressed: %s\n", qPrintable(pressed.join(' ')));
-    const QStringList seen = measures.check(screen);
-    // The fake machine records what reaches it: the head's position was read and a job made for
-    // the save to a file; no job or command went out.
-    ASSERT_EQ(CurrentProtocol, machine);
-    for (const QString &call : qAsConst(machine->calls))
-        EXPECT_TRUE(call == QLatin1String("GenerateCuts") || call.startsWith(QLatin1String("GetPosition")))
-            << call.toStdString();
-    // The long ones among them; a button that stopped opening its dialog would go unchecked.
-    for (const char *dialog : GetParam().dialogs)
-        EXPECT_TRUE(seen.contains(QLatin1String(dialog))) << dialog;
+    surveyDocks(measures);
+}
+
+// The same on a screen smaller than every one of those dialogs asks to be, so that each row
+// shows the dialog held to the screen: on the test platform's own screen they fitted as they
+// were, and the table passed with no dialog held.
+TEST_P(WindowFitsScreenDocks, EveryDialogTheDocksOpenIsHeldToASmallScreen)
+{
+    std::unique_ptr<ScreenSize> small;
+    DialogMeasures measures;
+    ASSERT_NO_FATAL_FAILURE(
+        surveyDocks(measures, [&] { small = std::make_unique<ScreenSize>(window->screen(), smallScreen, 40); }));
+    const QRect screen(0, 0, smallScreen.width(), smallScreen.height() - 40);
+    // A row whose dialog would fit unheld shows nothing.
+    for (const DialogMeasures::Row &row : measures.rows()) {
+        const QSize unheld = row.asked + row.frame.size() - row.opened.size();
+        EXPECT_TRUE(unheld.width() > screen.width() || unheld.height() > screen.height())
+            << row.command.toStdString() << ": " << row.dialog.toStdString() << " would fit at "
+            << text(row.asked).toStdString();
+    }
 }
 
 // With the long dialogs their docks must open.
