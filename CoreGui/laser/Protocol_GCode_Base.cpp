@@ -379,8 +379,11 @@ bool Protocol_GCode_Base::SendCommand(const QByteArray &command, bool wait)
         qDebug() << "Command sending with timeout";
     if (transferDone)
         return transferOk;
-    // Given up after a second without progress.
+    // Given up after ten pauses of 100 ms without progress in which the stream thread read the
+    // replies and the answer was not among them. A pause in which that thread did not run does
+    // not count: on a loaded machine the answer may be waiting for it.
     float lastProgress = -1.0f;
+    unsigned lastLooks = streamThread->replyLooks;
     int quiet = 0;
     QElapsedTimer sample;
     sample.start();
@@ -392,11 +395,13 @@ bool Protocol_GCode_Base::SendCommand(const QByteArray &command, bool wait)
             continue;
         sample.restart();
         const float now = streamThread->progress;
+        const unsigned looks = streamThread->replyLooks;
         if (now != lastProgress)
             quiet = 0;
-        else
+        else if (looks != lastLooks)
             ++quiet;
         lastProgress = now;
+        lastLooks = looks;
         if (quiet >= 10)
             return transferDone ? bool(transferOk) : false;
     }

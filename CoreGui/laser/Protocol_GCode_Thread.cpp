@@ -338,8 +338,7 @@ void Protocol_GCode_Thread::StepRun(const QByteArray &wakeText)
                     protocol->SetPendingData(off);
                     SendPending();
                 } else {
-                    protocol->transferDone = true;
-                    busy = false;
+                    EndCommand();
                 }
                 stopping = false;
                 state = Ready;
@@ -390,8 +389,7 @@ void Protocol_GCode_Thread::SendPending(OwedAnswers owed)
     const QByteArray data = protocol->PendingData();
     const int n = data.size();
     if (connection == nullptr) {
-        busy = false;
-        protocol->transferDone = true;
+        EndCommand();
         return;
     }
     // A soft reset empties the controller's buffer: nothing before it is answered any more.
@@ -407,8 +405,7 @@ void Protocol_GCode_Thread::SendPending(OwedAnswers owed)
         Write(data, true);
         progress = 1.0f;
         protocol->transferOk = true;
-        protocol->transferDone = true;
-        busy = false;
+        EndCommand();
         return;
     }
     if (n > 1023) {
@@ -430,8 +427,7 @@ void Protocol_GCode_Thread::SendPending(OwedAnswers owed)
         if (reset) {
             ForgetOwedAnswers();
             DropQueued();
-            protocol->transferDone = true;
-            busy = false;
+            EndCommand();
             return;
         }
         if (n == 2 && data.at(0) == '?') {
@@ -447,6 +443,12 @@ void Protocol_GCode_Thread::SendPending(OwedAnswers owed)
     Trace("Waiting for response...");
 }
 
+void Protocol_GCode_Thread::EndCommand()
+{
+    busy = false;
+    protocol->transferDone = true;
+}
+
 void Protocol_GCode_Thread::ForgetOwedAnswers()
 {
     // The reset controller has dropped every line it held: none of them is answered any more, and
@@ -457,8 +459,7 @@ void Protocol_GCode_Thread::ForgetOwedAnswers()
     if (!waiting)
         return;
     protocol->transferOk = false;
-    protocol->transferDone = true;
-    busy = false;
+    EndCommand();
     if (state == AwaitingResponse)
         state = Ready;
 }
@@ -520,8 +521,7 @@ void Protocol_GCode_Thread::GiveUpLateAnswer()
     owedAnswers.clear();
     statusQueryPending = false;
     protocol->transferOk = false;
-    protocol->transferDone = true;
-    busy = false;
+    EndCommand();
     state = Ready;
 }
 
@@ -747,6 +747,7 @@ void Protocol_GCode_Thread::PollReplies()
             }
         }
     }
+    ++replyLooks;
     if (!readAny) {
         // Ends at the next reply, so a command's answer is seen at once.
         connection->WaitForInput(5);
@@ -820,8 +821,7 @@ bool Protocol_GCode_Thread::TakeAnswer(const QByteArray &line)
     }
     if (owedAnswers.isEmpty()) {
         protocol->transferOk = !commandFailed;
-        protocol->transferDone = true;
-        busy = false;
+        EndCommand();
     }
     return true;
 }
@@ -1033,13 +1033,12 @@ void Protocol_GCode_Thread::StreamBuffered()
         pauseRequested = false;
         progress = 1.0f;
         protocol->transferOk = ok;
-        protocol->transferDone = true;
         elapsedSeconds = -1.0f;
         remainingSeconds = -1.0f;
         estimatedSeconds = 0.0f;
         if (abortRequested)
             stopping = true;
-        busy = false;
+        EndCommand();
     };
 
     // A counted line as long as the controller's buffer could never be sent: the stream would
@@ -1267,13 +1266,12 @@ void Protocol_GCode_Thread::StreamSynchronous()
     pauseRequested = false;
     progress = 1.0f;
     protocol->transferOk = end == StreamEnd_Completed;
-    protocol->transferDone = true;
     elapsedSeconds = -1.0f;
     remainingSeconds = -1.0f;
     estimatedSeconds = 0.0f;
     if (abortRequested)
         stopping = true;
-    busy = false;
+    EndCommand();
 }
 
 void Protocol_GCode_Thread::WaitForAck(int lineIndex)

@@ -135,6 +135,10 @@ public:
     std::atomic<bool> pauseRequested{false};
     std::atomic<bool> deviceWorking{false};
     std::atomic<float> progress{1.0f};
+    // Counts the passes that read what the controller sent. A sender's wait for an answer counts
+    // a pause as silent only when this moved: a pause in which this thread did not run is the
+    // machine's load, not the controller's silence.
+    std::atomic<unsigned> replyLooks{0};
     std::atomic<float> elapsedSeconds{-1.0f};
     std::atomic<float> remainingSeconds{-1.0f};
     std::atomic<float> estimatedSeconds{0.0f};
@@ -151,6 +155,9 @@ private:
     void StepRun(const QByteArray &wakeText);
     // Counts one answer line of PollReplies against the command in hand; true when it was owed.
     bool TakeAnswer(const QByteArray &line);
+    // Ends the command or stream in hand. busy is cleared before transferDone is set: a sender
+    // that sees the last request done then finds the link free, and is not refused as busy.
+    void EndCommand();
     // After a soft reset: nothing is owed, and a command still waiting has failed.
     void ForgetOwedAnswers();
     // A soft reset or Stop: what waited to go out after the command in hand (the connect steps,

@@ -125,6 +125,29 @@ TEST_F(GrblMotion, JogMovesAreClampedToTheBed)
     EXPECT_EQ(take().last(), QByteArray("$J=G21 G91 X-10 Y10 F600"));
 }
 
+// A command fails after ten silent pauses of the controller; a pause in which the stream thread
+// did not run (a loaded machine) is not the controller's silence. Here the thread is held for
+// 1.6 s while the query waits, then the answer comes at once.
+TEST_F(GrblMotion, APositionQueryOutlastsAStreamThreadThatWasNotRun)
+{
+    connectWith();
+    responder->setPosition(12.5f, 40.0f, 1.5f, 7.0f);
+    QElapsedTimer timer;
+    timer.start();
+    serial.holdReaderMs = 1600;
+    ASSERT_TRUE(waitUntil([&] { return serial.holdReaderMs == 0; })) << "the thread is held now";
+    float x = 0.0f;
+    float y = 0.0f;
+    float z = 0.0f;
+    float u = 0.0f;
+    EXPECT_TRUE(protocol.GetPosition(x, y, z, u));
+    EXPECT_GE(timer.elapsed(), 1600);
+    EXPECT_FLOAT_EQ(x, 12.5f);
+    EXPECT_FLOAT_EQ(y, 40.0f);
+    EXPECT_FLOAT_EQ(z, 1.5f);
+    EXPECT_FLOAT_EQ(u, 7.0f);
+}
+
 TEST_F(GrblMotion, JogMovesOfZAndTheRotaryAxisWriteOnlyTheirAxis)
 {
     connectWith(QJsonObject{{"EnableGrblJCommand", true}});

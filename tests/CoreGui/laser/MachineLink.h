@@ -31,7 +31,8 @@ inline QList<QByteArray> lines(std::initializer_list<const char *> texts)
     return out;
 }
 
-// The serial transport, counting the bytes the protocol writes.
+// The serial transport, counting the bytes the protocol writes. It can also hold whoever reads
+// the replies (the stream thread) for a while, as a loaded machine that does not run it would.
 class CountingSerial : public Connection_Serial_Async
 {
 public:
@@ -43,7 +44,15 @@ public:
             written += n;
         return n;
     }
+    bool ReadLine(QByteArray &line) override
+    {
+        if (holdReaderMs > 0)
+            QThread::msleep(ulong(holdReaderMs.exchange(0)));
+        return Connection_Serial_Async::ReadLine(line);
+    }
     std::atomic<long long> written{0};
+    // The next reader of a reply line sleeps this long first; back at 0 once the hold began.
+    std::atomic<int> holdReaderMs{0};
 };
 
 // A protocol connected over a pseudo-terminal to the in-test controller, with a 400 x 300 mm
