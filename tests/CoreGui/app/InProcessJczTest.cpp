@@ -437,13 +437,19 @@ TEST(InProcessJcz, LiveFramingOfADesignOnTheLeftEdgeJumpsToEveryCorner)
     // The list packets' commands in order: 0x8001 goes to the point at its x and y words (32768
     // the lens centre, 65535 / 110 a mm); 0x8011 sets the port, 0 the light off and 16 on. A
     // contour begins where the light comes on again: the board leaves out a jump to where it
-    // stands (a closed job hull's), so the light may go off and on without one.
-    const auto traced = [&] {
+    // stands (a closed job hull's), so the light may go off and on without one. The command
+    // 0x001F stops the list in hand: what the board traces next is the list that follows.
+    const auto record = [&] {
         const auto mm = [](int word) { return (word - 0x8000) * 110.0 / 65535.0; };
-        std::vector<left_edge::BoardContour> contours;
+        left_edge::BoardRecord taken;
         left_edge::BoardPoint beam;
         bool placed = false, dark = false;
         for (const FakeJczBoard::Event &e : board.events()) {
+            if (e.opcode == 0x001F) {
+                ++taken.drops;
+                taken.contours.clear();
+                placed = dark = false;
+            }
             if (e.opcode != 0)
                 continue;
             for (int at = 0; at + 12 <= e.packet.size(); at += 12) {
@@ -451,20 +457,20 @@ TEST(InProcessJcz, LiveFramingOfADesignOnTheLeftEdgeJumpsToEveryCorner)
                 if (op == 0x8001) {
                     beam = {mm(value), mm(FakeJczBoard::word(e.packet, at + 4))};
                     placed = true;
-                    if (!dark && !contours.empty())
-                        contours.back().push_back(beam);
+                    if (!dark && !taken.contours.empty())
+                        taken.contours.back().push_back(beam);
                 } else if (op == 0x8011 && value == 0) {
                     dark = true;
                 } else if (op == 0x8011 && value == 16 && dark) {
                     dark = false;
                     if (placed)
-                        contours.push_back({beam});
+                        taken.contours.push_back({beam});
                 }
             }
         }
-        if (!contours.empty())
-            contours.pop_back();
-        return contours;
+        if (!taken.contours.empty())
+            taken.contours.pop_back();
+        return taken;
     };
     bool opened = false;
     std::vector<std::vector<left_edge::BoardContour>> seen;
@@ -477,7 +483,7 @@ TEST(InProcessJcz, LiveFramingOfADesignOnTheLeftEdgeJumpsToEveryCorner)
                 [] { return CurrentProtocol && CurrentProtocol->IsConnected() && !CurrentProtocol->IsBusy(); }));
             onNextModal<FrameAdvanced>([&](FrameAdvanced *d) {
                 opened = true;
-                seen = left_edge::frameEach(d, frames, [&] { board.clear(); }, traced);
+                seen = left_edge::frameEach(d, frames, [&] { board.clear(); }, record);
                 d->reject();
             });
             QTest::mouseClick(window.findChild<QPushButton *>(QStringLiteral("pbFrame")), Qt::LeftButton);

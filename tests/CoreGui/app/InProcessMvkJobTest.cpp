@@ -481,18 +481,28 @@ TEST(InProcessMvkJob, LiveFramingOfADesignOnTheLeftEdgeJumpsToEveryCorner)
         "Width": 110, "Height": 110, "HomeOnStartup": false, "Settings": {"RequireFrameBeforeStart": false, )")
                                                                           + left_edge::RedDotSettings + "}}]}"));
     const std::vector<left_edge::Frame> frames = left_edge::frames();
-    // Each jump the board took begins a contour.
-    const auto traced = [&] {
-        std::vector<left_edge::BoardContour> contours;
-        for (const mvk_sandbox::Move &m : mvk_sandbox::movesOf(rig.board.listCommands(), 0, 110.0)) {
-            if (!m.mark)
-                contours.emplace_back();
-            if (!contours.empty())
-                contours.back().push_back({m.xMm, m.yMm});
+    // Each jump the board took begins a contour; the reset 0x0105 drops the list in hand, so
+    // only the list taken after the last one counts.
+    const auto record = [&] {
+        left_edge::BoardRecord taken;
+        std::vector<SimGalvoBoard::Command> list;
+        for (const SimGalvoBoard::Command &c : rig.board.taken()) {
+            if (c.fromList) {
+                list.push_back(c);
+            } else if (c.code == 0x0105) {
+                ++taken.drops;
+                list.clear();
+            }
         }
-        if (!contours.empty())
-            contours.pop_back();
-        return contours;
+        for (const mvk_sandbox::Move &m : mvk_sandbox::movesOf(list, 0, 110.0)) {
+            if (!m.mark)
+                taken.contours.emplace_back();
+            if (!taken.contours.empty())
+                taken.contours.back().push_back({m.xMm, m.yMm});
+        }
+        if (!taken.contours.empty())
+            taken.contours.pop_back();
+        return taken;
     };
     bool opened = false;
     std::vector<std::vector<left_edge::BoardContour>> seen;
@@ -500,7 +510,7 @@ TEST(InProcessMvkJob, LiveFramingOfADesignOnTheLeftEdgeJumpsToEveryCorner)
         ASSERT_NO_FATAL_FAILURE(awaitConnected(window));
         onNextModal<FrameAdvanced>([&](FrameAdvanced *d) {
             opened = true;
-            seen = left_edge::frameEach(d, frames, [&] { rig.board.clearRecords(); }, traced);
+            seen = left_edge::frameEach(d, frames, [&] { rig.board.clearRecords(); }, record);
             d->reject();
         });
         clickShown(window, "pbFrame");

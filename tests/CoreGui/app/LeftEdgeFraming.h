@@ -10,7 +10,6 @@
 #include <QByteArray>
 #include <QCheckBox>
 #include <QPushButton>
-#include <QTest>
 
 #include <gtest/gtest.h>
 
@@ -81,24 +80,42 @@ inline std::vector<Frame> frames()
     };
 }
 
-// In the open dialog, each frame picked as the user does; once the light traces it, the board's
-// records are cleared and what it traces then is kept, two rounds or more. traced() gives the
-// contours the board took since clearBoard(), each one complete (followed by the next jump).
+// What the board took since clearBoard(): how often it dropped the list in hand (a stop), and
+// the contours of the list it took after the last drop, each complete (followed by the next jump).
+struct BoardRecord
+{
+    int drops = 0;
+    std::vector<BoardContour> contours;
+};
+
+// In the open dialog, each frame picked as the user does; what the light traces of it, two rounds
+// or more, is kept. The board's record tells when the new outline is in hand: a frame that changes
+// the outline first stops the one traced, and whatever the board took before that stop (however
+// late its record shows it) is the old outline's. A fixed wait before clearing the record let a
+// busy machine count the old outline's contours, or clear the new one's.
 inline std::vector<std::vector<BoardContour>> frameEach(FrameAdvanced *d, const std::vector<Frame> &list,
                                                         const std::function<void()> &clearBoard,
-                                                        const std::function<std::vector<BoardContour>()> &traced)
+                                                        const std::function<BoardRecord()> &record)
 {
     std::vector<std::vector<BoardContour>> seen(list.size());
+    // The dialog's first outline is on the board: a frame that keeps it sends nothing new.
+    if (!waitFor([&] { return !record().contours.empty(); }))
+        return seen;
     for (std::size_t r = 0; r < list.size(); ++r) {
+        clearBoard();
+        const FrameOutlines::List *before = d->selectedOutline();
         d->findChild<QCheckBox *>(QStringLiteral("cbIndividually"))->setChecked(list[r].individually);
         d->findChild<QCheckBox *>(QStringLiteral("cbOutsideOnly"))->setChecked(list[r].outsideOnly);
         d->findChild<QPushButton *>(QLatin1String(list[r].button))->click();
-        // The dialog's tick sends the new outline and starts the light on it.
-        QTest::qWait(100);
-        clearBoard();
+        // The dialog's next tick sends the new outline and starts the light on it.
+        const bool changed = d->selectedOutline() != before;
         const std::size_t wanted = 2 * list[r].contours.size();
-        waitFor([&] { return traced().size() >= wanted; });
-        seen[r] = traced();
+        BoardRecord now;
+        waitFor([&] {
+            now = record();
+            return (!changed || now.drops > 0) && now.contours.size() >= wanted;
+        });
+        seen[r] = now.contours;
     }
     return seen;
 }

@@ -112,6 +112,12 @@ std::vector<SimGalvoBoard::Command> SimGalvoBoard::listCommands()
     return m_listCommands;
 }
 
+std::vector<SimGalvoBoard::Command> SimGalvoBoard::taken()
+{
+    std::lock_guard<std::mutex> guard(m_lock);
+    return m_taken;
+}
+
 int SimGalvoBoard::executedCount()
 {
     std::lock_guard<std::mutex> guard(m_lock);
@@ -132,6 +138,7 @@ void SimGalvoBoard::clearRecords()
     m_received.clear();
     m_commands.clear();
     m_listCommands.clear();
+    m_taken.clear();
     m_executed = 0;
     m_lastDataSeq = -1;
 }
@@ -247,6 +254,7 @@ std::vector<std::uint8_t> SimGalvoBoard::answerCommand(const Received &packet)
     command.code = code;
     command.bytes = packet.payload;
     m_commands.push_back(command);
+    m_taken.push_back(command);
     // The echoed code, then the data bytes the command asks for.
     std::vector<std::uint8_t> reply(std::max<std::size_t>(12, packet.payload.size()), 0);
     std::copy(packet.payload.begin(), packet.payload.begin() + std::min<std::size_t>(packet.payload.size(), 12),
@@ -341,7 +349,9 @@ void SimGalvoBoard::decodeList(const std::vector<std::uint8_t> &payload)
         Command command;
         command.code = code;
         command.bytes.assign(payload.begin() + long(at), payload.begin() + long(at + size));
+        command.fromList = true;
         m_listCommands.push_back(command);
+        m_taken.push_back(command);
         ++m_executed;
         at += size;
     }

@@ -53,6 +53,7 @@ public:
     {
         std::uint16_t code = 0;
         std::vector<std::uint8_t> bytes;
+        bool fromList = false;
     };
 
     // What the board does, and how it misbehaves.
@@ -119,6 +120,8 @@ public:
     std::vector<Received> received();
     std::vector<Command> commands();
     std::vector<Command> listCommands();
+    // Both kinds in the order the board took them: a list taken after a reset, say.
+    std::vector<Command> taken();
     // List commands of data chunks the board took, each chunk once however often it came.
     int executedCount();
     // Packets of a kind: search requests, bind requests, address requests.
@@ -141,6 +144,7 @@ private:
     std::vector<Received> m_received;
     std::vector<Command> m_commands;
     std::vector<Command> m_listCommands;
+    std::vector<Command> m_taken;
     int m_executed = 0;
     int m_lastDataSeq = -1;
 
