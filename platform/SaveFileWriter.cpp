@@ -9,10 +9,23 @@ namespace {
 bool fail(const QSaveFile &file, SaveFileWriter::Result why, QString *error, SaveFileWriter::Result *result)
 {
     if (error)
-        *error = file.error() != QFileDevice::NoError ? file.errorString() : QString();
+        *error = file.errorString();
     if (result)
         *result = why;
     return false;
+}
+
+// A short write leaves no reason (Qt keeps one only for a write that wrote nothing), so the rest
+// is tried again: it is then written, or it fails with the system's reason (a full disk).
+bool flushAll(QSaveFile &file)
+{
+    for (qint64 left = file.bytesToWrite(); !file.flush();) {
+        const qint64 now = file.bytesToWrite();
+        if (now == 0 || now >= left)
+            return false;
+        left = now;
+    }
+    return true;
 }
 
 } // namespace
@@ -24,7 +37,7 @@ bool SaveFileWriter::write(const QString &path, const Fill &fill, QString *error
         return fail(file, Write_NotOpened, error, result);
     // A failed flush leaves no mark that commit() would see; the unfinished copy goes with the
     // object.
-    if (!fill(file) || !file.flush() || !file.commit()) {
+    if (!fill(file) || !flushAll(file) || !file.commit()) {
         fail(file, Write_Failed, error, result);
         // After the reason is taken: cancelling puts its own text in its place.
         file.cancelWriting();

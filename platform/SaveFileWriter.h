@@ -16,9 +16,8 @@ public:
     // Fills the open file; false when it could not write all of it.
     using Fill = std::function<bool(QSaveFile &file)>;
 
-    // The file at path is left as it was unless true comes back. error gets the file's reason,
-    // or stays empty when fill gave up without a file error; result tells a file that could not
-    // be created from one that could not be written.
+    // The file at path is left as it was unless true comes back; error then gets the file's
+    // reason, and result tells a file that could not be created from one that could not be written.
     static bool write(const QString &path, const Fill &fill, QString *error = nullptr, Result *result = nullptr);
     static bool write(const QString &path, const QByteArray &bytes, QString *error = nullptr,
                       Result *result = nullptr);

@@ -17,10 +17,17 @@ bool Translator::exportShapes(const QVector<Shape *> &, QIODevice *)
 
 bool Translator::exportToFile(const QVector<Shape *> &shapes, const QString &path, QString *error)
 {
+    bool declined = false;
+    const auto exportAll = [&](QSaveFile &file) {
+        if (exportShapes(shapes, &file))
+            return true;
+        declined = file.error() == QFileDevice::NoError;
+        return false;
+    };
     QString reason;
-    if (SaveFileWriter::write(path, [&](QSaveFile &file) { return exportShapes(shapes, &file); }, &reason))
+    if (SaveFileWriter::write(path, exportAll, &reason))
         return true;
     if (error)
-        *error = !reason.isEmpty() ? reason : QCoreApplication::translate("Translator", "Nothing could be exported.");
+        *error = declined ? QCoreApplication::translate("Translator", "Nothing could be exported.") : reason;
     return false;
 }

@@ -7,8 +7,8 @@
 
 #include <gtest/gtest.h>
 
-// The reason comes from the file; a write that gives up by itself has none, and a file that
-// cannot be created is told from one that cannot be written.
+// A file that cannot be created is told from one that cannot be written; the reason comes from
+// the file and is cleared by a write that succeeds.
 TEST(SaveFileWriter, TellsWhyAndAtWhichStep)
 {
     QTemporaryDir dir;
@@ -19,7 +19,6 @@ TEST(SaveFileWriter, TellsWhyAndAtWhichStep)
 
     EXPECT_FALSE(SaveFileWriter::write(path, [](QSaveFile &) { return false; }, &why, &result));
     EXPECT_EQ(result, SaveFileWriter::Write_Failed);
-    EXPECT_TRUE(why.isEmpty()) << qPrintable(why);
     EXPECT_EQ(readFileBytes(path), QByteArray("old"));
 
     EXPECT_FALSE(SaveFileWriter::write(dir.filePath(QStringLiteral("no/such/folder/file.txt")), QByteArray("new"), &why,
