@@ -1,5 +1,6 @@
 #include "FileAssociations.h"
 
+#include "SaveFileWriter.h"
 #include "UserKeyStore.h"
 
 #include <QCoreApplication>
@@ -8,7 +9,6 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
-#include <QSaveFile>
 #include <QStandardPaths>
 
 const char *const FileAssociations::MimeType = "application/x-zentrel-project";
@@ -185,14 +185,9 @@ bool FileAssociations::writeIfChanged(const QString &path, const QByteArray &con
         return false;
     existing.close();
     QDir().mkpath(QFileInfo(path).absolutePath());
-    QSaveFile f(path);
-    if (!f.open(QIODevice::WriteOnly)) {
-        qDebug().noquote() << QStringLiteral("Error: cannot write %1: %2").arg(path, f.errorString());
-        return false;
-    }
-    f.write(content);
-    if (!f.commit()) {
-        qDebug().noquote() << QStringLiteral("Error: cannot write %1: %2").arg(path, f.errorString());
+    QString error;
+    if (!SaveFileWriter::write(path, content, &error)) {
+        qDebug().noquote() << QStringLiteral("Error: cannot write %1: %2").arg(path, error);
         return false;
     }
     return true;

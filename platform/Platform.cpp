@@ -1,10 +1,11 @@
 #include "Platform.h"
 
+#include "SaveFileWriter.h"
+
 #include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
 #include <QStandardPaths>
 #include <QUrl>
 #include <QXmlStreamReader>
@@ -157,11 +158,7 @@ bool addToRecentDocuments(const QString &path, const QString &listFile)
     if (!updateRecentList(old, path, &out))
         return false;
     QDir().mkpath(QFileInfo(listFile).absolutePath());
-    QSaveFile f(listFile);
-    if (!f.open(QIODevice::WriteOnly))
-        return false;
-    f.write(out);
-    return f.commit();
+    return SaveFileWriter::write(listFile, out);
 }
 
 }

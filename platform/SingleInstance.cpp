@@ -1,6 +1,7 @@
 #include "SingleInstance.h"
 
 #include "NamedMutex.h"
+#include "SaveFileWriter.h"
 
 #include <QDir>
 #include <QFile>
@@ -56,15 +57,14 @@ QByteArray HandOffDatagram(const QString &file)
 bool WriteInstanceRecord(quint16 port, const QString &prefsDir, const QString &folder)
 {
     QDir().mkpath(recordFolder(folder));
-    QSaveFile file(recordPath(folder, qint64(::getpid())));
-    if (!file.open(QIODevice::WriteOnly))
-        return false;
-    file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
     const QJsonObject record{{QStringLiteral("pid"), double(::getpid())},
                              {QStringLiteral("port"), int(port)},
                              {QStringLiteral("prefsDir"), prefsDir}};
-    file.write(QJsonDocument(record).toJson(QJsonDocument::Compact));
-    return file.commit();
+    const QByteArray bytes = QJsonDocument(record).toJson(QJsonDocument::Compact);
+    return SaveFileWriter::write(recordPath(folder, qint64(::getpid())), [&bytes](QSaveFile &file) {
+               file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+               return file.write(bytes) == bytes.size();
+           });
 }
 
 void RemoveInstanceRecord(const QString &folder)

@@ -1,10 +1,11 @@
 #include "UserKeyStore.h"
 
+#include "SaveFileWriter.h"
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QJsonDocument>
-#include <QSaveFile>
 #include <QStandardPaths>
 
 namespace {
@@ -53,19 +54,9 @@ bool UserKeyStore::load(QJsonObject *keys, QString *error) const
 bool UserKeyStore::save(const QJsonObject &keys, QString *error)
 {
     QDir().mkpath(QFileInfo(m_path).absolutePath());
-    QSaveFile f(m_path);
-    if (!f.open(QIODevice::WriteOnly)) {
-        *error = f.errorString();
-        return false;
-    }
     QJsonObject root;
     root.insert(QLatin1String(KeysMember), keys);
-    f.write(QJsonDocument(root).toJson(QJsonDocument::Indented));
-    if (!f.commit()) {
-        *error = f.errorString();
-        return false;
-    }
-    return true;
+    return SaveFileWriter::write(m_path, QJsonDocument(root).toJson(QJsonDocument::Indented), error);
 }
 
 UserKeyStore::Status UserKeyStore::readDefault(const QString &key, QString *value, int *type, QString *error) const

@@ -1,11 +1,11 @@
 #include "CameraCalibrationFile.h"
 
 #include "laser/profile/DeviceProfile.h"
+#include "SaveFileWriter.h"
 
 #include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
-#include <QSaveFile>
 
 #include <cmath>
 
@@ -174,17 +174,5 @@ bool CameraCalibrationFile::write(const DeviceProfile &profile, const QString &p
             *error = QObject::tr("The camera calibration is not usable.");
         return false;
     }
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly)) {
-        if (error)
-            *error = file.errorString();
-        return false;
-    }
-    file.write(QJsonDocument(object).toJson(QJsonDocument::Indented));
-    if (!file.commit()) {
-        if (error)
-            *error = file.errorString();
-        return false;
-    }
-    return true;
+    return SaveFileWriter::write(path, QJsonDocument(object).toJson(QJsonDocument::Indented), error);
 }

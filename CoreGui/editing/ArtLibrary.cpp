@@ -9,6 +9,7 @@
 #include "ProjectDocument.h"
 #include "ProjectFile.h"
 #include "Rect2.h"
+#include "SaveFileWriter.h"
 #include "Shape.h"
 #include "ShapeCloneMap.h"
 
@@ -295,13 +296,23 @@ bool ArtLibrary::save()
         return false;
     }
     // The new file takes the old one's place only once all of it is written.
-    QSaveFile out(m_path);
-    if (!out.open(QIODevice::WriteOnly)) {
-        m_error = artTr("The library file could not be written");
+    std::vector<ArtEntry> work = m_entries;
+    if (!SaveFileWriter::write(m_path, [&](QSaveFile &out) { return writeContents(out, old, blobBytes, work); })) {
+        if (m_error.isEmpty())
+            m_error = artTr("The library file could not be written");
         return false;
     }
-    const auto fail = [this, &out](const QString &why) {
-        out.cancelWriting();
+    m_entries = std::move(work);
+    m_pending.clear();
+    storeModifiedTime();
+    return true;
+}
+
+// Header, graphics and index; work gets the graphics' new places. False (with the reason when it
+// is not the file's) when something could not be copied or written.
+bool ArtLibrary::writeContents(QIODevice &out, QFile &old, qint64 blobBytes, std::vector<ArtEntry> &work)
+{
+    const auto fail = [this](const QString &why) {
         m_error = why;
         return false;
     };
@@ -342,7 +353,6 @@ bool ArtLibrary::save()
         runSize = size;
         return true;
     };
-    std::vector<ArtEntry> work = m_entries;
     qint64 position = 8;
     for (ArtEntry &e : work) {
         const int p = pendingIndexOf(e.name);
@@ -381,13 +391,6 @@ bool ArtLibrary::save()
     if (out.write(index) != index.size())
         return fail(artTr("The library file could not be written"));
     old.close();
-    if (!out.commit()) {
-        m_error = artTr("The library file could not be written");
-        return false;
-    }
-    m_entries = std::move(work);
-    m_pending.clear();
-    storeModifiedTime();
     return true;
 }
 

@@ -12,6 +12,8 @@
 #include <functional>
 #include <vector>
 
+class QFile;
+class QIODevice;
 class Shape;
 
 // One art library file: named graphics, each a PNG thumbnail and a compressed shapes document,
@@ -95,6 +97,7 @@ private:
     int pendingIndexOf(const QString &name) const;
     void insertPending(PendingArtEntry pending);
     void storeModifiedTime();
+    bool writeContents(QIODevice &out, QFile &old, qint64 blobBytes, std::vector<ArtEntry> &work);
 
     QString m_path;
     QString m_name;

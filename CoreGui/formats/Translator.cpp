@@ -1,5 +1,7 @@
 #include "Translator.h"
 
+#include "SaveFileWriter.h"
+
 #include <QCoreApplication>
 #include <QSaveFile>
 
@@ -15,24 +17,17 @@ bool Translator::exportShapes(const QVector<Shape *> &, QIODevice *)
 
 bool Translator::exportToFile(const QVector<Shape *> &shapes, const QString &path, QString *error)
 {
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly)) {
-        if (error)
-            *error = file.errorString();
+    bool declined = false;
+    const auto exportAll = [&](QSaveFile &file) {
+        if (exportShapes(shapes, &file))
+            return true;
+        declined = file.error() == QFileDevice::NoError;
         return false;
-    }
-    if (!exportShapes(shapes, &file)) {
-        file.cancelWriting();
-        if (error)
-            *error = file.error() != QFileDevice::NoError
-                         ? file.errorString()
-                         : QCoreApplication::translate("Translator", "Nothing could be exported.");
-        return false;
-    }
-    if (!file.commit()) {
-        if (error)
-            *error = file.errorString();
-        return false;
-    }
-    return true;
+    };
+    QString reason;
+    if (SaveFileWriter::write(path, exportAll, &reason))
+        return true;
+    if (error)
+        *error = declined ? QCoreApplication::translate("Translator", "Nothing could be exported.") : reason;
+    return false;
 }

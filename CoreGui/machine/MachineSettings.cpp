@@ -14,6 +14,7 @@
 #include "Prefs.h"
 #include "PropertyBrowser.h"
 #include "Protocol.h"
+#include "SaveFileWriter.h"
 #include "WheelFocusGuard.h"
 
 #include <QDateTime>
@@ -22,7 +23,6 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QGuiApplication>
-#include <QSaveFile>
 #include <QScreen>
 #include <QStringList>
 #include <QTimer>
@@ -312,11 +312,10 @@ bool MachineSettings::saveSettingsFile(const QString &path, bool remember, bool 
     const QByteArray bytes = MachineSettingsFile::encode(settings, useControllerValues ? controllerValues : values,
                                                          protocol != nullptr,
                                                          protocol ? protocol->DeviceTypeName() : QString());
-    // Written aside and renamed, so a failed write leaves an older file whole.
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit()) {
+    QString error;
+    if (!SaveFileWriter::write(path, bytes, &error)) {
         if (DebugLogging())
-            qDebug() << "Unable to write machine settings file" << path << file.errorString();
+            qDebug() << "Unable to write machine settings file" << path << error;
         return false;
     }
     if (remember)

@@ -1,12 +1,13 @@
 #include "HotKeyManager.h"
 
+#include "SaveFileWriter.h"
+
 #include <QAction>
 #include <QDebug>
 #include <QFile>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QMenu>
-#include <QSaveFile>
 #include <QToolBar>
 
 // Owns the single instance, constructed with the other program-wide tables before main.
@@ -212,15 +213,7 @@ bool HotKeyManager::saveFile(const QString &path, QString *message) const
         if (a->shortcut() != m_builtIn.value(a))
             root.insert(a->objectName(), a->shortcut().toString(QKeySequence::PortableText));
     }
-    QSaveFile file(path);
-    const QByteArray data = QJsonDocument(root).toJson(QJsonDocument::Indented);
-    // The buffered bytes are written by the flush, whose failure commit does not see.
-    if (!file.open(QIODevice::WriteOnly) || file.write(data) != data.size() || !file.flush() || !file.commit()) {
-        if (message)
-            *message = file.errorString();
-        return false;
-    }
-    return true;
+    return SaveFileWriter::write(path, QJsonDocument(root).toJson(QJsonDocument::Indented), message);
 }
 
 void HotKeyManager::resetAll()

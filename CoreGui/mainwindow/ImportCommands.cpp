@@ -17,6 +17,7 @@
 #include "ProjectCommands.h"
 #include "ProgressReporter.h"
 #include "ProjectDocument.h"
+#include "SaveFileWriter.h"
 #include "Shape.h"
 #include "ShapeList.h"
 #include "Translator.h"
@@ -481,12 +482,11 @@ bool ImportCommands::saveBitmap(const QImage &image, QString path)
     }
     if (m_ctx.prefs)
         m_ctx.prefs->lastExportPath = QFileInfo(path).absolutePath();
-    QSaveFile file(path);
     const QByteArray format = QFileInfo(path).suffix().toLower().toLatin1();
-    bool ok = !image.isNull() && file.open(QIODevice::WriteOnly) && image.save(&file, format.constData());
-    ok = ok && file.commit();
+    const bool ok = !image.isNull() && SaveFileWriter::write(path, [&](QSaveFile &file) {
+                                           return image.save(&file, format.constData());
+                                       });
     if (!ok) {
-        file.cancelWriting();
         ShowCriticalMessage(tr("Export failed"),
                             tr("%1 could not save the image '%2'.").arg(Program, path), false, true, m_ctx.parent);
     }

@@ -6,6 +6,7 @@
 #include "MainWindowTr.h"
 #include "MessageBoxes.h"
 #include "Protocol.h"
+#include "SaveFileWriter.h"
 #include "Version.h"
 
 #include <QCoreApplication>
@@ -59,37 +60,24 @@ QString MachineFiles::saveFilter(const QString &fileType, QStringList &extension
 
 bool MachineFiles::writeJobFile(const QString &path, const QByteArray &bytes, const Progress &progress, QString *error)
 {
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly)) {
-        if (error)
-            *error = file.errorString();
-        return false;
-    }
     const qint64 size = bytes.size();
     const int maximum = int(size / ChunkBytes);
-    if (progress)
-        progress(0, maximum, tr("Writing ..."));
-    qint64 written = 0;
-    while (written < size) {
-        const qint64 chunk = qMin(ChunkBytes, size - written);
-        if (file.write(bytes.constData() + written, chunk) != chunk) {
-            if (error)
-                *error = file.errorString();
-            file.cancelWriting();
-            return false;
-        }
-        written += chunk;
+    const auto writeChunks = [&](QSaveFile &file) {
         if (progress)
-            progress(int(written / ChunkBytes), maximum,
-                     tr("Writing %1 of %2 Mb...").arg(written / MegaByte).arg(size / MegaByte));
-    }
-    // A job under the buffer's size is written by the flush, whose failure commit does not see.
-    if (!file.flush() || !file.commit()) {
-        if (error)
-            *error = file.errorString();
-        file.cancelWriting();
+            progress(0, maximum, tr("Writing ..."));
+        for (qint64 written = 0; written < size;) {
+            const qint64 chunk = qMin(ChunkBytes, size - written);
+            if (file.write(bytes.constData() + written, chunk) != chunk)
+                return false;
+            written += chunk;
+            if (progress)
+                progress(int(written / ChunkBytes), maximum,
+                         tr("Writing %1 of %2 Mb...").arg(written / MegaByte).arg(size / MegaByte));
+        }
+        return true;
+    };
+    if (!SaveFileWriter::write(path, writeChunks, error))
         return false;
-    }
     if (progress)
         progress(maximum, maximum, QString());
     return true;

@@ -323,8 +323,14 @@ bool ProjectCommands::openProjectFile(const QString &path, bool remember, bool s
         if (!file.open(QIODevice::ReadOnly)) {
             if (!document())
                 createNewProject();
-            ShowCriticalMessage(tr("Project not found"), tr("The file '%1' could not be found").arg(path), false,
-                                true, m_ctx.parent);
+            // A file that is there but will not open (no permission) says why, not that it is missing.
+            if (info.exists())
+                ShowCriticalMessage(tr("Open failed"),
+                                    tr("The file '%1' could not be opened: %2").arg(path, file.errorString()), false,
+                                    true, m_ctx.parent);
+            else
+                ShowCriticalMessage(tr("Project not found"), tr("The file '%1' could not be found").arg(path), false,
+                                    true, m_ctx.parent);
             return false;
         }
     }

@@ -2,11 +2,11 @@
 
 #include "AppFolders.h"
 #include "PrefsMessages.h"
+#include "SaveFileWriter.h"
 
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
-#include <QSaveFile>
 
 namespace {
 
@@ -29,10 +29,10 @@ bool ExportPrefsFileFrom(const QString &prefsDir, const QString &path, QString *
     if (source.error() != QFileDevice::NoError)
         return fail(message, tr("The preferences file %1 could not be read: %2")
                                  .arg(QDir::toNativeSeparators(source.fileName()), source.errorString()));
-    QSaveFile target(path);
-    if (!target.open(QIODevice::WriteOnly) || target.write(data) != data.size() || !target.commit())
+    QString error;
+    if (!SaveFileWriter::write(path, data, &error))
         return fail(message, tr("The preferences could not be exported to %1: %2")
-                                 .arg(QDir::toNativeSeparators(path), target.errorString()));
+                                 .arg(QDir::toNativeSeparators(path), error));
     return true;
 }
 

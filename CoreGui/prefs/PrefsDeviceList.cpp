@@ -1,6 +1,7 @@
 // The preferences' device list: its JSON, fresh identifiers and the merging of device files.
 #include "Prefs.h"
 #include "PrefsDeviceList.h"
+#include "SaveFileWriter.h"
 
 #include "DebugLog.h"
 #include "DeviceProfile.h"
@@ -13,7 +14,6 @@
 #include <QJsonObject>
 #include <QRandomGenerator>
 #include <QRegularExpression>
-#include <QSaveFile>
 #include <QSet>
 #include <QUuid>
 
@@ -186,10 +186,5 @@ bool Prefs::exportDeviceProfile(DeviceProfile *profile, const QString &path)
 {
     QJsonObject root;
     root.insert(QLatin1String("DeviceList"), deviceListToJson({profile}));
-    // Through a save file, so a failed write leaves an older file whole.
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly))
-        return false;
-    file.write(QJsonDocument(root).toJson(QJsonDocument::Indented));
-    return file.commit();
+    return SaveFileWriter::write(path, QJsonDocument(root).toJson(QJsonDocument::Indented));
 }

@@ -5,6 +5,7 @@
 #include "BundleFormat.h"
 #include "DeviceProfile.h"
 #include "Prefs.h"
+#include "SaveFileWriter.h"
 #include "ZipAction.h"
 #include "ZipActionModel.h"
 #include "ZipReader.h"
@@ -16,7 +17,6 @@
 #include <QImageReader>
 #include <QJsonArray>
 #include <QJsonDocument>
-#include <QSaveFile>
 #include <QStandardPaths>
 
 QString UniqueJsonKey(const QJsonObject &obj, const QString &key, int limit)
@@ -101,8 +101,7 @@ QString StoreUniqueDocumentFile(const QString &subfolder, const QString &fileNam
         path = folder + base + QLatin1Char('_') + QString::number(n) + QLatin1Char('.') + tail;
     if (!BundleTargetInFolder(folder, path))
         return QString();
-    QSaveFile out(path);
-    if (!out.open(QIODevice::WriteOnly) || out.write(bytes) != bytes.size() || !out.commit())
+    if (!SaveFileWriter::write(path, bytes))
         return QString();
     return path;
 }

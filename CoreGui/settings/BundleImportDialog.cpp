@@ -10,6 +10,7 @@
 #include "MessageBoxes.h"
 #include "Prefs.h"
 #include "ProgramPointers.h"
+#include "SaveFileWriter.h"
 #include "VendorInfo.h"
 #include "Version.h"
 #include "ZipActionModel.h"
@@ -22,7 +23,6 @@
 #include <QLabel>
 #include <QProgressDialog>
 #include <QPushButton>
-#include <QSaveFile>
 #include <QSplitter>
 
 #include <memory>
@@ -259,9 +259,7 @@ bool BundleImportDialog::importPresetFile(ZipAction *entry)
         return false;
     const QVariant merged = entry->properties.value(QStringLiteral("merge-json"));
     if (merged.userType() == QMetaType::QJsonObject) {
-        const QByteArray bytes = QJsonDocument(merged.toJsonObject()).toJson(QJsonDocument::Indented);
-        QSaveFile file(path);
-        return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size() && file.commit();
+        return SaveFileWriter::write(path, QJsonDocument(merged.toJsonObject()).toJson(QJsonDocument::Indented));
     }
     return m_reader->extractTo(EntryText(entry, "filename"), path, BundleFileLimit);
 }

@@ -2,6 +2,7 @@
 
 #include "AppFolders.h"
 #include "FileDialogs.h"
+#include "SaveFileWriter.h"
 
 #include <QBuffer>
 #include <QCoreApplication>
@@ -10,7 +11,6 @@
 #include <QJsonDocument>
 #include <QLabel>
 #include <QRegularExpression>
-#include <QSaveFile>
 #include <QSpacerItem>
 #include <QUrl>
 
@@ -212,11 +212,5 @@ QString ChoosePngFile(QWidget *parent)
 
 bool SaveVendorInfoFile(const QString &path, const QJsonObject &info)
 {
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly))
-        return false;
-    const QByteArray bytes = QJsonDocument(info).toJson(QJsonDocument::Indented);
-    if (file.write(bytes) != bytes.size())
-        return false;
-    return file.commit();
+    return SaveFileWriter::write(path, QJsonDocument(info).toJson(QJsonDocument::Indented));
 }

@@ -1,5 +1,7 @@
 #include "ZipReader.h"
 
+#include "SaveFileWriter.h"
+
 #include <QFile>
 #include <QFileInfo>
 #include <QSaveFile>
@@ -134,15 +136,8 @@ bool ZipReader::extractTo(const QString &memberName, const QString &filePath, qi
     const qint64 index = locate(memberName);
     if (index < 0 || QFileInfo(filePath).isSymLink())
         return false;
-    QSaveFile out(filePath);
-    if (!out.open(QIODevice::WriteOnly))
-        return false;
-    const bool good = StreamZipMember(archive, index, limit, [&](const char *data, qint64 n) {
-        return out.write(data, n) == n;
-    });
-    if (!good) {
-        out.cancelWriting();
-        return false;
-    }
-    return out.commit();
+    return SaveFileWriter::write(filePath, [&](QSaveFile &out) {
+               return StreamZipMember(archive, index, limit,
+                                      [&](const char *data, qint64 n) { return out.write(data, n) == n; });
+           });
 }

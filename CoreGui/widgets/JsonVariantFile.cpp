@@ -1,10 +1,10 @@
 #include "JsonVariantFile.h"
 
 #include "DebugLog.h"
+#include "SaveFileWriter.h"
 #include <QDebug>
 #include <QFile>
 #include <QJsonDocument>
-#include <QSaveFile>
 
 JsonVariantFile::JsonVariantFile(const QVariant &root) : m_root(root)
 {
@@ -73,18 +73,16 @@ bool JsonVariantFile::save(const QString &path)
     if (!path.isEmpty())
         m_path = path;
     m_error.clear();
-    QSaveFile f(m_path);
-    if (!f.open(QIODevice::WriteOnly)) {
-        m_error = QStringLiteral("Unable to open file: %1").arg(m_path);
-        return false;
-    }
     const QByteArray text = toJson(true).toUtf8();
+    QString error;
+    SaveFileWriter::Result result = SaveFileWriter::Write_Ok;
+    if (SaveFileWriter::write(m_path, text, &error, &result))
+        return true;
     // A full disk or a vanished folder must not pass for a saved file.
-    if (f.write(text) != text.size() || !f.commit()) {
-        m_error = QStringLiteral("Unable to write file: %1\n%2").arg(m_path, f.errorString());
-        return false;
-    }
-    return true;
+    m_error = result == SaveFileWriter::Write_NotOpened
+                  ? QStringLiteral("Unable to open file: %1").arg(m_path)
+                  : QStringLiteral("Unable to write file: %1\n%2").arg(m_path, error);
+    return false;
 }
 
 QVariant JsonVariantFile::variantFromJson(const QJsonValue &value)

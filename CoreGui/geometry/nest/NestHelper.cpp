@@ -5,6 +5,7 @@
 #include "OffsetBuilder.h"
 #include "PathShape.h"
 #include "PathTree.h"
+#include "SaveFileWriter.h"
 #include "SvgTransformList.h"
 #include "UndoManager.h"
 #include "UndoSetShapeTransforms.h"
@@ -12,7 +13,6 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
-#include <QSaveFile>
 #include <QStringView>
 #include <QXmlStreamReader>
 #include <QXmlStreamWriter>
@@ -278,9 +278,6 @@ bool NestHelper::readPlacements(const QByteArray &svg)
 bool NestHelper::writeExchangeSvg(const QVector<PathShape *> &list, const Transform2 &flip,
                                   const QString &fileName)
 {
-    QSaveFile file(fileName);
-    if (!file.open(QIODevice::WriteOnly))
-        return false;
     Rect2 box;
     bool started = false;
     for (PathShape *p : list) {
@@ -293,7 +290,8 @@ bool NestHelper::writeExchangeSvg(const QVector<PathShape *> &list, const Transf
             started = true;
         }
     }
-    QXmlStreamWriter xml(&file);
+    QByteArray svg;
+    QXmlStreamWriter xml(&svg);
     xml.setAutoFormatting(true);
     xml.writeStartDocument();
     xml.writeStartElement(QStringLiteral("svg"));
@@ -315,5 +313,5 @@ bool NestHelper::writeExchangeSvg(const QVector<PathShape *> &list, const Transf
     }
     xml.writeEndElement();
     xml.writeEndDocument();
-    return !xml.hasError() && file.commit();
+    return SaveFileWriter::write(fileName, svg);
 }

@@ -2,13 +2,13 @@
 
 #include "CutSettingRanges.h"
 #include "LayerLists.h"
+#include "SaveFileWriter.h"
 
 #include <QCoreApplication>
 #include <QDebug>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
 #include <QXmlStreamReader>
 #include <QXmlStreamWriter>
 
@@ -359,18 +359,12 @@ bool CutLibrary::save(const QString &path)
         return false;
     if (displayName.isEmpty())
         displayName = info.completeBaseName();
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly)) {
+    SaveFileWriter::Result result = SaveFileWriter::Write_Ok;
+    if (SaveFileWriter::write(path, toXml(), nullptr, &result))
+        return true;
+    if (result == SaveFileWriter::Write_NotOpened)
         qWarning("Couldn't open library file for writing");
-        return false;
-    }
-    const QByteArray data = toXml();
-    if (file.write(data) != data.size() || !file.flush()) {
-        file.cancelWriting();
-        file.commit();
-        return false;
-    }
-    return file.commit();
+    return false;
 }
 
 void CutLibrary::saveIfNamed()

@@ -9,6 +9,7 @@
 #include "LayerLists.h"
 #include "Prefs.h"
 #include "ProjectDocument.h"
+#include "SaveFileWriter.h"
 #include "ShapeElementReader.h"
 #include "ShapeElementWriter.h"
 #include "ShapeFileNumbers.h"
@@ -591,31 +592,17 @@ bool ProjectFile::writeProjectFile(ProjectDocument &doc, QIODevice *device)
 
 namespace {
 
-// Writes through a save file, so that the file at path is replaced only once the whole text is
-// written; write says whether it wrote everything.
-template<typename Write>
-bool writeWholeFile(const QString &path, QString *error, ProjectFile::SaveFailure *failure,
-                    Write write)
+// The file at path was replaced only if the whole text was written.
+bool reportSave(SaveFileWriter::Result result, const QString &path, const QString &reason, QString *error,
+                ProjectFile::SaveFailure *failure)
 {
     if (failure)
-        *failure = ProjectFile::Save_Ok;
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly)) {
-        if (error)
-            *error = tr("Could not write %1: %2").arg(path, file.errorString());
-        if (failure)
-            *failure = ProjectFile::Save_CannotCreate;
-        return false;
-    }
-    if (!write(file) || !file.commit()) {
-        if (error)
-            *error = tr("Could not write %1: %2").arg(path, file.errorString());
-        file.cancelWriting();
-        if (failure)
-            *failure = ProjectFile::Save_WriteFailed;
-        return false;
-    }
-    return true;
+        *failure = result == SaveFileWriter::Write_Ok          ? ProjectFile::Save_Ok
+                   : result == SaveFileWriter::Write_NotOpened ? ProjectFile::Save_CannotCreate
+                                                               : ProjectFile::Save_WriteFailed;
+    if (result != SaveFileWriter::Write_Ok && error)
+        *error = tr("Could not write %1: %2").arg(path, reason);
+    return result == SaveFileWriter::Write_Ok;
 }
 
 } // namespace
@@ -623,16 +610,20 @@ bool writeWholeFile(const QString &path, QString *error, ProjectFile::SaveFailur
 bool ProjectFile::saveProjectFile(ProjectDocument &doc, const QString &path, int formatVersion,
                                   const QString &deviceName, QString *error, SaveFailure *failure)
 {
-    return writeWholeFile(path, error, failure, [&](QSaveFile &file) {
-        return saveProject(doc, &file, formatVersion, deviceName);
-    });
+    QString reason;
+    SaveFileWriter::Result result = SaveFileWriter::Write_Ok;
+    SaveFileWriter::write(
+        path, [&](QSaveFile &file) { return saveProject(doc, &file, formatVersion, deviceName); }, &reason, &result);
+    return reportSave(result, path, reason, error, failure);
 }
 
 bool ProjectFile::saveBytesToFile(const QByteArray &bytes, const QString &path, QString *error,
                                   SaveFailure *failure)
 {
-    return writeWholeFile(path, error, failure,
-                          [&](QSaveFile &file) { return file.write(bytes) == bytes.size(); });
+    QString reason;
+    SaveFileWriter::Result result = SaveFileWriter::Write_Ok;
+    SaveFileWriter::write(path, bytes, &reason, &result);
+    return reportSave(result, path, reason, error, failure);
 }
 
 bool ProjectFile::readProjectFile(ProjectDocument &doc, const QString &path)

@@ -62,6 +62,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 #include <functional>
+#include <iterator>
 #include <stdexcept>
 
 void PrintTo(const QString &text, std::ostream *out)
@@ -251,6 +252,42 @@ TEST_F(FileCommands, AWriteThatFailsHalfWayLeavesTheOldFileByteForByte)
     EXPECT_TRUE(window.isAutoSaveRunning());
 }
 
+// A design under the write buffer's size reaches the disk only in the flush before the rename;
+// a full disk there must not pass for a saved project.
+TEST_F(FileCommands, ASmallDesignCutOffByAFullDiskIsReportedAndTheOldFileKept)
+{
+    const QString file = savedProject(QStringLiteral("small.ztrl2"), 1);
+    const QByteArray good = readAll(file);
+    ASSERT_FALSE(good.isEmpty());
+
+    addSquares(2);
+    QAction *save = window.findChild<QAction *>(QStringLiteral("action_Save"));
+    ASSERT_NE(save, nullptr);
+    {
+        FileSizeCap limit(rlim_t(good.size()));
+        ASSERT_TRUE(limit.isSet());
+        script.answerMessage(true);
+        save->trigger();
+    }
+    ASSERT_FALSE(script.questions().isEmpty());
+    EXPECT_EQ(script.questions().last().title, QStringLiteral("Save failed"));
+    EXPECT_TRUE(script.questions().last().text.startsWith(
+        QStringLiteral("Zentrel encountered an error when saving '%1'").arg(file)))
+        << qPrintable(script.questions().last().text);
+    EXPECT_TRUE(script.questions().last().text.contains(QStringLiteral("File too large")));
+    EXPECT_EQ(readAll(file), good);
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files), QStringList{QStringLiteral("small.ztrl2")});
+    EXPECT_EQ(doc()->filePath, file);
+    EXPECT_EQ(doc()->shapeCount(), 3);
+    EXPECT_TRUE(doc()->modified);
+
+    // With room again the same Save writes it; the design was one the buffer held whole.
+    save->trigger();
+    EXPECT_FALSE(doc()->modified);
+    EXPECT_GT(QFileInfo(file).size(), good.size());
+    EXPECT_LT(QFileInfo(file).size(), 16384);
+}
+
 TEST_F(FileCommands, AFolderThatRefusesANewFileIsReportedAndTheNameKept)
 {
     ASSERT_TRUE(writeFile(path(QStringLiteral("plain")), "not a folder"));
@@ -264,6 +301,49 @@ TEST_F(FileCommands, AFolderThatRefusesANewFileIsReportedAndTheNameKept)
     EXPECT_EQ(doc()->filePath, file);
     EXPECT_TRUE(doc()->modified);
     EXPECT_EQ(readAll(path(QStringLiteral("plain"))), QByteArray("not a folder"));
+}
+
+// A project that is there but does not open says why, not that it is missing; the open design
+// stays. Root reads a file whatever its mode bits say, so each row runs only where its file
+// really refuses this process.
+TEST_F(FileCommands, AProjectThatCannotBeReadSaysWhyAndTheDesignStays)
+{
+    const QString locked = path(QStringLiteral("locked.ztrl2"));
+    ASSERT_TRUE(writeFile(locked, "<?xml version=\"1.0\"?>\n<ZentrelProject FormatVersion=\"1\"/>\n"));
+    ASSERT_TRUE(QFile::setPermissions(locked, QFileDevice::Permissions()));
+    const struct
+    {
+        const char *name;
+        QString file;
+    } rows[] = {
+        {"a file without read permission", locked},
+        // Write-only for everyone, root included.
+        {"a kernel setting that is only written", QStringLiteral("/proc/sys/vm/drop_caches")},
+    };
+    const QString work = savedProject(QStringLiteral("work.ztrl2"), 2);
+    QAction *open = window.findChild<QAction *>(QStringLiteral("action_Open"));
+    ASSERT_NE(open, nullptr);
+    QStringList notRun;
+    for (const auto &row : rows) {
+        SCOPED_TRACE(row.name);
+        QFile probe(row.file);
+        if (!QFileInfo(row.file).isFile() || probe.open(QIODevice::ReadOnly)) {
+            notRun << QString::fromLatin1(row.name);
+            continue;
+        }
+        script.answerFiles({row.file});
+        script.answerMessage(true);
+        open->trigger();
+        ASSERT_FALSE(script.questions().isEmpty());
+        EXPECT_EQ(script.questions().last().title, QStringLiteral("Open failed"));
+        EXPECT_EQ(script.questions().last().text,
+                  QStringLiteral("The file '%1' could not be opened: Permission denied").arg(row.file));
+        EXPECT_EQ(doc()->filePath, work);
+        EXPECT_EQ(doc()->shapeCount(), 2);
+        EXPECT_FALSE(doc()->modified);
+    }
+    if (notRun.size() == int(std::size(rows)))
+        GTEST_SKIP() << "every file opens for this process (root?): " << qPrintable(notRun.join(QStringLiteral(", ")));
 }
 
 TEST_F(FileCommands, OpeningADesignFileNamesTheProjectAfterIt)
