@@ -1,10 +1,10 @@
 // Writes the main window's form from its tables:
 //   make_mainwindow_form <table folder> <form file>
 #include "MainWindowFormWriter.h"
-#include "SaveFileWriter.h"
 
 #include <QCoreApplication>
 #include <QFile>
+#include <QSaveFile>
 
 #include <cstdio>
 
@@ -24,9 +24,9 @@ int main(int argc, char **argv)
         return 1;
     }
     // Written whole or not at all, so a failed run never leaves half a form behind.
-    QString error;
-    if (!SaveFileWriter::write(QString::fromLocal8Bit(argv[2]), form, &error)) {
-        std::fprintf(stderr, "%s: %s\n", argv[2], qPrintable(error));
+    QSaveFile out(QString::fromLocal8Bit(argv[2]));
+    if (!out.open(QIODevice::WriteOnly) || out.write(form) != form.size() || !out.flush() || !out.commit()) {
+        std::fprintf(stderr, "%s: %s\n", argv[2], qPrintable(out.errorString()));
         return 1;
     }
     return 0;
