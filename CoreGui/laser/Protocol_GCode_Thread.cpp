@@ -331,6 +331,8 @@ void Protocol_GCode_Thread::StepRun(const QByteArray &wakeText)
                 if (!abort.isEmpty()) {
                     protocol->SetPendingData(abort);
                     SendPending();
+                    if (abort == QByteArray(1, '\x18'))
+                        AwaitResetBanner(1000);
                 }
                 msleep(200);
                 const QByteArray off = protocol->ToolCommand(false, true);
@@ -441,6 +443,16 @@ void Protocol_GCode_Thread::SendPending(OwedAnswers owed)
     if (owed != Owed_Resent || !owedSince.isValid())
         owedSince.restart();
     Trace("Waiting for response...");
+}
+
+void Protocol_GCode_Thread::AwaitResetBanner(int boundMs)
+{
+    const unsigned before = banners;
+    QElapsedTimer waited;
+    waited.start();
+    while (banners == before && waited.elapsed() < boundMs && !stopRequested && connection != nullptr
+           && connection->IsOpen())
+        PollReplies();
 }
 
 void Protocol_GCode_Thread::EndCommand()
@@ -665,6 +677,8 @@ void Protocol_GCode_Thread::PollReplies()
         HandleLine(line, true);
         if (line.isEmpty())
             continue;
+        if (line.startsWith("Grbl "))
+            ++banners;
 
         if (!bannerSeen) {
             QByteArray name;

@@ -158,6 +158,12 @@ private:
     // Ends the command or stream in hand. busy is cleared before transferDone is set: a sender
     // that sees the last request done then finds the link free, and is not refused as busy.
     void EndCommand();
+    // After a soft reset the controller drops what it held and greets again. What it sent before
+    // that greeting (late answers to job lines) and the greeting itself answer nothing sent after
+    // the reset, so they are read first, for at most boundMs.
+    void AwaitResetBanner(int boundMs);
+    // GRBL greetings read (one after every reset).
+    unsigned banners = 0;
     // After a soft reset: nothing is owed, and a command still waiting has failed.
     void ForgetOwedAnswers();
     // A soft reset or Stop: what waited to go out after the command in hand (the connect steps,

@@ -577,6 +577,23 @@ TEST_F(GrblStream, StopsSoftResetForgetsTheAnswersOwed)
     EXPECT_TRUE(responder->jobLines().endsWith("G0 X1"));
 }
 
+// A Stop soft-resets the controller, which greets again; the laser-off sent after it must not
+// take that greeting as its answer (it was then reported failed). Line by line, with the line in
+// hand never answered, no late answer to a job line can stand in for the laser-off's either.
+TEST_F(GrblStream, TheLaserOffAfterAStopIsNotAnsweredByTheResetGreeting)
+{
+    profile.SetInt("TransferMode", 1);
+    protocol.LoadDeviceSettings();
+    responder->setSilentPrefix("G1 X40Y40F");
+    ASSERT_EQ(protocol.SendJob(numberedJob(3000), 0, false), 0);
+    ASSERT_TRUE(waitUntil([&] { return responder->jobLines().contains("G1 X40Y40F0000000000000000"); }));
+    EXPECT_TRUE(protocol.Stop());
+    ASSERT_TRUE(streamEnds());
+    EXPECT_EQ(responder->jobLines().size(), 42);
+    EXPECT_EQ(responder->jobLines().last(), QByteArray("M5"));
+    EXPECT_TRUE(protocol.transferOk);
+}
+
 TEST_F(GrblStream, LongCommandsGoOutInPieces)
 {
     // A 2000-byte command of 40 short lines; each piece moves the progress.
