@@ -105,8 +105,9 @@ void DefaultDockLayout::fitDocks(const Docks &d, const Capabilities &caps)
     }
     if (d.laserFiles) {
         d.laserFiles->setVisible(caps.controllerFiles);
-        if (QWidget *inner = d.laserFiles->widget())
-            inner->setEnabled(caps.controllerFiles);
+        // The dock's own switch, the one choosing a device sets again: its contents left
+        // disabled here stayed so for every controller chosen later.
+        d.laserFiles->setEnabled(caps.controllerFiles);
     }
     const bool move = caps.hasProtocol && !caps.galvo;
     if (d.move) {

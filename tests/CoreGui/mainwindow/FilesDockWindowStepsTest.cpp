@@ -14,9 +14,11 @@
 #include "ScriptedPeers.h"
 #include "WaitFor.h"
 
+#include <QAbstractItemView>
 #include <QDir>
 #include <QDockWidget>
 #include <QLineEdit>
+#include <QMenu>
 #include <QPushButton>
 #include <QTemporaryDir>
 
@@ -255,6 +257,52 @@ TEST_F(FilesDockWindow, DeleteKeysInTheFileListAskForTheFileAndLeaveTheDesign)
         EXPECT_EQ(CurrentDocument->shapeCount(), 1) << "the design keeps its shape";
         EXPECT_EQ(CurrentSelection->count(), 1);
     }
+}
+
+// The user's order: the window comes up on a design-only device, then the controller is picked
+// from the device box's open list, the dock is opened from the Window menu and Refresh is
+// clicked. The first show on this screen, shorter than the window, lays the docks out anew for
+// the design-only device: the files dock's buttons once stayed disabled after that.
+TEST_F(FilesDockWindow, ControllerPickedInTheShownWindowListsItsFilesOnRefresh)
+{
+    addDevice(QStringLiteral("No Machine"), QStringLiteral("Design only"), 10);
+    addDevice(QStringLiteral("Ruida Files Window"), QStringLiteral("Shop Ruida"), 2);
+    GlobalPrefs->defaultDevice = 0;
+    window->laserPanel()->selectStartupDevice();
+    ASSERT_EQ(CurrentDevice ? CurrentDevice->DisplayName : QString(), QStringLiteral("Design only"));
+    window->resize(1200, 800);
+    window->show();
+    window->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(window.get()));
+    ASSERT_TRUE(dock()->isHidden()) << "the layout made for the design-only device has no files dock";
+
+    auto *list = child<QComboBox>("cbDeviceList");
+    const int index = list->findText(QStringLiteral("Shop Ruida"));
+    ASSERT_GT(index, list->currentIndex());
+    QTest::mouseClick(list, Qt::LeftButton);
+    QAbstractItemView *popup = list->view();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return popup->isVisible(); }, 5000));
+    for (int k = list->currentIndex(); k < index; ++k)
+        QTest::keyClick(popup, Qt::Key_Down);
+    ASSERT_EQ(popup->currentIndex().row(), index);
+    QTest::keyClick(popup, Qt::Key_Return);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !popup->isVisible(); }, 5000));
+    ASSERT_TRUE(waitFor([] { return CurrentDevice && CurrentDevice->DisplayName == QLatin1String("Shop Ruida"); }));
+    ASSERT_NE(CurrentProtocol, nullptr);
+
+    QAction *toggle = dock()->toggleViewAction();
+    ASSERT_TRUE(child<QMenu>("menuWindow")->actions().contains(toggle));
+    if (dock()->isHidden())
+        toggle->trigger();
+    dock()->raise();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return button("pbRefresh")->isVisible(); }, 5000));
+    EXPECT_TRUE(button("pbRefresh")->isEnabled());
+    EXPECT_TRUE(button("pbUpload")->isEnabled());
+    EXPECT_TRUE(button("pbDeleteAll")->isEnabled());
+    QTest::mouseClick(button("pbRefresh"), Qt::LeftButton);
+    EXPECT_EQ(column(0), (QStringList{"1", "2", "3"}));
+    EXPECT_EQ(column(1), (QStringList{"A.RD", "JOB2", "JOB3"}));
+    EXPECT_EQ(column(2), (QStringList{"0:00.000", "1:23.004", "1:02:03.004"}));
 }
 
 // A listing that fails (the controller stops answering) leaves the rows shown before.
