@@ -19,6 +19,16 @@ namespace {
 // A hump over [0, 3] whose x runs linearly with t: x(t) = 3t, y(t) = 6t(1 - t).
 const CubicBezier Hump(Point2(0, 0), Point2(1, 2), Point2(2, 2), Point2(3, 0));
 
+// Every chord midpoint of a flattened curve lies within distance of the curve.
+void expectChordsNear(const CubicBezier &c, const QVector<Point2> &points, float distance)
+{
+    for (int i = 0; i + 1 < points.size(); ++i) {
+        const Point2 mid = (points[i] + points[i + 1]) * 0.5f;
+        float t = 0;
+        EXPECT_LT(mid.distanceToBezier(c.p0, c.p1, c.p2, c.p3, t), distance) << "chord " << i;
+    }
+}
+
 // Counts the debug messages that contain a given text while it lives, with debug logging on:
 // the curve code writes its diagnostics only then.
 class MessageCounter
@@ -104,12 +114,7 @@ TEST(CubicBezier, FlatteningStaysWithinTolerance)
     QVector<Point2> points;
     FlattenCubicBezier(Hump.p0, Hump.p1, Hump.p2, Hump.p3, 0.01f, points);
     ASSERT_GT(points.size(), 4);
-    // Every chord midpoint lies near the curve.
-    for (int i = 0; i + 1 < points.size(); ++i) {
-        const Point2 mid = (points[i] + points[i + 1]) * 0.5f;
-        float t = 0;
-        EXPECT_LT(mid.distanceToBezier(Hump.p0, Hump.p1, Hump.p2, Hump.p3, t), 0.02f);
-    }
+    expectChordsNear(Hump, points, 0.02f);
 }
 
 TEST(CubicBezier, SShapeIsNotFlatEvenWithMidpointOnChord)
@@ -164,11 +169,7 @@ TEST(CubicBezier, FlatteningStopsAtTheResolutionOfTheCoordinates)
     QVector<Point2> points;
     FlattenCubicBezier(big.p0, big.p1, big.p2, big.p3, 0.01f, points);
     ASSERT_GT(points.size(), 100);
-    for (int i = 0; i + 1 < points.size(); ++i) {
-        const Point2 mid = (points[i] + points[i + 1]) * 0.5f;
-        float t = 0;
-        EXPECT_LT(mid.distanceToBezier(big.p0, big.p1, big.p2, big.p3, t), 0.02f);
-    }
+    expectChordsNear(big, points, 0.02f);
 }
 
 TEST(CubicBezier, NearestParameterAndDistance)

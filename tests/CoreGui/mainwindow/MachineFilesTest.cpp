@@ -3,6 +3,7 @@
 #include "FakeJobProtocol.h"
 #include "FileSizeCap.h"
 #include "MachineFiles.h"
+#include "TestFiles.h"
 
 #include <QDir>
 #include <QFile>
@@ -88,11 +89,7 @@ TEST(MachineFiles, AWriteCutShortKeepsTheOldFile)
     QTemporaryDir dir;
     const QString path = dir.filePath(QStringLiteral("job.nc"));
     const QByteArray old = "; the job saved before\n";
-    {
-        QFile f(path);
-        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-        f.write(old);
-    }
+    writeFileBytes(path, old);
     const QByteArray bytes(400 * 1024, 'G');
     QString error;
     bool written = true;
@@ -103,9 +100,7 @@ TEST(MachineFiles, AWriteCutShortKeepsTheOldFile)
     }
     EXPECT_FALSE(written);
     EXPECT_FALSE(error.isEmpty());
-    QFile f(path);
-    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
-    EXPECT_EQ(f.readAll(), old);
+    EXPECT_EQ(readFileBytes(path), old);
     EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList{QStringLiteral("job.nc")});
 }
 
