@@ -212,9 +212,13 @@ private:
 class TrocenController : public JogController
 {
 public:
-    TrocenController()
-        : peer([this](const QByteArray &in) {
+    // With a head, the controller runs the moves it takes on it at its own speed, and answers
+    // position reads with its place and its status register with whether it moves.
+    explicit TrocenController(PlayedHead *head = nullptr)
+        : peer([this, head](const QByteArray &in) {
               std::lock_guard<std::mutex> lock(registersMutex);
+              if (head)
+                  play(*head, in);
               return trocenControllerAnswer(in, TrocenKey, registers);
           })
     {
@@ -243,14 +247,51 @@ public:
 
     std::mutex registersMutex;
     QMap<quint16, qint32> registers = HeadRegisters;
+
+private:
+    // The speed of its own that it moves at: the program sends none.
+    static constexpr double IdleMmS = 100.0;
+    // A packet is the four bytes of its number, then its commands.
+    void play(PlayedHead &head, QByteArray packet)
+    {
+        dspXorBytes(packet, TrocenKey);
+        const auto b = [&packet](int i) { return i < packet.size() ? uint8_t(packet.at(i)) : 0; };
+        qint32 x = 0, y = 0;
+        if (b(4) == 0xD8 && b(5) == 0x72 && dspDecodeNumber35(packet, 6, x) && dspDecodeNumber35(packet, 11, y)) {
+            // A frame reads where the head is, then opens its pass with the first point; the
+            // points after wait for the status register.
+            if (lastReadPlace)
+                head.passBegins();
+            head.moveTo(x / 1000.0, y / 1000.0, IdleMmS);
+            lastReadPlace = false;
+        } else if (b(4) == 0xD7 && b(5) == 0x00) {
+            const quint16 reg = quint16((b(6) << 8) | b(7));
+            // X and Y are read in one packet: a reading of the head.
+            const PlayedHead::Place p = reg == 0x0421 ? head.read() : head.now();
+            if (reg == 0x0421) {
+                registers[0x0421] = qint32(std::lround(p.x * 1000.0));
+                registers[0x0431] = qint32(std::lround(p.y * 1000.0));
+            }
+            registers[0x0651] = p.moving ? 1 : 0;
+            lastReadPlace = reg == 0x0421;
+        }
+    }
+    bool lastReadPlace = false;
+
+public:
+    // Last: its thread uses the members above.
     UdpScriptedPeer peer;
 };
 
 class TopwisdomController : public JogController
 {
 public:
-    TopwisdomController()
-        : peer(pty.master, [](const QByteArray &in) { return topwisdomControllerAnswer(in, TopwisdomKey, HeadRegisters); })
+    // With a head, the controller queues the moves it takes on the head at the speed sent before
+    // them, and answers position reads with its place; it has no status the program reads.
+    explicit TopwisdomController(PlayedHead *head = nullptr)
+        : peer(pty.master, [this, head](const QByteArray &in) {
+              return topwisdomControllerAnswer(in, TopwisdomKey, head ? play(*head, in) : HeadRegisters);
+          })
     {
         setTopwisdomKeyCandidates({TopwisdomKey});
     }
@@ -281,6 +322,36 @@ public:
     }
 
     PtyPair pty;
+
+private:
+    // Plays the commands of a chunk on the head; the registers to answer from.
+    QMap<quint16, qint32> play(PlayedHead &head, QByteArray packet)
+    {
+        dspXorBytes(packet, TopwisdomKey);
+        QMap<quint16, qint32> registers = HeadRegisters;
+        for (int pos = 0; pos < packet.size();) {
+            const QByteArray c = packet.mid(pos, topwisdomCommandLength(packet, pos));
+            pos += c.size();
+            const auto b = [&c](int i) { return i < c.size() ? uint8_t(c.at(i)) : 0; };
+            qint32 x = 0, y = 0;
+            if (c.size() == 7 && b(0) == 0xC5 && b(1) == 0x02 && dspDecodeNumber35(c, 2, x)) {
+                speedMmS = x / 1000.0;
+                // A frame opens each pass with its speed (as a move of the Move dock would).
+                head.passBegins();
+            } else if (c.size() == 11 && b(0) == 0x85 && dspDecodeNumber35(c, 1, x) && dspDecodeNumber35(c, 6, y)) {
+                head.moveTo(x / 1000.0, y / 1000.0, speedMmS);
+            } else if (c.size() == 4 && b(0) == 0xD4 && b(1) == 0x00 && b(2) == 0x04 && b(3) == 0x21) {
+                const PlayedHead::Place p = head.read();
+                registers[0x0421] = qint32(std::lround(p.x * 1000.0));
+                registers[0x0431] = qint32(std::lround(p.y * 1000.0));
+            }
+        }
+        return registers;
+    }
+    double speedMmS = 0.0;
+
+public:
+    // Last: its thread uses the members above.
     PtyScriptedPeer peer;
 };
 
@@ -289,7 +360,8 @@ struct Dialect
     const char *name;
     const char *type;
     int connectionKind;
-    std::function<std::unique_ptr<JogController>()> make;
+    // The controller, playing its moves on the head when one is given.
+    std::function<std::unique_ptr<JogController>(PlayedHead *head)> make;
     // A pad X+ step of the dock's 10 mm from (100, 50), and keypad 9 (+X and +Y) from there.
     QByteArray padMove, keypadMove;
     QByteArray home;
@@ -297,16 +369,19 @@ struct Dialect
 
 const Dialect dialects[] = {
     // A relative X move of 10000 um; keypad: one absolute move to (110, 60) mm.
-    {"Ruida", "Ruida Jog Window", 2, [] { return std::unique_ptr<JogController>(new RuidaController); },
+    {"Ruida", "Ruida Jog Window", 2,
+     [](PlayedHead *head) { return std::unique_ptr<JogController>(new RuidaController(head)); },
      bytes({0xD9, 0x00, 0x02}) + number35(10000),
      bytes({0xD9, 0x10, 0x00}) + number35(110000) + number35(60000),
      // Home is a move to (0, 0).
      bytes({0xD9, 0x10, 0x00}) + number35(0) + number35(0)},
     // A step along one axis goes out as a move to the point with the other axis kept.
-    {"Trocen", "Trocen Jog Window", 2, [] { return std::unique_ptr<JogController>(new TrocenController); },
+    {"Trocen", "Trocen Jog Window", 2,
+     [](PlayedHead *head) { return std::unique_ptr<JogController>(new TrocenController(head)); },
      bytes({0xD8, 0x72}) + number35(110000) + number35(50000),
      bytes({0xD8, 0x72}) + number35(110000) + number35(60000), bytes({0xD8, 0x5E})},
-    {"TopWisdom", "TopWisdom Jog Window", 0, [] { return std::unique_ptr<JogController>(new TopwisdomController); },
+    {"TopWisdom", "TopWisdom Jog Window", 0,
+     [](PlayedHead *head) { return std::unique_ptr<JogController>(new TopwisdomController(head)); },
      bytes({0x85}) + signed35(110000) + signed35(50000), bytes({0x85}) + signed35(110000) + signed35(60000),
      bytes({0x85}) + signed35(0) + signed35(0)},
 };
@@ -315,9 +390,9 @@ class DspJogWindow : public DeviceWindowTest
 {
 protected:
     // The dialect's controller chosen in the device box, started and idle.
-    void choose(const Dialect &d)
+    void choose(const Dialect &d, PlayedHead *head = nullptr)
     {
-        controller = d.make();
+        controller = d.make(head);
         DeviceProfile *profile = addDevice(QString::fromLatin1(d.type), QString::fromLatin1(d.name), d.connectionKind);
         controller->configure(profile);
         ASSERT_TRUE(chooseDevice(QString::fromLatin1(d.name)));
@@ -376,6 +451,8 @@ protected:
         dialog->findChild<QDialogButtonBox *>(QStringLiteral("buttonBox"))->button(QDialogButtonBox::Ok)->click();
     }
 
+    // Outlives the controller that plays on it.
+    std::unique_ptr<PlayedHead> head;
     std::unique_ptr<JogController> controller;
 };
 
@@ -597,49 +674,67 @@ TEST_F(DspJogWindow, ContinuousFramingBeyondTheBedAsksOncePerFraming)
     ProtocolPrompter::Install(nullptr);
 }
 
-// "Framing" on a Ruida whose head runs the frame at the frame speed: OK pressed as the head comes
-// to rest (at the first or second reading that finds it there, within about 0.3 s) starts no
-// further pass, where one more whole pass followed before; OK pressed while a pass is traced lets
-// that pass end and starts none after it. Checked at the controller: the passes it was given
-// and the moves still ahead of the head when OK was pressed.
+// "Framing" on each controller whose head runs the frame (Ruida and TopWisdom at the frame speed
+// they are sent, Trocen at its own): OK pressed as the head comes to rest (at the first or second
+// reading that finds it there) starts no further pass, where on Ruida one more whole pass followed
+// before; OK pressed while a pass is traced lets that pass end and starts none after it. Checked
+// at the controller: the passes it was given, whole and each from the head at rest, and the moves
+// still ahead of the head when OK was pressed.
 TEST_F(DspJogWindow, ContinuousFramingEndsAtOKAtRestOrWhileMoving)
 {
     auto *rect = new RectShape(20.0f, 10.0f);
     rect->cutSetting = layerCutSetting(1, false);
     rect->translate(Point2(106.0f, 49.0f));
     CurrentDocument->addShape(rect, true);
-    PlayedHead head(100.0, 50.0);
-    Dialect played = dialects[0];
-    played.make = [&head] { return std::unique_ptr<JogController>(new RuidaController(&head)); };
-    choose(played);
-    if (HasFatalFailure())
-        return;
-    frameContinuouslyFrom(JobRoad::AbsoluteCoords);
-    if (HasFatalFailure())
-        return;
     const PressMoment moments[] = {
         {"at the first reading at rest", 2, PressMoment::FirstAtRest},
         {"as two readings at rest agree", 2, PressMoment::SettledAtRest},
         {"while the pass is traced", 2, PressMoment::Moving, 2},
     };
-    for (const PressMoment &m : moments) {
-        SCOPED_TRACE(m.name);
-        std::shared_ptr<PressAtReading::Seen> seen;
-        onNextModal<FrameContinuous>([&](FrameContinuous *dialog) {
-            seen = PressAtReading::arm(head, m, dialog->findChild<QDialogButtonBox *>(QStringLiteral("buttonBox"))
-                                                      ->button(QDialogButtonBox::Ok));
-            if (!waitFor([&] { return !dialog->isVisible(); }, 30000))
-                clickOK(dialog);
-        });
-        QTest::mouseClick(child<QPushButton>("pbFrame"), Qt::LeftButton);
-        head.setOnReading({});
-        ASSERT_TRUE(seen && seen->pressed);
-        ASSERT_TRUE(waitFor([&] { return !head.now().moving; }, 10000));
-        EXPECT_EQ(head.passes(), seen->passes) << "no pass after OK";
-        if (m.atRest())
-            EXPECT_EQ(seen->movesAhead, 0) << "nothing queued behind the rest";
-        // 6 moves a pass, the first one's approach included.
-        EXPECT_LE(head.mostMovesAhead(), 6) << "no pass queued behind one traced";
+    // Where each head stands (um). Trocen's frame waits for each point on its status register,
+    // and only the way home is read as the head moves: from (100, 150) it is long enough for many
+    // readings, each a link opened for its own time. From there the nearest corner is still
+    // (96, 54) (96.08 mm; the others 97.33, 106.08 and 107.20 mm).
+    const QPair<qint32, qint32> starts[] = {{100000, 50000}, {100000, 150000}, {100000, 50000}};
+    for (int i = 0; i < int(std::size(dialects)); ++i) {
+        const Dialect &d = dialects[i];
+        SCOPED_TRACE(d.name);
+        controller.reset();
+        head = std::make_unique<PlayedHead>(starts[i].first / 1000.0, starts[i].second / 1000.0);
+        choose(d, head.get());
+        if (HasFatalFailure())
+            return;
+        frameContinuouslyFrom(JobRoad::AbsoluteCoords);
+        if (HasFatalFailure())
+            return;
+        // Round the corners as from (100, 50), then home to the head.
+        QVector<QByteArray> pass;
+        for (const auto &p : FramePass.mid(0, 5) + QVector<QPair<qint32, qint32>>{starts[i]})
+            pass << frameDialects[i].move(p.first, p.second);
+        for (const PressMoment &m : moments) {
+            SCOPED_TRACE(m.name);
+            const int passesBefore = head->passes();
+            const int movesBefore = controller->moves().size();
+            std::shared_ptr<PressAtReading::Seen> seen;
+            onNextModal<FrameContinuous>([&](FrameContinuous *dialog) {
+                auto *ok = dialog->findChild<QDialogButtonBox *>(QStringLiteral("buttonBox"))->button(QDialogButtonBox::Ok);
+                seen = PressAtReading::arm(*head, m, ok);
+                if (!waitFor([&] { return !dialog->isVisible(); }, 30000))
+                    clickOK(dialog);
+            });
+            QTest::mouseClick(child<QPushButton>("pbFrame"), Qt::LeftButton);
+            head->setOnReading({});
+            ASSERT_TRUE(seen && seen->pressed);
+            ASSERT_TRUE(waitFor([&] { return !head->now().moving; }, 10000));
+            EXPECT_EQ(head->passes(), seen->passes) << "no pass after OK";
+            if (m.atRest())
+                EXPECT_EQ(seen->movesAhead, 0) << "nothing queued behind the rest";
+            // 6 moves a pass, the first one's approach included.
+            EXPECT_LE(head->mostMovesAhead(), 6) << "no pass queued behind one traced";
+            const QVector<QByteArray> moves = controller->moves().mid(movesBefore);
+            ASSERT_EQ(moves.size(), (head->passes() - passesBefore) * pass.size()) << "whole passes";
+            for (int at = 0; at < moves.size(); at += pass.size())
+                EXPECT_EQ(moves.mid(at, pass.size()), pass) << "pass from move " << at;
+        }
     }
-    controller.reset();
 }
