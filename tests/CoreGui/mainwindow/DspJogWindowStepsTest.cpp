@@ -446,6 +446,13 @@ protected:
         type(namedChild<QDoubleSpinBox>(dock(), "sbJogSpeed"), QStringLiteral("50"));
         SendLaserEvent(LE_LayersChanged);
     }
+    // The dialect's controller chosen and set to frame continuously from absolute coordinates.
+    void chooseFramingContinuously(const Dialect &d, PlayedHead *head = nullptr)
+    {
+        choose(d, head);
+        if (!HasFatalFailure())
+            frameContinuouslyFrom(JobRoad::AbsoluteCoords);
+    }
     void clickOK(QDialog *dialog)
     {
         dialog->findChild<QDialogButtonBox *>(QStringLiteral("buttonBox"))->button(QDialogButtonBox::Ok)->click();
@@ -577,11 +584,7 @@ TEST_F(DspJogWindow, ContinuousFramingTracesTheFrameAgainUntilOK)
         const Dialect &d = dialects[i];
         const FrameDialect &f = frameDialects[i];
         SCOPED_TRACE(d.name);
-        choose(d);
-        if (HasFatalFailure())
-            return;
-
-        frameContinuouslyFrom(JobRoad::AbsoluteCoords);
+        chooseFramingContinuously(d);
         if (HasFatalFailure())
             return;
 
@@ -701,10 +704,7 @@ TEST_F(DspJogWindow, ContinuousFramingEndsAtOKAtRestOrWhileMoving)
         SCOPED_TRACE(d.name);
         controller.reset();
         head = std::make_unique<PlayedHead>(starts[i].first / 1000.0, starts[i].second / 1000.0);
-        choose(d, head.get());
-        if (HasFatalFailure())
-            return;
-        frameContinuouslyFrom(JobRoad::AbsoluteCoords);
+        chooseFramingContinuously(d, head.get());
         if (HasFatalFailure())
             return;
         // Round the corners as from (100, 50), then home to the head.
@@ -727,8 +727,9 @@ TEST_F(DspJogWindow, ContinuousFramingEndsAtOKAtRestOrWhileMoving)
             ASSERT_TRUE(seen && seen->pressed);
             ASSERT_TRUE(waitFor([&] { return !head->now().moving; }, 10000));
             EXPECT_EQ(head->passes(), seen->passes) << "no pass after OK";
-            if (m.atRest())
+            if (m.atRest()) {
                 EXPECT_EQ(seen->movesAhead, 0) << "nothing queued behind the rest";
+            }
             // 6 moves a pass, the first one's approach included.
             EXPECT_LE(head->mostMovesAhead(), 6) << "no pass queued behind one traced";
             const QVector<QByteArray> moves = controller->moves().mid(movesBefore);
