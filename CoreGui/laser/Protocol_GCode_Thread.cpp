@@ -332,7 +332,7 @@ void Protocol_GCode_Thread::StepRun(const QByteArray &wakeText)
                     protocol->SetPendingData(abort);
                     SendPending();
                     if (abort == QByteArray(1, '\x18'))
-                        AwaitResetBanner(1000);
+                        AwaitResetBanner();
                 }
                 msleep(200);
                 const QByteArray off = protocol->ToolCommand(false, true);
@@ -445,12 +445,12 @@ void Protocol_GCode_Thread::SendPending(OwedAnswers owed)
     Trace("Waiting for response...");
 }
 
-void Protocol_GCode_Thread::AwaitResetBanner(int boundMs)
+void Protocol_GCode_Thread::AwaitResetBanner()
 {
     const unsigned before = banners;
     QElapsedTimer waited;
     waited.start();
-    while (banners == before && waited.elapsed() < boundMs && !stopRequested && connection != nullptr
+    while (banners == before && waited.elapsed() < resetGreetingBoundMs && !stopRequested && connection != nullptr
            && connection->IsOpen())
         PollReplies();
 }
@@ -635,6 +635,18 @@ bool Protocol_GCode_Thread::HandleLine(QByteArray &line, bool echoOk)
 
 namespace {
 
+// The greeting of each GRBL build the program drives ("Grbl 1.1h ['$' for help]", FluidNC's
+// "Grbl 3.7 [FluidNC …]", "GrblHAL 1.1f ['$' or '$HELP' for help]"): where its version starts,
+// or -1 for any other line.
+int grblGreetingVersionAt(const QByteArray &line)
+{
+    if (line.startsWith("Grbl "))
+        return 5;
+    if (line.startsWith("GrblHAL "))
+        return 8;
+    return -1;
+}
+
 // GRBL 1.1f and later take M4 dynamic power.
 bool grblVersionNewEnough(const QByteArray &v)
 {
@@ -677,7 +689,8 @@ void Protocol_GCode_Thread::PollReplies()
         HandleLine(line, true);
         if (line.isEmpty())
             continue;
-        if (line.startsWith("Grbl "))
+        const int greetingVersionAt = grblGreetingVersionAt(line);
+        if (greetingVersionAt > 0)
             ++banners;
 
         if (!bannerSeen) {
@@ -689,12 +702,12 @@ void Protocol_GCode_Thread::PollReplies()
                     protocol->SetPendingData("$I\n");
                     SendPending(Owed_After);
                 }
-            } else if (line.startsWith("Grbl ")) {
+            } else if (greetingVersionAt > 0) {
                 bannerSeen = true;
                 const int bracket = line.indexOf('[');
                 protocol->firmwareName =
                     QString::fromLatin1(bracket >= 0 ? line.left(bracket) : line).trimmed();
-                if (!grblVersionNewEnough(line.mid(5)) && protocol->powerMode == 1) {
+                if (!grblVersionNewEnough(line.mid(greetingVersionAt)) && protocol->powerMode == 1) {
                     Post(QStringLiteral("Your Grbl may not support Variable Power mode (M4)"),
                          ProtocolMsgCallback::MsgError);
                     Post(QStringLiteral("If your laser does not turn off between cuts,"),
@@ -711,7 +724,7 @@ void Protocol_GCode_Thread::PollReplies()
         const bool answer = line.startsWith("ok") || line.startsWith("er") || line.startsWith("AL")
             || (xToolDevice && line.size() >= 2 && line.at(0) == 'M' && line.at(1) >= '0'
                 && line.at(1) <= '9')
-            || (line.startsWith("Grbl ") && line.right(15).indexOf("['$' for help]", 1) >= 1);
+            || (greetingVersionAt > 0 && line.endsWith(" for help]"));
         if (answer) {
             controllerAlive = true;
             if (!TakeAnswer(line))
@@ -815,7 +828,7 @@ bool Protocol_GCode_Thread::TakeAnswer(const QByteArray &line)
     } else if (line.startsWith("er")) {
         commandFailed = true;
         owedAnswers.removeFirst();
-    } else if (line.startsWith("AL") || line.startsWith("Grbl ")) {
+    } else if (line.startsWith("AL") || grblGreetingVersionAt(line) > 0) {
         // An alarm stops the controller; its banner says it was reset and dropped the rest.
         commandFailed = true;
         owedAnswers.clear();

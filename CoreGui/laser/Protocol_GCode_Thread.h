@@ -122,6 +122,8 @@ public:
     // The connect query is answered at once by a controller of this type: a silent one is told
     // within seconds, not after the bound of a slow move.
     std::atomic<int> connectAnswerBoundMs{5000};
+    // How long a Stop's laser-off waits for the greeting of the controller it soft-reset.
+    std::atomic<int> resetGreetingBoundMs{1000};
     bool commandFailed = false;    // a line of the command in hand was answered with an error
     std::atomic<bool> xToolDevice{false};
     std::atomic<bool> busy{false};
@@ -161,7 +163,7 @@ private:
     // After a soft reset the controller drops what it held and greets again. What it sent before
     // that greeting (late answers to job lines) and the greeting itself answer nothing sent after
     // the reset, so they are read first, for at most boundMs.
-    void AwaitResetBanner(int boundMs);
+    void AwaitResetBanner();
     // GRBL greetings read (one after every reset).
     unsigned banners = 0;
     // After a soft reset: nothing is owed, and a command still waiting has failed.

@@ -1,5 +1,6 @@
 #include "Heartbeat.h"
 
+#include "Connection.h"
 #include "DebugLog.h"
 #include "JobButtons.h"
 #include "MainWindowTr.h"
@@ -103,6 +104,15 @@ void Heartbeat::statusTick()
         h->setProgress(progress);
         h->setTimes(elapsed, remaining);
         drainMessages(p);
+        // A controller that vanished is said where the user looks, with the way back.
+        if (p->connection) {
+            const QString lost = p->connection->TakeLossNotice();
+            if (!lost.isEmpty()) {
+                h->setStatusText(lost);
+                if (p->HasConsole())
+                    h->appendConsole(lost, true);
+            }
+        }
     }
     h->readCommands();
 }

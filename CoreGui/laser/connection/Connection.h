@@ -45,6 +45,9 @@ public:
 
     // The network worker gave up reaching its host (bridge only).
     virtual bool ConnectFailed() { return false; }
+    // The words for the user once the transport lost its device (empty otherwise); each loss
+    // is handed out once.
+    virtual QString TakeLossNotice() { return QString(); }
     virtual void SetPorts(int first, int second) { Q_UNUSED(first) Q_UNUSED(second) }
     virtual void SetTextBased(bool textBased) { Q_UNUSED(textBased) }
 

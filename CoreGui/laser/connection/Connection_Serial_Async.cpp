@@ -2,6 +2,7 @@
 
 #include "SerialThread.h"
 
+#include <QCoreApplication>
 #include <QDebug>
 #include <QElapsedTimer>
 
@@ -116,6 +117,28 @@ int Connection_Serial_Async::Write(const char *data, int length)
 qint64 Connection_Serial_Async::BytesWrittenDirectly() const
 {
     return thread ? thread->directBytes.load() : 0;
+}
+
+void Connection_Serial_Async::NoteLoss(const QString &reason, bool searchGoesOn)
+{
+    const char *context = "Connection_Serial";
+    QString text = reason.isEmpty()
+        ? QCoreApplication::translate(context, "Lost the connection to the laser on %1.").arg(PortName)
+        : QCoreApplication::translate(context, "Lost the connection to the laser on %1 (%2).").arg(PortName, reason);
+    text += QLatin1Char(' ');
+    text += searchGoesOn
+        ? QCoreApplication::translate(context, "It connects again once the device is back, or choose its port in the port box.")
+        : QCoreApplication::translate(context, "Choose its port in the port box to connect again.");
+    std::lock_guard<std::mutex> lock(noticeMutex);
+    lossNotice = text;
+}
+
+QString Connection_Serial_Async::TakeLossNotice()
+{
+    std::lock_guard<std::mutex> lock(noticeMutex);
+    QString text;
+    text.swap(lossNotice);
+    return text;
 }
 
 void Connection_Serial_Async::Wait(int bytes)

@@ -41,6 +41,9 @@ public:
     void ReleasePort() override;
     // Bytes that went from Write straight to the open port, past the send ring.
     qint64 BytesWrittenDirectly() const;
+    QString TakeLossNotice() override;
+    // Called by the port's thread when it lost the port; a pseudo-terminal is not looked for again.
+    void NoteLoss(const QString &reason, bool searchGoesOn);
 
     ByteRing input{2048};
     ByteRing output{8192};
@@ -55,4 +58,6 @@ private:
     std::mutex listenerMutex;
     std::function<void()> inputListener; // guarded by listenerMutex
     std::atomic<bool> listening{false};
+    std::mutex noticeMutex;
+    QString lossNotice; // guarded by noticeMutex
 };

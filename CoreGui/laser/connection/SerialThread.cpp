@@ -218,6 +218,9 @@ void SerialThread::portLost(const QString &reason, bool say)
                    << "connection is made anew";
         staysLost = true;
     }
+    // The log is not where the user looks: the window says it too, once a loss.
+    if (say)
+        owner->NoteLoss(reason, !staysLost);
 }
 
 void SerialThread::readFailed()
@@ -316,7 +319,7 @@ int SerialThread::ReadAvailable(int waitMs)
     if (portInfo && (ready || lastNodeCheckMs < 0 || now - lastNodeCheckMs >= 100 || now < lastNodeCheckMs)) {
         lastNodeCheckMs = now;
         if (!nodeStillThere())
-            portLost(portInfo->portName + QStringLiteral(" is gone"));
+            portLost(QStringLiteral("the device is gone"));
     }
     return 0;
 }
@@ -388,7 +391,7 @@ void SerialThread::run()
                 updateDirectLocked();
             }
             if (failed)
-                portLost(QString(), false);
+                portLost(QStringLiteral("it took no more bytes"));
             wrote = true;
         }
         if (port && finishRequested.load()) {

@@ -578,21 +578,52 @@ TEST_F(GrblStream, StopsSoftResetForgetsTheAnswersOwed)
 }
 
 // A Stop soft-resets the controller, which greets again; the laser-off sent after it must not
-// take that greeting as its answer (it was then reported failed). Line by line, with the line in
-// hand never answered, no late answer to a job line can stand in for the laser-off's either.
-TEST_F(GrblStream, TheLaserOffAfterAStopIsNotAnsweredByTheResetGreeting)
+// take that greeting as its answer (it was then reported failed), and it goes out once the
+// greeting is read, whichever GRBL build greets: a greeting not known as one held it for the
+// whole wait. Line by line, with the line in hand never answered, no late answer to a job line
+// can stand in for the laser-off's either.
+struct ResetGreetingCase
+{
+    const char *name;
+    const char *greeting;
+};
+
+const ResetGreetingCase resetGreetingCases[] = {
+    {"Grbl", "Grbl 1.1h ['$' for help]"},
+    {"GrblHAL", "GrblHAL 1.1f ['$' or '$HELP' for help]"},
+    {"FluidNC", "Grbl 3.7 [FluidNC v3.7.12 (wifi) '$' for help]"},
+};
+
+class GrblStopGreeting : public StreamFixture<TestGrbl>,
+                         public ::testing::WithParamInterface<ResetGreetingCase>
+{
+};
+
+TEST_P(GrblStopGreeting, TheLaserOffAfterAStopGoesOutOnTheGreetingAndIsNotAnsweredByIt)
 {
     profile.SetInt("TransferMode", 1);
     protocol.LoadDeviceSettings();
+    responder->resetGreeting = GetParam().greeting;
+    // Far longer than the time a read greeting takes, so a greeting not read shows.
+    protocol.streamThread->resetGreetingBoundMs = 20000;
     responder->setSilentPrefix("G1 X40Y40F");
     ASSERT_EQ(protocol.SendJob(numberedJob(3000), 0, false), 0);
     ASSERT_TRUE(waitUntil([&] { return responder->jobLines().contains("G1 X40Y40F0000000000000000"); }));
+    QElapsedTimer sinceStop;
+    sinceStop.start();
     EXPECT_TRUE(protocol.Stop());
+    ASSERT_TRUE(waitUntil([&] { return responder->jobLines().endsWith("M5"); }, 30000));
+    EXPECT_LT(sinceStop.elapsed(), 10000);
     ASSERT_TRUE(streamEnds());
     EXPECT_EQ(responder->jobLines().size(), 42);
     EXPECT_EQ(responder->jobLines().last(), QByteArray("M5"));
     EXPECT_TRUE(protocol.transferOk);
 }
+
+INSTANTIATE_TEST_SUITE_P(Builds, GrblStopGreeting, ::testing::ValuesIn(resetGreetingCases),
+                         [](const ::testing::TestParamInfo<ResetGreetingCase> &info) {
+                             return std::string(info.param.name);
+                         });
 
 TEST_F(GrblStream, LongCommandsGoOutInPieces)
 {

@@ -140,6 +140,7 @@ public:
     std::atomic<int> buildInfoQueries{0};
     // Some GRBL-like boards say nothing after a soft reset.
     std::atomic<bool> bannerOnReset{true};
+    QByteArray resetGreeting = "Grbl 1.1h ['$' for help]"; // set before the stream starts
 
 protected:
     // Hooks of a subclass that plays a firmware with more commands: a byte taken first (true: it
@@ -215,7 +216,7 @@ private:
                 rx.clear();
                 okPending = false;
                 if (bannerOnReset)
-                    reply("\r\nGrbl 1.1h ['$' for help]\r\n");
+                    reply("\r\n" + resetGreeting + "\r\n");
             }
             ++handled;
             return;

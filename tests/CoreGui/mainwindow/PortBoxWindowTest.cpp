@@ -13,6 +13,8 @@
 #include "connection/PtyPair.h"
 
 #include "ConnectionKind.h"
+#include "ConsoleWidget.h"
+#include "LaserStatus.h"
 #include "ConnectionKinds.h"
 #include "Connection_LibUSB.h"
 #include "DeviceProfile.h"
@@ -29,6 +31,8 @@
 #include <QAbstractItemView>
 #include <QComboBox>
 #include <QFile>
+#include <QLabel>
+#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTemporaryDir>
 
@@ -301,4 +305,35 @@ TEST_F(GrblPortBoxWindow, ThePortChosenAgainAfterChooseConnects)
     ASSERT_TRUE(home->isVisible() && home->isEnabled());
     QTest::mouseClick(home, Qt::LeftButton);
     EXPECT_TRUE(waitFor([&] { return grbl.jobLines().contains("$H"); })) << "Home reaches the controller";
+}
+
+// A controller that vanishes while idle is said in the status line and the console, once, with
+// the way back: a pseudo-terminal is never looked for again, so only the port box reconnects.
+// Before, only the log said so and the Laser dock read "Disconnected" without a word.
+TEST_F(GrblPortBoxWindow, AControllerThatVanishesIsSaidOnceWithTheWayBack)
+{
+    DeviceProfile *profile = addDevice(QStringLiteral("GRBL"), QStringLiteral("Pty GRBL"), 0);
+    profile->SetString("CommPort", pty.path);
+    ASSERT_TRUE(chooseDevice(QStringLiteral("Pty GRBL")));
+    ASSERT_TRUE(waitFor(connectedAndIdle));
+    auto *status = child<QLabel>("messageLabel");
+    auto *console = window->findChild<ConsoleWidget *>();
+    ASSERT_TRUE(console);
+
+    grbl.stop();
+    pty.closeMaster();
+    const QString said = QStringLiteral("Lost the connection to the laser on %1").arg(pty.path);
+    ASSERT_TRUE(waitFor([&] { return status->text().startsWith(said); })) << status->text().toStdString();
+    EXPECT_TRUE(status->text().endsWith(QStringLiteral("Choose its port in the port box to connect again.")))
+        << status->text().toStdString();
+    // Once the window reads the controller as gone, the loss has been told and nothing more comes.
+    ASSERT_TRUE(waitFor([] { return CurrentProtocol && !CurrentProtocol->IsConnected(); }));
+    auto *state = window->findChild<LaserStatus *>(QStringLiteral("lsLaserStatus"));
+    ASSERT_TRUE(state);
+    auto *stateLine = state->findChild<QLabel *>(QStringLiteral("lblStatus"));
+    ASSERT_TRUE(stateLine);
+    ASSERT_TRUE(waitFor([&] {
+        return stateLine->text().startsWith(QStringLiteral("Disconnected"));
+    }));
+    EXPECT_EQ(console->consoleText()->toPlainText().count(said), 1) << console->consoleText()->toPlainText().toStdString();
 }
