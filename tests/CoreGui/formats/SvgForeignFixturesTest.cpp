@@ -10,6 +10,7 @@
 #include "Palette.h"
 #include "PathShape.h"
 #include "Prefs.h"
+#include "TextShape.h"
 
 #include <QDomDocument>
 #include <QFile>
@@ -71,6 +72,25 @@ protected:
             if (!g.shapes.isEmpty())
                 out.append(qRgb(g.red, g.green, g.blue));
         return out;
+    }
+    struct PaintRow
+    {
+        const char *name;
+        const char *body;
+        QVector<QRgb> colours; // empty: nothing imported
+    };
+    // Each body on a 100 mm page of one unit a millimetre: whether it imports, in which colours.
+    void expectPaints(const QVector<PaintRow> &rows)
+    {
+        const QByteArray head = "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"100mm\" height=\"100mm\" "
+                                "viewBox=\"0 0 100 100\">";
+        for (const PaintRow &row : rows) {
+            SCOPED_TRACE(row.name);
+            const bool imported = importText(head + row.body + "</svg>") != nullptr;
+            EXPECT_EQ(imported, !row.colours.isEmpty());
+            if (imported)
+                EXPECT_EQ(colours(), row.colours);
+        }
     }
     std::unique_ptr<Prefs> prefs;
     std::unique_ptr<SVGTranslator> translator;
@@ -249,13 +269,7 @@ TEST_F(SvgForeignFixtures, ColourSyntaxes)
 
 TEST_F(SvgForeignFixtures, PaintThatIsNoneTransparentOrInvalid)
 {
-    const QByteArray head = "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"100mm\" height=\"100mm\" viewBox=\"0 0 100 100\">";
-    const struct
-    {
-        const char *name;
-        const char *body;
-        QVector<QRgb> colours;   // empty: nothing imported
-    } rows[] = {
+    expectPaints({
         {"transparent fill", "<rect width=\"5\" height=\"5\" fill=\"transparent\"/>", {}},
         {"transparent in capitals", "<rect width=\"5\" height=\"5\" fill=\"TRANSPARENT\"/>", {}},
         {"transparent stroke, red fill", "<rect width=\"5\" height=\"5\" stroke=\"transparent\" fill=\"#f00\"/>",
@@ -283,14 +297,7 @@ TEST_F(SvgForeignFixtures, PaintThatIsNoneTransparentOrInvalid)
         {"styled stop inherits the styled gradient", "<defs><linearGradient id=\"g\" style=\"stop-color:#0f0\"><stop "
                                                      "style=\"stop-color:inherit\"/></linearGradient></defs>"
                                                      "<rect width=\"5\" height=\"5\" fill=\"url(#g)\"/>", {qRgb(0, 255, 0)}},
-    };
-    for (const auto &row : rows) {
-        SCOPED_TRACE(row.name);
-        const bool imported = importText(head + row.body + "</svg>") != nullptr;
-        EXPECT_EQ(imported, !row.colours.isEmpty());
-        if (imported)
-            EXPECT_EQ(colours(), row.colours);
-    }
+    });
 }
 
 TEST_F(SvgForeignFixtures, UseOfAnSvgGivesItTheUseSize)
@@ -484,6 +491,10 @@ TEST_F(SvgForeignFixtures, HiddenContentIsLeftOutAndSaid)
                                            "<use href=\"#r\" visibility=\"hidden\"/>", 2, 0},
         {"display none on what a use shows", "<defs><rect id=\"r\" width=\"5\" height=\"5\" display=\"none\"/></defs>"
                                              "<use href=\"#r\"/>", 1, 0},
+        // A text's runs each take their visibility; a span of display none is not drawn either.
+        {"hidden span", "<text>A<tspan visibility=\"hidden\">B</tspan><tspan>C</tspan></text>", 3, 1},
+        {"visible span of a hidden text", "<text visibility=\"hidden\">A<tspan visibility=\"visible\">B</tspan></text>", 2, 1},
+        {"span of display none", "<text>A<tspan display=\"none\">B</tspan></text>", 2, 1},
         // A clip path is used even where display none hides the image's group around it.
         {"clip path in hidden defs", "<defs style=\"display:none\"><clipPath id=\"c\"><rect width=\"2\" height=\"2\"/>"
                                      "</clipPath></defs><rect width=\"5\" height=\"5\" clip-path=\"url(#c)\"/>", 2, 0},
@@ -530,13 +541,7 @@ TEST_F(SvgForeignFixtures, TheShapeLimitDoesNotCountHiddenShapes)
 // presentation attribute; on one element the important declaration wins over a later one.
 TEST_F(SvgForeignFixtures, ImportantDeclarationsRankAsInCss)
 {
-    const QByteArray head = "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"100mm\" height=\"100mm\" viewBox=\"0 0 100 100\">";
-    const struct
-    {
-        const char *name;
-        const char *body;
-        QVector<QRgb> colours; // empty: nothing imported
-    } rows[] = {
+    expectPaints({
         {"fill none important", "<rect width=\"5\" height=\"5\" style=\"fill:none !important\"/>", {}},
         {"blanks and capitals", "<rect width=\"5\" height=\"5\" style=\"fill: NONE ! Important\"/>", {}},
         {"important before a later declaration", "<rect width=\"5\" height=\"5\" style=\"fill:#f00 !important;fill:#00f\"/>",
@@ -555,26 +560,28 @@ TEST_F(SvgForeignFixtures, ImportantDeclarationsRankAsInCss)
                            "style=\"color:#00f\" fill=\"currentColor\"/>", {qRgb(255, 0, 0)}},
         {"stop colour", "<defs><linearGradient id=\"g\"><stop style=\"stop-color:#0f0 !important\"/></linearGradient></defs>"
                         "<rect width=\"5\" height=\"5\" fill=\"url(#g)\"/>", {qRgb(0, 255, 0)}},
+    });
+    // The text properties: an important font size in a class rule over the style attribute's
+    // and an ancestor's; on one element an important declaration over a later one.
+    const struct
+    {
+        const char *text;
+        float size;
+    } sizes[] = {
+        {"<style>.k{font-size:4px !important}</style><g style=\"font-size:7px\"><text class=\"k\" "
+         "style=\"font-size:9px\">A</text></g>", 4},
+        {"<text style=\"font-size:5px !important; font-size:6px\">A</text>", 5},
+        {"<text style=\"font-size:5px; font-size:6px !important\">A<tspan style=\"font-size:3px !important\">B</tspan></text>", 6},
     };
-    for (const auto &row : rows) {
-        SCOPED_TRACE(row.name);
-        const bool imported = importText(head + row.body + "</svg>") != nullptr;
-        EXPECT_EQ(imported, !row.colours.isEmpty());
-        if (imported)
-            EXPECT_EQ(colours(), row.colours);
+    for (const auto &row : sizes) {
+        SCOPED_TRACE(row.text);
+        ASSERT_TRUE(importText(QByteArray("<svg xmlns=\"http://www.w3.org/2000/svg\">") + row.text + "</svg>"));
+        ASSERT_FALSE(leaves().isEmpty());
+        ASSERT_EQ(leaves().first()->type(), Shape::Kind_Text);
+        EXPECT_FLOAT_EQ(static_cast<TextShape *>(leaves().first())->height, row.size);
+        if (leaves().size() > 1)
+            EXPECT_FLOAT_EQ(static_cast<TextShape *>(leaves().last())->height, 3);
     }
-    // The text properties: an important font size in a class rule over the style attribute's.
-    QString value;
-    bool important = false;
-    EXPECT_TRUE(findDeclaration(QStringLiteral("font-size: 4 !important; font-size: 9"), QStringLiteral("font-size"), value,
-                                &important));
-    EXPECT_EQ(value, QStringLiteral("4"));
-    EXPECT_TRUE(important);
-    EXPECT_EQ(inheritedStyleMap(QDomDocument().createElement(QStringLiteral("x"))).size(), 0);
-    QDomDocument d;
-    ASSERT_TRUE(d.setContent(QByteArray("<g style=\"font-size:7\"><text style=\"font-size:5; font-size:6 !important\"/></g>")));
-    EXPECT_EQ(inheritedStyleMap(d.documentElement().firstChildElement()).value(QStringLiteral("font-size")),
-              QStringLiteral("6"));
 }
 
 // A style sheet is read to its end, as CSS recovers: a rule or at-rule the reader cannot apply
