@@ -262,13 +262,22 @@ Shape *SVGTranslator::importShapes(const char *data, qint64 length)
     resolvingIds.clear();
     drawsNothing.clear();
     {
-        // Every element with an id, for uses and paint servers anywhere in the document.
+        // Every element with an id, for uses and paint servers anywhere in the document; and
+        // whether anything names display or visibility, which most drawings never do.
+        mentionsDisplay = mentionsVisibility = false;
         QVector<QDomElement> stack{root};
         while (!stack.isEmpty()) {
             const QDomElement e = stack.takeLast();
             const QString id = e.attribute(QStringLiteral("id"));
             if (!id.isEmpty() && !elementsById.contains(id))
                 elementsById.insert(id, e);
+            const QString style = e.attribute(QStringLiteral("style"));
+            const QString sheet = localName(e) == QLatin1String("style") ? e.text() : QString();
+            mentionsDisplay = mentionsDisplay || e.hasAttribute(QStringLiteral("display"))
+                              || style.contains(QLatin1String("display")) || sheet.contains(QLatin1String("display"));
+            mentionsVisibility = mentionsVisibility || e.hasAttribute(QStringLiteral("visibility"))
+                                 || style.contains(QLatin1String("visibility"))
+                                 || sheet.contains(QLatin1String("visibility"));
             for (QDomElement c = e.lastChildElement(); !c.isNull(); c = c.previousSiblingElement())
                 stack.append(c);
         }

@@ -233,6 +233,9 @@ private:
     // What the drawing hides and the import leaves out: shapes, and the labels of hidden layers.
     qint64 hiddenShapes = 0;
     QStringList hiddenLayers;
+    // Some element or sheet names display, or visibility: only then are they looked up.
+    bool mentionsDisplay = false;
+    bool mentionsVisibility = false;
     bool stopped = false;
 };
 

@@ -475,7 +475,7 @@ bool SVGTranslator::specifiedValue(const QDomElement &element, const QString &na
 bool SVGTranslator::displayNone(const QDomElement &element) const
 {
     QString value;
-    return specifiedValue(element, QStringLiteral("display"), value)
+    return mentionsDisplay && specifiedValue(element, QStringLiteral("display"), value)
            && value.compare(QLatin1String("none"), Qt::CaseInsensitive) == 0;
 }
 
@@ -495,6 +495,8 @@ int SVGTranslator::ownVisibility(const QDomElement &element) const
 bool SVGTranslator::visibilityHidden(const QDomElement &start) const
 {
     // Inherited: the nearest element that says visible or hidden decides; visible at the top.
+    if (!mentionsVisibility)
+        return false;
     for (QDomElement e = start; !e.isNull();) {
         const int own = ownVisibility(e);
         if (own >= 0)
