@@ -186,7 +186,10 @@ void SVGTranslator::leaveOutHidden(const QDomElement &element)
 {
     if (!drawingPass())
         return;
-    hiddenShapes += countElement(element, depth, true);
+    // All it holds counts, a hidden part of it too.
+    countingHidden = true;
+    hiddenShapes += countElement(element, depth);
+    countingHidden = false;
     if (element.attribute(QStringLiteral("inkscape:groupmode")) == QLatin1String("layer") && displayNone(element)) {
         QString label = element.attribute(QStringLiteral("inkscape:label")).trimmed();
         if (label.isEmpty())
@@ -787,14 +790,14 @@ qint64 SVGTranslator::countContent(const QDomElement &element, bool viewport, in
     return std::min(n, maxShapes + 1);
 }
 
-qint64 SVGTranslator::countElement(const QDomElement &c, int level, bool hiddenToo)
+qint64 SVGTranslator::countElement(const QDomElement &c, int level)
 {
     const QString name = localName(c);
     const QString own = c.attribute(QStringLiteral("transform"));
     if (name != QLatin1String("clipPath") && !own.trimmed().isEmpty() && singularTransform(parseSvgTransform(own)))
         return 0;
     // What the drawing hides is not drawn.
-    if (!hiddenToo && hiddenElement(c, name))
+    if (!countingHidden && hiddenElement(c, name))
         return 0;
     if (drawnElement(name))
         return 1;
@@ -817,7 +820,7 @@ qint64 SVGTranslator::countElement(const QDomElement &c, int level, bool hiddenT
     const QDomElement target = elementsById.value(id);
     if (target.isNull() || useInsideTarget(c, target) || level > maxDepth)
         return 0;
-    if (!hiddenToo && visibilityHidden(c) && !showsVisible(target))
+    if (!countingHidden && visibilityHidden(c) && !showsVisible(target))
         return 0;
     auto known = useCounts.constFind(id);
     if (known != useCounts.constEnd())

@@ -156,8 +156,7 @@ private:
     // what is not read; just past maxShapes at most. What a viewport's first defs, a symbol
     // or an element read again for its uses would hold goes to countedDefinitions.
     qint64 countContent(const QDomElement &element, bool viewport, int level);
-    // hiddenToo: count what the element would draw were it not hidden.
-    qint64 countElement(const QDomElement &element, int level, bool hiddenToo = false);
+    qint64 countElement(const QDomElement &element, int level);
     // Hidden by its display, or, for what draws, by its visibility.
     bool hiddenElement(const QDomElement &element, const QString &name) const;
     // Counts what a hidden element leaves out of the drawing, for the import's note.
@@ -236,6 +235,8 @@ private:
     // Some element or sheet names display, or visibility: only then are they looked up.
     bool mentionsDisplay = false;
     bool mentionsVisibility = false;
+    // Counting what a hidden element holds: what is hidden inside it counts too.
+    bool countingHidden = false;
     bool stopped = false;
 };
 

@@ -481,6 +481,9 @@ TEST_F(SvgForeignFixtures, HiddenContentIsLeftOutAndSaid)
         {"class rule over presentation attribute", "<style>.on{visibility:visible}</style><rect class=\"on\" "
                                                    "width=\"5\" height=\"5\" visibility=\"hidden\"/>", 2, 0},
         {"nested svg", "<svg display=\"none\"><rect width=\"5\" height=\"5\"/></svg>", 1, 1},
+        // What a hidden layer holds counts, hidden or not.
+        {"hidden sublayer of a hidden layer", "<g display=\"none\"><rect width=\"5\" height=\"5\"/><g display=\"none\">"
+                                              "<rect width=\"5\" height=\"5\" visibility=\"hidden\"/></g></g>", 1, 2},
         {"image", "<image width=\"5\" height=\"5\" visibility=\"collapse\" href=\"data:image/png;base64,"
                   "iVBORw0KGgoAAAANSUhEUgAAAAEAAAABCAYAAAAfFcSJAAAADUlEQVR42mP8z8BQDwAEhQGAhKmMIQAAAABJRU5ErkJggg==\"/>", 1, 1},
         // A use shows what it refers to in its own visibility, unless that says visible itself.
