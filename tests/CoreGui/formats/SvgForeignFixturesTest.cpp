@@ -88,8 +88,9 @@ protected:
             SCOPED_TRACE(row.name);
             const bool imported = importText(head + row.body + "</svg>") != nullptr;
             EXPECT_EQ(imported, !row.colours.isEmpty());
-            if (imported)
+            if (imported) {
                 EXPECT_EQ(colours(), row.colours);
+            }
         }
     }
     std::unique_ptr<Prefs> prefs;
@@ -506,10 +507,11 @@ TEST_F(SvgForeignFixtures, HiddenContentIsLeftOutAndSaid)
         SCOPED_TRACE(row.name);
         ASSERT_TRUE(importText(head + row.body + shown + "</svg>"));
         EXPECT_EQ(leaves().size(), row.shapes);
-        if (row.hidden == 0)
+        if (row.hidden == 0) {
             EXPECT_TRUE(translator->importNotes.isEmpty()) << translator->importNotes.join(QLatin1Char('|')).toStdString();
-        else
+        } else {
             EXPECT_EQ(translator->importNotes.value(0).section(QLatin1Char(' '), 0, 0), QString::number(row.hidden));
+        }
     }
 }
 
