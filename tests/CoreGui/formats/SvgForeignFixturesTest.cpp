@@ -584,8 +584,9 @@ TEST_F(SvgForeignFixtures, ImportantDeclarationsRankAsInCss)
         ASSERT_FALSE(leaves().isEmpty());
         ASSERT_EQ(leaves().first()->type(), Shape::Kind_Text);
         EXPECT_FLOAT_EQ(static_cast<TextShape *>(leaves().first())->height, row.size);
-        if (leaves().size() > 1)
+        if (leaves().size() > 1) {
             EXPECT_FLOAT_EQ(static_cast<TextShape *>(leaves().last())->height, 3);
+        }
     }
 }
 
