@@ -36,6 +36,24 @@ bool insideClipPath(const QDomElement &element)
     return false;
 }
 
+// Elements that draw a shape of their own.
+bool drawnElement(const QString &name)
+{
+    static const QSet<QString> drawn{QStringLiteral("path"),    QStringLiteral("polygon"), QStringLiteral("polyline"),
+                                     QStringLiteral("circle"),  QStringLiteral("ellipse"), QStringLiteral("rect"),
+                                     QStringLiteral("line"),    QStringLiteral("text"),    QStringLiteral("image")};
+    return drawn.contains(name);
+}
+
+// Elements that display none leaves out with their content. A clip path, a symbol and defs are
+// never drawn themselves, and what they hold stays there for what refers to it.
+bool displayApplies(const QString &name)
+{
+    static const QSet<QString> containers{QStringLiteral("svg"), QStringLiteral("g"), QStringLiteral("switch"),
+                                          QStringLiteral("a"), QStringLiteral("use")};
+    return drawnElement(name) || containers.contains(name);
+}
+
 const Transform2 FlipY(1, 0, 0, -1, 0, 0);
 const Transform2 FlipX(-1, 0, 0, 1, 0, 0);
 
@@ -137,12 +155,72 @@ bool SVGTranslator::countShapes(qint64 n)
     return !stopped;
 }
 
+QString SVGTranslator::hiddenNote() const
+{
+    QString note = hiddenShapes == 1
+                       ? QCoreApplication::translate("SVGTranslator", "1 shape that the drawing hides (display: none or "
+                                                                      "visibility: hidden) was left out.")
+                       : QCoreApplication::translate("SVGTranslator", "%1 shapes that the drawing hides (display: none "
+                                                                      "or visibility: hidden) were left out.")
+                             .arg(hiddenShapes);
+    if (!hiddenLayers.isEmpty())
+        note += QLatin1Char(' ')
+                + QCoreApplication::translate("SVGTranslator", "Hidden layers: %1.").arg(hiddenLayers.join(QLatin1String(", ")));
+    return note;
+}
+
+bool SVGTranslator::drawingPass() const
+{
+    return !inDefinitions && symbolDepth == 0;
+}
+
+bool SVGTranslator::hiddenElement(const QDomElement &element, const QString &name) const
+{
+    if (displayApplies(name) && displayNone(element))
+        return true;
+    // Visibility decides for what draws; a text decides for each of its runs.
+    return drawnElement(name) && name != QLatin1String("text") && visibilityHidden(element);
+}
+
+void SVGTranslator::leaveOutHidden(const QDomElement &element)
+{
+    if (!drawingPass())
+        return;
+    // All it holds counts, a hidden part of it too.
+    countingHidden = true;
+    hiddenShapes += countElement(element, depth);
+    countingHidden = false;
+    if (element.attribute(QStringLiteral("inkscape:groupmode")) == QLatin1String("layer") && displayNone(element)) {
+        QString label = element.attribute(QStringLiteral("inkscape:label")).trimmed();
+        if (label.isEmpty())
+            label = element.attribute(QStringLiteral("id"));
+        if (!label.isEmpty())
+            hiddenLayers << label;
+    }
+}
+
+bool SVGTranslator::showsVisible(const QDomElement &target) const
+{
+    QVector<QDomElement> stack{target};
+    while (!stack.isEmpty()) {
+        const QDomElement e = stack.takeLast();
+        if (ownVisibility(e) == 1)
+            return true;
+        for (QDomElement c = e.firstChildElement(); !c.isNull(); c = c.nextSiblingElement())
+            stack.append(c);
+    }
+    return false;
+}
+
 Shape *SVGTranslator::importShapes(const char *data, qint64 length)
 {
     inDefinitions = false;
     stopped = false;
     nullReason = Null_None;
     nullMessage.clear();
+    importNotes.clear();
+    hiddenShapes = 0;
+    hiddenLayers.clear();
     // The preferences come after construction, so the pixel size is chosen per import.
     if (prefs() && !prefs()->svg96dpi)
         pixelSize = 25.4f / 72.0f;
@@ -187,13 +265,22 @@ Shape *SVGTranslator::importShapes(const char *data, qint64 length)
     resolvingIds.clear();
     drawsNothing.clear();
     {
-        // Every element with an id, for uses and paint servers anywhere in the document.
+        // Every element with an id, for uses and paint servers anywhere in the document; and
+        // whether anything names display or visibility, which most drawings never do.
+        mentionsDisplay = mentionsVisibility = false;
         QVector<QDomElement> stack{root};
         while (!stack.isEmpty()) {
             const QDomElement e = stack.takeLast();
             const QString id = e.attribute(QStringLiteral("id"));
             if (!id.isEmpty() && !elementsById.contains(id))
                 elementsById.insert(id, e);
+            const QString style = e.attribute(QStringLiteral("style"));
+            const QString sheet = localName(e) == QLatin1String("style") ? e.text() : QString();
+            mentionsDisplay = mentionsDisplay || e.hasAttribute(QStringLiteral("display"))
+                              || style.contains(QLatin1String("display")) || sheet.contains(QLatin1String("display"));
+            mentionsVisibility = mentionsVisibility || e.hasAttribute(QStringLiteral("visibility"))
+                                 || style.contains(QLatin1String("visibility"))
+                                 || sheet.contains(QLatin1String("visibility"));
             for (QDomElement c = e.lastChildElement(); !c.isNull(); c = c.previousSiblingElement())
                 stack.append(c);
         }
@@ -228,9 +315,13 @@ Shape *SVGTranslator::importShapes(const char *data, qint64 length)
             forget(s);
         delete result;
         if (!stopped)
-            fail(Null_Empty, QStringLiteral("the drawing holds nothing that can be imported"));
+            fail(Null_Empty, QStringLiteral("the drawing holds nothing that can be imported")
+                                 + (hiddenShapes > 0 ? QStringLiteral(". ") + hiddenNote() : QString()));
         return nullptr;
     }
+    // A user who wanted what the drawing hides learns why it is missing.
+    if (hiddenShapes > 0)
+        importNotes << hiddenNote();
     colorMap.assignLayers();
     if (document())
         for (const auto &link : qAsConst(pendingLinks))
@@ -313,28 +404,12 @@ void SVGTranslator::viewportTransform(const QDomElement &e, Transform2 &t, bool 
                 }
                 sx = W / n[2];
                 sy = H / n[3];
-                float ax = 0.5f, ay = 0.5f;
-                bool none = false, slice = false;
-                const QStringList words = e.attribute(QStringLiteral("preserveAspectRatio"))
-                                              .simplified()
-                                              .split(QLatin1Char(' '), Qt::SkipEmptyParts);
-                int k = !words.isEmpty() && words.first() == QLatin1String("defer") ? 1 : 0;
-                if (k < words.size()) {
-                    const QString a = words.at(k);
-                    if (a == QLatin1String("none")) {
-                        none = true;
-                    } else if (a.size() == 8 && a.startsWith(QLatin1Char('x')) && a.at(4) == QLatin1Char('Y')) {
-                        const QString ha = a.mid(1, 3), va = a.mid(5, 3);
-                        ax = ha == QLatin1String("Min") ? 0.0f : ha == QLatin1String("Max") ? 1.0f : 0.5f;
-                        ay = va == QLatin1String("Min") ? 0.0f : va == QLatin1String("Max") ? 1.0f : 0.5f;
-                    }
-                    slice = k + 1 < words.size() && words.at(k + 1) == QLatin1String("slice");
-                }
+                const SvgAspect aspect = parseSvgAspect(e.attribute(QStringLiteral("preserveAspectRatio")));
                 float tx = 0, ty = 0;
-                if (!none) {
-                    const float scale = slice ? std::max(sx, sy) : std::min(sx, sy);
-                    tx = (W - n[2] * scale) * ax;
-                    ty = (H - n[3] * scale) * ay;
+                if (!aspect.none) {
+                    const float scale = aspect.slice ? std::max(sx, sy) : std::min(sx, sy);
+                    tx = (W - n[2] * scale) * aspect.alignX;
+                    ty = (H - n[3] * scale) * aspect.alignY;
                     sx = sy = scale;
                 }
                 x += tx;
@@ -356,6 +431,27 @@ void SVGTranslator::viewportTransform(const QDomElement &e, Transform2 &t, bool 
     t.m22 = sy;
     t.dx = x - sx * vx;
     t.dy = y - sy * vy;
+}
+
+SvgAspect parseSvgAspect(const QString &text)
+{
+    SvgAspect aspect;
+    const QStringList words = text.simplified().split(QLatin1Char(' '), Qt::SkipEmptyParts);
+    const int k = !words.isEmpty() && words.first() == QLatin1String("defer") ? 1 : 0;
+    if (k >= words.size())
+        return aspect;
+    const QString a = words.at(k);
+    if (a == QLatin1String("none")) {
+        aspect.none = true;
+    } else if (a.size() == 8 && a.startsWith(QLatin1Char('x')) && a.at(4) == QLatin1Char('Y')) {
+        auto fraction = [](const QString &part) {
+            return part == QLatin1String("Min") ? 0.0f : part == QLatin1String("Max") ? 1.0f : 0.5f;
+        };
+        aspect.alignX = fraction(a.mid(1, 3));
+        aspect.alignY = fraction(a.mid(5, 3));
+    }
+    aspect.slice = k + 1 < words.size() && words.at(k + 1) == QLatin1String("slice");
+    return aspect;
 }
 
 float SVGTranslator::userLength(float value, SvgLengthUnit unit, int axis, const QDomElement &element) const
@@ -439,6 +535,11 @@ void SVGTranslator::readElement(const QDomElement &c, const Transform2 &t, Group
     const QString own = c.attribute(QStringLiteral("transform"));
     if (name != QLatin1String("clipPath") && !own.trimmed().isEmpty() && singularTransform(parseSvgTransform(own)))
         return;
+    // What the drawing hides is not cut.
+    if (hiddenElement(c, name)) {
+        leaveOutHidden(c);
+        return;
+    }
     if (name == QLatin1String("svg")) {
         const Transform2 saved = currentTransform;
         const Point2 savedViewport = viewport;
@@ -695,10 +796,10 @@ qint64 SVGTranslator::countElement(const QDomElement &c, int level)
     const QString own = c.attribute(QStringLiteral("transform"));
     if (name != QLatin1String("clipPath") && !own.trimmed().isEmpty() && singularTransform(parseSvgTransform(own)))
         return 0;
-    static const QSet<QString> drawn{QStringLiteral("path"),    QStringLiteral("polygon"), QStringLiteral("polyline"),
-                                     QStringLiteral("circle"),  QStringLiteral("ellipse"), QStringLiteral("rect"),
-                                     QStringLiteral("line"),    QStringLiteral("text"),    QStringLiteral("image")};
-    if (drawn.contains(name))
+    // What the drawing hides is not drawn.
+    if (!countingHidden && hiddenElement(c, name))
+        return 0;
+    if (drawnElement(name))
         return 1;
     if (name == QLatin1String("svg"))
         return countContent(c, true, level);
@@ -718,6 +819,8 @@ qint64 SVGTranslator::countElement(const QDomElement &c, int level)
     const QString id = useTarget(c);
     const QDomElement target = elementsById.value(id);
     if (target.isNull() || useInsideTarget(c, target) || level > maxDepth)
+        return 0;
+    if (!countingHidden && visibilityHidden(c) && !showsVisible(target))
         return 0;
     auto known = useCounts.constFind(id);
     if (known != useCounts.constEnd())
@@ -774,6 +877,11 @@ void SVGTranslator::readUse(const QDomElement &element, const Transform2 &parent
     }
     if (it == definitions.constEnd() || !it->shape)
         return;
+    // A use that is hidden hides what it shows, unless that says visible of its own.
+    if (visibilityHidden(element) && !target.isNull() && !showsVisible(target)) {
+        leaveOutHidden(element);
+        return;
+    }
     const SvgDefinition &d = it.value();
     float useX = 0, useY = 0;
     lengthAttribute(element, "x", 0, useX);

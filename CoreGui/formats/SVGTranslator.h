@@ -10,8 +10,12 @@
 #include <QHash>
 #include <QMap>
 #include <QPair>
+#include <QRect>
+#include <QRectF>
+#include <QSize>
 #include <QSet>
 #include <QString>
+#include <QStringList>
 #include <QVector>
 
 #include <algorithm>
@@ -52,6 +56,7 @@ struct SvgPaint
     enum Kind { Unset, None, Colour };
     Kind kind = Unset;
     QColor colour;
+    bool important = false; // declared with "!important"
 };
 
 // Reads an SVG document into a group of shapes in millimetres, each colour on a layer.
@@ -115,8 +120,12 @@ private:
                      bool circle);
     void readLine(const QDomElement &element, const Transform2 &t, GroupShape *parent, QColor colour);
     void readImage(const QDomElement &element, const Transform2 &t, GroupShape *parent, QColor colour);
+    // Places a picture over its box in user units; the clip path becomes its mask.
     void placeImage(const QDomElement &element, const Transform2 &t, GroupShape *parent, QColor colour,
-                    BitmapShape *bitmap);
+                    BitmapShape *bitmap, const QRectF &box);
+    // Where a picture of these pixels lies as the image element's preserveAspectRatio says: its
+    // box in user units and the pixels shown (all but where slice cuts it); false without a size.
+    bool imageFit(const QDomElement &element, QSize pixels, QRectF &box, QRect &shown) const;
     void readText(const QDomElement &element, const Transform2 &t, GroupShape *parent, QColor colour);
     // The runs of a text or span element: each text node becomes a text shape at the position,
     // which then moves on by the run's width; nested spans read a copy of the style.
@@ -148,6 +157,15 @@ private:
     // or an element read again for its uses would hold goes to countedDefinitions.
     qint64 countContent(const QDomElement &element, bool viewport, int level);
     qint64 countElement(const QDomElement &element, int level);
+    // Hidden by its display, or, for what draws, by its visibility.
+    bool hiddenElement(const QDomElement &element, const QString &name) const;
+    // Counts what a hidden element leaves out of the drawing, for the import's note.
+    void leaveOutHidden(const QDomElement &element);
+    QString hiddenNote() const;
+    // The drawing itself is read, not a definition or a symbol.
+    bool drawingPass() const;
+    // The element or one inside it says visible of its own.
+    bool showsVisible(const QDomElement &target) const;
     void addDefinitions(qint64 n) { countedDefinitions = std::min(countedDefinitions + n, definitionLimit() + 1); }
     static bool insideDefinitions(const QDomElement &element);
     QString useTarget(const QDomElement &element) const;
@@ -175,6 +193,15 @@ public:
     // The child of a <switch> element that a viewer shows, or a null element.
     QDomElement switchChoice(const QDomElement &element) const;
     QColor currentColor(const QDomElement &context) const;
+    // The value an element itself gives a property, as CSS ranks its sources: an important
+    // style attribute, important class rules, the style attribute, class rules, the attribute.
+    bool specifiedValue(const QDomElement &element, const QString &name, QString &value,
+                        bool *important = nullptr) const;
+    bool displayNone(const QDomElement &element) const;
+    // 1 visible, 0 hidden (or collapse), -1 when the element leaves it to its parent.
+    int ownVisibility(const QDomElement &element) const;
+    // The inherited visibility of an element is hidden.
+    bool visibilityHidden(const QDomElement &element) const;
     QColor stopColor(const QDomElement &stop) const;
 
     QMap<QString, QString> classStyles;
@@ -202,15 +229,36 @@ private:
     qint64 countedDefinitions = 0;
     int symbolDepth = 0;
     int depth = 0;
+    // What the drawing hides and the import leaves out: shapes, and the labels of hidden layers.
+    qint64 hiddenShapes = 0;
+    QStringList hiddenLayers;
+    // Some element or sheet names display, or visibility: only then are they looked up.
+    bool mentionsDisplay = false;
+    bool mentionsVisibility = false;
+    // Counting what a hidden element holds: what is hidden inside it counts too.
+    bool countingHidden = false;
     bool stopped = false;
 };
+
+// A preserveAspectRatio value: where the content sits in the free space (0 at the left or top,
+// 1 at the right or bottom), stretched to the box (none), or cut to it (slice) rather than fitted.
+struct SvgAspect
+{
+    float alignX = 0.5f;
+    float alignY = 0.5f;
+    bool none = false;
+    bool slice = false;
+};
+SvgAspect parseSvgAspect(const QString &text);
 
 // Value and unit of an SVG length such as "12.5px"; false for an empty text or NaN.
 bool parseSvgLength(const QString &text, float &value, SvgLengthUnit &unit);
 // Properties of the "style" attributes of the element and its ancestors, the nearest winning.
 QMap<QString, QString> inheritedStyleMap(const QDomElement &element);
-// The value of a property in a declaration text such as "font-size: 12px; fill: red".
-bool findDeclaration(const QString &text, const QString &name, QString &value);
+// The value of a property in a declaration text such as "font-size: 12px; fill: red": the first
+// declaration of the name, or the last one marked "!important" (taken off the value, and said
+// in `important`).
+bool findDeclaration(const QString &text, const QString &name, QString &value, bool *important = nullptr);
 // "#rgb", "#rrggbb", "rgb(…)" and colour names; false for "none" and anything unreadable.
 bool parseSvgColor(const QString &text, QColor &colour);
 // Whether an element's conditional attributes hold for a reader of `language` (such as "en").

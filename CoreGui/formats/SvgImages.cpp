@@ -11,7 +11,9 @@
 #include <QBuffer>
 #include <QDomElement>
 #include <QImageReader>
+#include <QRectF>
 
+#include <algorithm>
 #include <cmath>
 
 namespace {
@@ -44,27 +46,65 @@ void SVGTranslator::readImage(const QDomElement &element, const Transform2 &t, G
         if (size.isValid() && qint64(size.width()) * size.height() > MaxImagePixels)
             return;
     }
+    QImage image;
+    if (!BitmapShape::decodeImageData(bytes, &image) || image.isNull())
+        return; // an undecodable picture is dropped
+    QRectF box;
+    QRect shown;
+    if (!imageFit(element, image.size(), box, shown))
+        return;
+    // A picture cut to its box keeps only the pixels the box shows.
+    if (shown != image.rect())
+        image = image.copy(shown);
     auto *bitmap = new BitmapShape;
-    if (!bitmap->loadImageData(bytes, true) || !bitmap->sourceImage || bitmap->sourceImage->isNull()) {
-        // An undecodable picture is dropped.
+    if (!bitmap->loadDecodedImage(image, bytes, true) || !bitmap->sourceImage || bitmap->sourceImage->isNull()) {
         delete bitmap;
         return;
     }
-    placeImage(element, t, parent, colour, bitmap);
+    placeImage(element, t, parent, colour, bitmap, box);
 }
 
-void SVGTranslator::placeImage(const QDomElement &element, const Transform2 &parentT, GroupShape *parent,
-                               QColor colour, BitmapShape *bitmap)
+bool SVGTranslator::imageFit(const QDomElement &element, QSize pixels, QRectF &box, QRect &shown) const
 {
-    const Transform2 e = parseSvgTransform(element.attribute(QStringLiteral("transform")));
     float width = 0, height = 0, x = 0, y = 0;
     lengthAttribute(element, "width", 0, width);
     lengthAttribute(element, "height", 1, height);
     lengthAttribute(element, "x", 0, x);
     lengthAttribute(element, "y", 1, y);
+    if (!(width > 0) || !(height > 0) || !std::isfinite(width) || !std::isfinite(height) || pixels.isEmpty())
+        return false;
+    box = QRectF(x, y, width, height);
+    shown = QRect(QPoint(0, 0), pixels);
+    const SvgAspect aspect = parseSvgAspect(element.attribute(QStringLiteral("preserveAspectRatio")));
+    if (aspect.none)
+        return true;
+    // User units per pixel: the whole picture inside the box (meet) or the box inside it (slice).
+    const double kx = double(width) / pixels.width(), ky = double(height) / pixels.height();
+    const double k = aspect.slice ? std::max(kx, ky) : std::min(kx, ky);
+    const double left = x + (width - pixels.width() * k) * aspect.alignX;
+    const double top = y + (height - pixels.height() * k) * aspect.alignY;
+    if (aspect.slice) {
+        // The columns and rows the box shows, to the nearest whole pixel.
+        auto range = [k](double from, double to, int count, int &first, int &last) {
+            first = qBound(0, int(std::lround(from / k)), count - 1);
+            last = qBound(first + 1, int(std::lround(to / k)), count);
+        };
+        int c0, c1, r0, r1;
+        range(x - left, x + width - left, pixels.width(), c0, c1);
+        range(y - top, y + height - top, pixels.height(), r0, r1);
+        shown = QRect(c0, r0, c1 - c0, r1 - r0);
+    }
+    box = QRectF(left + shown.x() * k, top + shown.y() * k, shown.width() * k, shown.height() * k);
+    return true;
+}
+
+void SVGTranslator::placeImage(const QDomElement &element, const Transform2 &parentT, GroupShape *parent,
+                               QColor colour, BitmapShape *bitmap, const QRectF &box)
+{
+    const Transform2 e = parseSvgTransform(element.attribute(QStringLiteral("transform")));
     const Point2 natural = BitmapShape::imageSizeMm(*bitmap->sourceImage);
-    const float sx = width / natural.x, sy = -(height / natural.y);
-    if (!(width > 0) || !(height > 0) || !std::isfinite(sx) || !std::isfinite(sy) || !countShapes(1)) {
+    const float sx = float(box.width()) / natural.x, sy = -(float(box.height()) / natural.y);
+    if (!std::isfinite(sx) || !std::isfinite(sy) || sx == 0 || sy == 0 || !countShapes(1)) {
         delete bitmap;
         return;
     }
@@ -75,7 +115,7 @@ void SVGTranslator::placeImage(const QDomElement &element, const Transform2 &par
         m.m22 = -1;
     m.setTranslation(Point2(bitmap->halfWidth, -bitmap->halfHeight));
     m.scale(Point2(sx, sy));
-    m.translate(Point2(x, y));
+    m.translate(Point2(float(box.x()), float(box.y())));
     bitmap->setTransform(m * e * parentT);
     bitmap->invalidate();
     colorMap.addShape(colour, bitmap);

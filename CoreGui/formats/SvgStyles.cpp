@@ -80,6 +80,16 @@ bool isTransparent(const QString &text)
     return text.trimmed().compare(QLatin1String("transparent"), Qt::CaseInsensitive) == 0;
 }
 
+// Takes a trailing "!important" (any case, blanks after the '!') off a declaration's value.
+bool takeImportant(QString &value)
+{
+    const int bang = value.lastIndexOf(QLatin1Char('!'));
+    if (bang < 0 || value.mid(bang + 1).trimmed().compare(QLatin1String("important"), Qt::CaseInsensitive) != 0)
+        return false;
+    value = value.left(bang).trimmed();
+    return true;
+}
+
 // A paint that draws nothing; CSS keywords are case-insensitive.
 bool isNoPaint(const QString &text)
 {
@@ -87,15 +97,18 @@ bool isNoPaint(const QString &text)
 }
 
 // One declaration of a style text as CSS reads it: blanks around the name, the colon and the
-// value. The name keeps its case, as other readers take it. False for a part without a colon
-// or without a name.
-bool splitDeclaration(const QString &part, QString &name, QString &value)
+// value, and a trailing "!important", which goes to `important`. The name keeps its case, as
+// other readers take it. False for a part without a colon or without a name.
+bool splitDeclaration(const QString &part, QString &name, QString &value, bool *important = nullptr)
 {
     const int colon = part.indexOf(QLatin1Char(':'));
     if (colon < 0)
         return false;
     name = part.left(colon).trimmed();
     value = part.mid(colon + 1).trimmed();
+    const bool marked = takeImportant(value);
+    if (important)
+        *important = marked;
     return !name.isEmpty();
 }
 
@@ -106,10 +119,14 @@ bool isInvalidPaint(const QString &text)
     return !isNoPaint(text) && !text.trimmed().startsWith(QLatin1String("url("), Qt::CaseInsensitive);
 }
 
-// The source whose value an element's property takes: the style attribute over class rules over
-// the presentation attribute, as CSS ranks them; -1 when none sets it.
+// The source whose value an element's property takes, as CSS ranks them: an important style
+// attribute over important class rules over the style attribute over class rules over the
+// presentation attribute; -1 when none sets it.
 int decidingSource(const SvgPaint (&bySource)[3])
 {
+    for (int source : {1, 2})
+        if (bySource[source].kind != SvgPaint::Unset && bySource[source].important)
+            return source;
     for (int source : {1, 2, 0})
         if (bySource[source].kind != SvgPaint::Unset)
             return source;
@@ -130,10 +147,8 @@ bool svgColorByName(const QString &name, QColor &colour)
 
 bool parseSvgColor(const QString &textIn, QColor &colour)
 {
-    QString text = textIn.trimmed();
-    const int important = text.indexOf(QLatin1Char('!'));
-    if (important >= 0)
-        text = text.left(important).trimmed();
+    // "!important" belongs to declarations, which take it off; in an attribute the value is bad.
+    const QString text = textIn.trimmed();
     if (text.isEmpty() || text.compare(QLatin1String("none"), Qt::CaseInsensitive) == 0)
         return false;
     if (text.startsWith(QLatin1Char('#'))) {
@@ -197,14 +212,17 @@ void SVGTranslator::applyDeclarations(const QString &text, SvgPaint &stroke, Svg
 {
     for (const QString &part : text.split(QLatin1Char(';'))) {
         QString name, value;
-        if (!splitDeclaration(part, name, value))
+        bool important = false;
+        if (!splitDeclaration(part, name, value, &important))
             continue;
         SvgPaint *target = name == QLatin1String("stroke") ? &stroke : name == QLatin1String("fill") ? &fill : nullptr;
         if (!target)
             continue;
-        // A declaration no reader takes is dropped, so an earlier one stands.
-        const SvgPaint paint = paintValue(value, context);
-        if (paint.kind != SvgPaint::Unset)
+        // A declaration no reader takes is dropped, so an earlier one stands; so does an
+        // important one before a later one that is not.
+        SvgPaint paint = paintValue(value, context);
+        paint.important = important;
+        if (paint.kind != SvgPaint::Unset && (important || !target->important))
             *target = paint;
     }
 }
@@ -213,12 +231,8 @@ QColor SVGTranslator::currentColor(const QDomElement &context) const
 {
     // The inherited "color" property; its initial value is black.
     for (QDomElement e = context; !e.isNull();) {
-        QString value = e.attribute(QStringLiteral("color"));
-        QString declared;
-        if (findDeclaration(e.attribute(QStringLiteral("style")), QStringLiteral("color"), declared))
-            value = declared;
-        else if (value.isEmpty() && findDeclaration(classDeclarations(e), QStringLiteral("color"), declared))
-            value = declared;
+        QString value;
+        specifiedValue(e, QStringLiteral("color"), value);
         QColor c;
         if (value.trimmed().compare(QLatin1String("currentColor"), Qt::CaseInsensitive) != 0 && parseSvgColor(value, c))
             return c;
@@ -305,11 +319,8 @@ QColor SVGTranslator::stopColor(const QDomElement &stop) const
     // "inherit" takes the stop colour of the element around the stop (the gradient), which is
     // not inherited otherwise; a stop colour that is missing or does not read is black.
     for (QDomElement e = stop; !e.isNull();) {
-        QString value = e.attribute(QStringLiteral("stop-color"));
-        QString styled;
-        if (findDeclaration(e.attribute(QStringLiteral("style")), QStringLiteral("stop-color"), styled))
-            value = styled;
-        value = value.trimmed();
+        QString value;
+        specifiedValue(e, QStringLiteral("stop-color"), value);
         if (value.compare(QLatin1String("inherit"), Qt::CaseInsensitive) == 0) {
             const QDomNode parent = e.parentNode();
             e = parent.isElement() ? parent.toElement() : QDomElement();
@@ -385,22 +396,34 @@ QMap<QString, QString> inheritedStyleMap(const QDomElement &start)
 {
     QMap<QString, QString> map;
     for (QDomElement e = start; !e.isNull();) {
+        // On one element the first declaration of a name stands, unless a later one is important.
+        QMap<QString, QPair<QString, bool>> own;
         for (const QString &part : e.attribute(QStringLiteral("style")).split(QLatin1Char(';'), Qt::SkipEmptyParts)) {
             QString name, value;
-            // The nearest element wins; a part of more than one colon is not read.
-            if (part.count(QLatin1Char(':')) == 1 && splitDeclaration(part, name, value) && !map.contains(name))
-                map.insert(name, value);
+            bool important = false;
+            // A part of more than one colon is not read.
+            if (part.count(QLatin1Char(':')) != 1 || !splitDeclaration(part, name, value, &important))
+                continue;
+            auto it = own.find(name);
+            if (it == own.end() || (important && !it->second))
+                own.insert(name, qMakePair(value, important));
         }
+        // The nearest element wins.
+        for (auto it = own.constBegin(); it != own.constEnd(); ++it)
+            if (!map.contains(it.key()))
+                map.insert(it.key(), it->first);
         const QDomNode parent = e.parentNode();
         e = parent.isElement() ? parent.toElement() : QDomElement();
     }
     return map;
 }
 
-bool findDeclaration(const QString &text, const QString &name, QString &value)
+bool findDeclaration(const QString &text, const QString &name, QString &value, bool *important)
 {
     if (name.isEmpty())
         return false;
+    // The first declaration of the name, or the last important one, which wins over the others.
+    bool found = false, foundImportant = false;
     for (int at = text.indexOf(name); at >= 0; at = text.indexOf(name, at + 1)) {
         // A whole property name only: "font-size" is no match inside "-font-size-adjust".
         if (at > 0 && (text[at - 1].isLetterOrNumber() || text[at - 1] == QLatin1Char('-')))
@@ -412,44 +435,190 @@ bool findDeclaration(const QString &text, const QString &name, QString &value)
             continue;
         const int end = text.indexOf(QLatin1Char(';'), i + 1);
         QString v = text.mid(i + 1, end < 0 ? -1 : end - i - 1).trimmed();
+        const bool marked = takeImportant(v);
+        if (found && !marked)
+            continue;
         if (v.size() >= 2 && v.startsWith(QLatin1Char('\'')) && v.endsWith(QLatin1Char('\'')))
             v = v.mid(1, v.size() - 2);
         value = v;
+        found = true;
+        foundImportant = marked;
+    }
+    if (found && important)
+        *important = foundImportant;
+    return found;
+}
+
+bool SVGTranslator::specifiedValue(const QDomElement &element, const QString &name, QString &value,
+                                   bool *important) const
+{
+    QString styled, classed;
+    bool styleImportant = false, classImportant = false;
+    const bool inStyle = findDeclaration(element.attribute(QStringLiteral("style")), name, styled, &styleImportant);
+    const bool inClass = findDeclaration(classDeclarations(element), name, classed, &classImportant);
+    // As CSS ranks the sources of one element.
+    const bool styleWins = inStyle && (styleImportant || !classImportant);
+    if (styleWins || inClass) {
+        value = styleWins ? styled : classed;
+        if (important)
+            *important = styleWins ? styleImportant : classImportant;
         return true;
+    }
+    if (!element.hasAttribute(name))
+        return false;
+    value = element.attribute(name).trimmed();
+    if (important)
+        *important = false;
+    return true;
+}
+
+bool SVGTranslator::displayNone(const QDomElement &element) const
+{
+    QString value;
+    return mentionsDisplay && specifiedValue(element, QStringLiteral("display"), value)
+           && value.compare(QLatin1String("none"), Qt::CaseInsensitive) == 0;
+}
+
+int SVGTranslator::ownVisibility(const QDomElement &element) const
+{
+    QString value;
+    if (!specifiedValue(element, QStringLiteral("visibility"), value))
+        return -1;
+    if (value.compare(QLatin1String("visible"), Qt::CaseInsensitive) == 0)
+        return 1;
+    if (value.compare(QLatin1String("hidden"), Qt::CaseInsensitive) == 0
+        || value.compare(QLatin1String("collapse"), Qt::CaseInsensitive) == 0)
+        return 0;
+    return -1;
+}
+
+bool SVGTranslator::visibilityHidden(const QDomElement &start) const
+{
+    // Inherited: the nearest element that says visible or hidden decides; visible at the top.
+    if (!mentionsVisibility)
+        return false;
+    for (QDomElement e = start; !e.isNull();) {
+        const int own = ownVisibility(e);
+        if (own >= 0)
+            return own == 0;
+        const QDomNode parent = e.parentNode();
+        e = parent.isElement() ? parent.toElement() : QDomElement();
     }
     return false;
 }
 
+namespace {
+
+// The end of a CSS string that starts at `at` (its quote), past the closing quote.
+int skipCssString(const QString &text, int at)
+{
+    const QChar quote = text[at];
+    for (int i = at + 1; i < text.size(); ++i) {
+        if (text[i] == QLatin1Char('\\'))
+            ++i;
+        else if (text[i] == quote || text[i] == QLatin1Char('\n'))
+            return i + 1;
+    }
+    return text.size();
+}
+
+// From `at`, the first of the characters in `stops` outside strings and brackets, or the end.
+int findCssStop(const QString &text, int at, const char *stops)
+{
+    int depth = 0;
+    while (at < text.size()) {
+        const QChar c = text[at];
+        if (c == QLatin1Char('"') || c == QLatin1Char('\'')) {
+            at = skipCssString(text, at);
+            continue;
+        }
+        if (depth == 0 && c.unicode() != 0 && c.unicode() < 128 && std::strchr(stops, c.toLatin1()))
+            return at;
+        if (c == QLatin1Char('(') || c == QLatin1Char('['))
+            ++depth;
+        else if ((c == QLatin1Char(')') || c == QLatin1Char(']')) && depth > 0)
+            --depth;
+        ++at;
+    }
+    return at;
+}
+
+// Past the block whose '{' is at `open`, nested blocks and strings included.
+int skipCssBlock(const QString &text, int open)
+{
+    int depth = 0;
+    for (int i = open; i < text.size();) {
+        const QChar c = text[i];
+        if (c == QLatin1Char('"') || c == QLatin1Char('\'')) {
+            i = skipCssString(text, i);
+            continue;
+        }
+        if (c == QLatin1Char('{'))
+            ++depth;
+        else if (c == QLatin1Char('}') && --depth == 0)
+            return i + 1;
+        ++i;
+    }
+    return text.size();
+}
+
+// A selector the reader applies: one class, ".name"; anything else (an element, an id, a
+// compound, a child or attribute selector) matches elements in ways the reader does not follow.
+bool classSelector(const QString &selector)
+{
+    static const QRegularExpression plain(QStringLiteral("^\\.[A-Za-z0-9_\\-\\x{80}-\\x{10FFFF}]+$"));
+    return plain.match(selector).hasMatch();
+}
+
+} // namespace
+
 void SVGTranslator::readStyleSheet(const QDomElement &element)
 {
+    // Read as CSS recovers from what it does not know: a rule or at-rule the reader cannot apply
+    // is skipped whole, and the sheet is read on.
     QString text = element.text();
-    // Comments are not rules.
-    text.remove(QRegularExpression(QStringLiteral("/\\*.*?\\*/"), QRegularExpression::DotMatchesEverythingOption));
+    // Comments are not rules; one left open runs to the end.
+    text.remove(QRegularExpression(QStringLiteral("/\\*.*?(\\*/|\\z)"), QRegularExpression::DotMatchesEverythingOption));
     int pos = 0;
     while (pos < text.size()) {
-        const int open = text.indexOf(QLatin1Char('{'), pos);
-        if (open < 0)
+        if (text[pos].isSpace()) {
+            ++pos;
+            continue;
+        }
+        // The markers that hide a sheet from old readers are not rules.
+        if (text.midRef(pos, 4) == QLatin1String("<!--")) {
+            pos += 4;
+            continue;
+        }
+        if (text.midRef(pos, 3) == QLatin1String("-->")) {
+            pos += 3;
+            continue;
+        }
+        if (text[pos] == QLatin1Char('@')) {
+            // A statement (@charset, @import) ends at ';', any other at-rule after its block.
+            const int stop = findCssStop(text, pos, ";{");
+            pos = stop < text.size() && text[stop] == QLatin1Char('{') ? skipCssBlock(text, stop) : stop + 1;
+            continue;
+        }
+        const int open = findCssStop(text, pos, "{");
+        if (open >= text.size())
             break;
-        const int close = text.indexOf(QLatin1Char('}'), open);
-        if (close < 0)
-            break;
-        const QStringList selectors = text.mid(pos, open - pos).split(QLatin1Char(','));
+        const int end = skipCssBlock(text, open);
+        const int close = end <= text.size() && end > open && text[end - 1] == QLatin1Char('}') ? end - 1 : end;
         const QString body = text.mid(open + 1, close - open - 1).trimmed();
-        bool understood = true;
-        for (QString sel : selectors) {
-            sel = sel.trimmed();
-            if (!sel.startsWith(QLatin1Char('.')) || sel.size() < 2 || sel.contains(QLatin1Char(' '))) {
-                understood = false;
-                break;
-            }
+        // Each class of a list takes the rule; other selectors of the list match nothing here.
+        const QString prelude = text.mid(pos, open - pos);
+        for (int from = 0; from <= prelude.size();) {
+            const int comma = findCssStop(prelude, from, ",");
+            const QString sel = prelude.mid(from, comma - from).trimmed();
+            from = comma + 1;
+            if (!classSelector(sel))
+                continue;
             QString &entry = classStyles[sel.mid(1)];
             if (!entry.isEmpty() && !entry.endsWith(QLatin1Char(';')))
                 entry += QLatin1Char(';');
             entry += body;
         }
-        // A rule this reader does not understand ends the sheet.
-        if (!understood)
-            break;
-        pos = close + 1;
+        pos = end;
     }
 }

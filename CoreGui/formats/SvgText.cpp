@@ -13,6 +13,7 @@
 
 #include <cmath>
 #include <memory>
+#include <utility>
 
 namespace {
 
@@ -134,6 +135,14 @@ void SVGTranslator::readText(const QDomElement &element, const Transform2 &paren
     size = styles.value(QStringLiteral("font-size"), size);
     weight = styles.value(QStringLiteral("font-weight"), weight);
     anchor = styles.value(QStringLiteral("text-anchor"), anchor);
+    // The element's own important declaration wins over all of them.
+    for (auto property : {std::make_pair("font-family", &family), std::make_pair("font-size", &size),
+                          std::make_pair("font-weight", &weight), std::make_pair("text-anchor", &anchor)}) {
+        QString value;
+        bool important = false;
+        if (specifiedValue(element, QLatin1String(property.first), value, &important) && important)
+            *property.second = value;
+    }
     float spacing = 0;
     if (!textLength(styles.value(QStringLiteral("letter-spacing")), spacing))
         spacing = 0;
@@ -193,6 +202,12 @@ void SVGTranslator::readTextRuns(const QDomElement &element, Point2 &position, S
             // Descriptions are not drawn.
             if (name == QLatin1String("title") || name == QLatin1String("desc") || name == QLatin1String("metadata"))
                 continue;
+            // A span the drawing hides takes no room either.
+            if (displayNone(n.toElement())) {
+                if (drawingPass() && !n.toElement().text().trimmed().isEmpty())
+                    ++hiddenShapes;
+                continue;
+            }
             SvgTextStyle span = style;
             if (readTextSpan(n.toElement(), position, span))
                 readTextRuns(n.toElement(), position, span, parent);
@@ -215,14 +230,10 @@ bool SVGTranslator::readTextSpan(const QDomElement &element, Point2 &position, S
     QString weight = attribute("font-weight");
     QString anchor = attribute("text-anchor");
     // The span's own rules only: what its ancestors say is already in the style it copies.
-    for (const QString &declarations : {classDeclarations(element), element.attribute(QStringLiteral("style"))}) {
-        if (declarations.isEmpty())
-            continue;
-        findDeclaration(declarations, QStringLiteral("font-family"), family);
-        findDeclaration(declarations, QStringLiteral("font-size"), size);
-        findDeclaration(declarations, QStringLiteral("font-weight"), weight);
-        findDeclaration(declarations, QStringLiteral("text-anchor"), anchor);
-    }
+    specifiedValue(element, QStringLiteral("font-family"), family);
+    specifiedValue(element, QStringLiteral("font-size"), size);
+    specifiedValue(element, QStringLiteral("font-weight"), weight);
+    specifiedValue(element, QStringLiteral("text-anchor"), anchor);
     family = firstFamily(family);
     if (!family.isEmpty())
         style.family = family;
@@ -257,7 +268,9 @@ void SVGTranslator::addTextRun(const QDomNode &node, const QDomElement &element,
                                  * Transform2::fromTranslation(position) * style.transform;
     if (!finite(placement) || !std::isfinite(style.size) || !std::isfinite(style.letterSpacing))
         return;
-    if (!countShapes(1))
+    // A run that is not visible is not cut, but the runs after it keep their places.
+    const bool hidden = visibilityHidden(element);
+    if (!hidden && !countShapes(1))
         return;
 
     auto *text = new TextShape;
@@ -280,6 +293,12 @@ void SVGTranslator::addTextRun(const QDomNode &node, const QDomElement &element,
     const float advance = float(metrics.width(adjoining ? run : run + QLatin1Char(' '))) * style.size / 100.0f;
     if (std::isfinite(advance))
         position.x += advance;
+    if (hidden) {
+        delete text;
+        if (drawingPass())
+            ++hiddenShapes;
+        return;
+    }
 
     text->setTransform(placement);
     text->updateBounds();

@@ -4,11 +4,13 @@
 
 #include "BoxExpectations.h"
 
+#include "BitmapShape.h"
 #include "GroupShape.h"
 #include "LayerLists.h"
 #include "Palette.h"
 #include "PathShape.h"
 #include "Prefs.h"
+#include "TextShape.h"
 
 #include <QDomDocument>
 #include <QFile>
@@ -71,6 +73,26 @@ protected:
                 out.append(qRgb(g.red, g.green, g.blue));
         return out;
     }
+    struct PaintRow
+    {
+        const char *name;
+        const char *body;
+        QVector<QRgb> colours; // empty: nothing imported
+    };
+    // Each body on a 100 mm page of one unit a millimetre: whether it imports, in which colours.
+    void expectPaints(const QVector<PaintRow> &rows)
+    {
+        const QByteArray head = "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"100mm\" height=\"100mm\" "
+                                "viewBox=\"0 0 100 100\">";
+        for (const PaintRow &row : rows) {
+            SCOPED_TRACE(row.name);
+            const bool imported = importText(head + row.body + "</svg>") != nullptr;
+            EXPECT_EQ(imported, !row.colours.isEmpty());
+            if (imported) {
+                EXPECT_EQ(colours(), row.colours);
+            }
+        }
+    }
     std::unique_ptr<Prefs> prefs;
     std::unique_ptr<SVGTranslator> translator;
     std::unique_ptr<Shape> tree;
@@ -127,6 +149,19 @@ TEST_F(SvgForeignFixtures, ShapesBoundsAndColours)
         // group of its own, paint nothing inside a painted group (the frames came in as red
         // outlines); a none for one of the two leaves the group's other paint, or the black fill.
         {"svg-none-in-painted-group.svg", 3, 10, -20, 90, -10, {qRgb(0, 0, 255), qRgb(255, 0, 0), qRgb(0, 0, 0)}},
+        // The class rules after @charset, @import, @font-face, @media and element, child,
+        // attribute and universal selectors apply: the page frame of fill none stays out (it was
+        // cut) and the layers keep their colours.
+        {"svg-sheet-at-rules.svg", 4, 10, -20, 80, -10, {qRgb(255, 0, 0), qRgb(0, 0, 255), qRgb(0, 255, 255)}},
+        // fill: none !important paints nothing (the background and hit area were cut); an
+        // important sheet declaration beats the style attribute, an important style attribute it.
+        {"svg-important.svg", 4, 10, -20, 80, -10, {qRgb(255, 0, 0), qRgb(0, 0, 255)}},
+        // A hidden layer, display none and visibility hidden stay out; a visible child shows.
+        {"svg-hidden.svg", 2, 10, -20, 80, -10, {qRgb(255, 0, 0), qRgb(0, 255, 0)}},
+        // Pictures in their own aspect: 18 boxes of the nine align values, five of slice, none
+        // and the default (each box is checked in PicturesKeepTheirAspect).
+        {"svg-image-align.svg", 18, 10, -50, 410, -10, {qRgb(0, 0, 0)}},
+        {"svg-image-slice-none.svg", 5, 10, -80, 150, -60, {qRgb(0, 0, 0)}},
     };
     for (const auto &row : rows) {
         SCOPED_TRACE(row.file);
@@ -235,13 +270,7 @@ TEST_F(SvgForeignFixtures, ColourSyntaxes)
 
 TEST_F(SvgForeignFixtures, PaintThatIsNoneTransparentOrInvalid)
 {
-    const QByteArray head = "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"100mm\" height=\"100mm\" viewBox=\"0 0 100 100\">";
-    const struct
-    {
-        const char *name;
-        const char *body;
-        QVector<QRgb> colours;   // empty: nothing imported
-    } rows[] = {
+    expectPaints({
         {"transparent fill", "<rect width=\"5\" height=\"5\" fill=\"transparent\"/>", {}},
         {"transparent in capitals", "<rect width=\"5\" height=\"5\" fill=\"TRANSPARENT\"/>", {}},
         {"transparent stroke, red fill", "<rect width=\"5\" height=\"5\" stroke=\"transparent\" fill=\"#f00\"/>",
@@ -269,14 +298,7 @@ TEST_F(SvgForeignFixtures, PaintThatIsNoneTransparentOrInvalid)
         {"styled stop inherits the styled gradient", "<defs><linearGradient id=\"g\" style=\"stop-color:#0f0\"><stop "
                                                      "style=\"stop-color:inherit\"/></linearGradient></defs>"
                                                      "<rect width=\"5\" height=\"5\" fill=\"url(#g)\"/>", {qRgb(0, 255, 0)}},
-    };
-    for (const auto &row : rows) {
-        SCOPED_TRACE(row.name);
-        const bool imported = importText(head + row.body + "</svg>") != nullptr;
-        EXPECT_EQ(imported, !row.colours.isEmpty());
-        if (imported)
-            EXPECT_EQ(colours(), row.colours);
-    }
+    });
 }
 
 TEST_F(SvgForeignFixtures, UseOfAnSvgGivesItTheUseSize)
@@ -425,5 +447,231 @@ TEST_F(SvgForeignFixtures, NestedViewportWithoutASizeFillsTheOneAroundIt)
         EXPECT_NEAR(box.x + box.width, row.right * px, 0.01);
         EXPECT_NEAR(box.y, -row.bottom * px, 0.01);
         EXPECT_NEAR(box.y + box.height, -row.top * px, 0.01);
+    }
+}
+
+// What the drawing hides is left out and said: how many shapes, and the hidden layers by name.
+// svg-hidden.svg hides 7: the Reference layer's two, a rect of display none, one of a class of
+// display none, one in a group of visibility hidden (its visible sibling shows), a path of a
+// class of visibility hidden and a use of visibility hidden.
+TEST_F(SvgForeignFixtures, HiddenContentIsLeftOutAndSaid)
+{
+    ASSERT_TRUE(importFile("svg-hidden.svg"));
+    EXPECT_EQ(translator->importNotes,
+              QStringList{QStringLiteral("7 shapes that the drawing hides (display: none or visibility: hidden) were "
+                                         "left out. Hidden layers: Reference.")});
+
+    const QByteArray head = "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"100mm\" height=\"100mm\" viewBox=\"0 0 100 100\">";
+    const QByteArray shown = "<rect x=\"50\" y=\"50\" width=\"5\" height=\"5\" fill=\"#f00\"/>";
+    const struct
+    {
+        const char *name;
+        const char *body;
+        int shapes; // with the red square that follows
+        int hidden;
+    } rows[] = {
+        {"display none on a path", "<path d=\"M0 0 L1 1\" stroke=\"#000\" display=\"none\"/>", 1, 1},
+        {"display none in a group's style", "<g style=\"display: none\"><rect width=\"5\" height=\"5\"/>"
+                                            "<rect width=\"6\" height=\"6\"/></g>", 1, 2},
+        // display is not inherited: a child's inline does not bring it back.
+        {"inline child of a hidden group", "<g display=\"none\"><rect width=\"5\" height=\"5\" display=\"inline\"/></g>", 1, 1},
+        {"style attribute over class rule", "<style>.off{display:none}</style><rect class=\"off\" width=\"5\" "
+                                            "height=\"5\" style=\"display:inline\"/>", 2, 0},
+        {"important class rule over style attribute", "<style>.off{display:none !important}</style><rect class=\"off\" "
+                                                      "width=\"5\" height=\"5\" style=\"display:inline\"/>", 1, 1},
+        {"class rule over presentation attribute", "<style>.on{visibility:visible}</style><rect class=\"on\" "
+                                                   "width=\"5\" height=\"5\" visibility=\"hidden\"/>", 2, 0},
+        {"nested svg", "<svg display=\"none\"><rect width=\"5\" height=\"5\"/></svg>", 1, 1},
+        // What a hidden layer holds counts, hidden or not.
+        {"hidden sublayer of a hidden layer", "<g display=\"none\"><rect width=\"5\" height=\"5\"/><g display=\"none\">"
+                                              "<rect width=\"5\" height=\"5\" visibility=\"hidden\"/></g></g>", 1, 2},
+        {"image", "<image width=\"5\" height=\"5\" visibility=\"collapse\" href=\"data:image/png;base64,"
+                  "iVBORw0KGgoAAAANSUhEUgAAAAEAAAABCAYAAAAfFcSJAAAADUlEQVR42mP8z8BQDwAEhQGAhKmMIQAAAABJRU5ErkJggg==\"/>", 1, 1},
+        // A use shows what it refers to in its own visibility, unless that says visible itself.
+        {"hidden use", "<defs><rect id=\"r\" width=\"5\" height=\"5\"/></defs><use href=\"#r\" visibility=\"hidden\"/>", 1, 1},
+        {"visible use in a hidden group", "<defs><rect id=\"r\" width=\"5\" height=\"5\"/></defs><g visibility=\"hidden\">"
+                                          "<use href=\"#r\" visibility=\"visible\"/></g>", 2, 0},
+        {"visible target of a hidden use", "<defs><rect id=\"r\" width=\"5\" height=\"5\" visibility=\"visible\"/></defs>"
+                                           "<use href=\"#r\" visibility=\"hidden\"/>", 2, 0},
+        {"display none on what a use shows", "<defs><rect id=\"r\" width=\"5\" height=\"5\" display=\"none\"/></defs>"
+                                             "<use href=\"#r\"/>", 1, 0},
+        // A text's runs each take their visibility; a span of display none is not drawn either.
+        {"hidden span", "<text>A<tspan visibility=\"hidden\">B</tspan><tspan>C</tspan></text>", 3, 1},
+        {"visible span of a hidden text", "<text visibility=\"hidden\">A<tspan visibility=\"visible\">B</tspan></text>", 2, 1},
+        {"span of display none", "<text>A<tspan display=\"none\">B</tspan></text>", 2, 1},
+        // A clip path is used even where display none hides the image's group around it.
+        {"clip path in hidden defs", "<defs style=\"display:none\"><clipPath id=\"c\"><rect width=\"2\" height=\"2\"/>"
+                                     "</clipPath></defs><rect width=\"5\" height=\"5\" clip-path=\"url(#c)\"/>", 2, 0},
+    };
+    for (const auto &row : rows) {
+        SCOPED_TRACE(row.name);
+        ASSERT_TRUE(importText(head + row.body + shown + "</svg>"));
+        EXPECT_EQ(leaves().size(), row.shapes);
+        if (row.hidden == 0) {
+            EXPECT_TRUE(translator->importNotes.isEmpty()) << translator->importNotes.join(QLatin1Char('|')).toStdString();
+        } else {
+            EXPECT_EQ(translator->importNotes.value(0).section(QLatin1Char(' '), 0, 0), QString::number(row.hidden));
+        }
+    }
+}
+
+// A drawing whose every shape is hidden imports nothing and says why.
+TEST_F(SvgForeignFixtures, ADrawingOfHiddenShapesSaysWhyNothingCame)
+{
+    EXPECT_FALSE(importText("<svg xmlns=\"http://www.w3.org/2000/svg\"><g style=\"display:none\"><rect width=\"5\" "
+                            "height=\"5\"/></g></svg>"));
+    EXPECT_EQ(translator->nullMessage,
+              QStringLiteral("the drawing holds nothing that can be imported. 1 shape that the drawing hides "
+                             "(display: none or visibility: hidden) was left out."));
+}
+
+// Hidden shapes are not drawing: a limit of 2 takes a drawing of two shapes and a hidden layer of
+// three (it was refused as holding more than 2).
+TEST_F(SvgForeignFixtures, TheShapeLimitDoesNotCountHiddenShapes)
+{
+    translator = std::make_unique<SVGTranslator>();
+    translator->setPrefs(prefs.get());
+    translator->maxShapes = 2;
+    const QByteArray text = "<svg xmlns=\"http://www.w3.org/2000/svg\"><g style=\"display:none\"><rect width=\"5\" "
+                            "height=\"5\"/><rect width=\"6\" height=\"6\"/><rect width=\"7\" height=\"7\"/></g>"
+                            "<rect width=\"5\" height=\"5\"/><rect width=\"9\" height=\"9\" "
+                            "visibility=\"hidden\"/><rect width=\"8\" height=\"8\"/></svg>";
+    tree.reset(translator->importShapes(text.constData(), text.size()));
+    ASSERT_TRUE(tree) << translator->nullMessage.toStdString();
+    EXPECT_EQ(leaves().size(), 2);
+}
+
+// !important as CSS ranks it, for the paint and the other properties read: an important style
+// attribute, then important class rules, then the style attribute, class rules and the
+// presentation attribute; on one element the important declaration wins over a later one.
+TEST_F(SvgForeignFixtures, ImportantDeclarationsRankAsInCss)
+{
+    expectPaints({
+        {"fill none important", "<rect width=\"5\" height=\"5\" style=\"fill:none !important\"/>", {}},
+        {"blanks and capitals", "<rect width=\"5\" height=\"5\" style=\"fill: NONE ! Important\"/>", {}},
+        {"important before a later declaration", "<rect width=\"5\" height=\"5\" style=\"fill:#f00 !important;fill:#00f\"/>",
+         {qRgb(255, 0, 0)}},
+        {"sheet important over style", "<style>.k{fill:#f00 !important}</style><rect class=\"k\" width=\"5\" "
+                                       "height=\"5\" style=\"fill:#00f\"/>", {qRgb(255, 0, 0)}},
+        {"sheet none important over style", "<style>.k{fill:none!important}</style><rect class=\"k\" width=\"5\" "
+                                            "height=\"5\" style=\"fill:#00f\"/>", {}},
+        {"style important over sheet important", "<style>.k{fill:#f00 !important}</style><rect class=\"k\" width=\"5\" "
+                                                 "height=\"5\" style=\"fill:#00f !important\"/>", {qRgb(0, 0, 255)}},
+        {"important stroke", "<style>.k{stroke:#0f0 !important}</style><rect class=\"k\" width=\"5\" height=\"5\" "
+                             "style=\"stroke:none;fill:none\"/>", {qRgb(0, 255, 0)}},
+        // A presentation attribute takes no !important: the value is bad, so the initial black.
+        {"important in an attribute", "<rect width=\"5\" height=\"5\" fill=\"#f00 !important\"/>", {qRgb(0, 0, 0)}},
+        {"current colour", "<style>.k{color:#f00 !important}</style><rect class=\"k\" width=\"5\" height=\"5\" "
+                           "style=\"color:#00f\" fill=\"currentColor\"/>", {qRgb(255, 0, 0)}},
+        {"stop colour", "<defs><linearGradient id=\"g\"><stop style=\"stop-color:#0f0 !important\"/></linearGradient></defs>"
+                        "<rect width=\"5\" height=\"5\" fill=\"url(#g)\"/>", {qRgb(0, 255, 0)}},
+    });
+    // The text properties: an important font size in a class rule over the style attribute's
+    // and an ancestor's; on one element an important declaration over a later one.
+    const struct
+    {
+        const char *text;
+        float size;
+    } sizes[] = {
+        {"<style>.k{font-size:4px !important}</style><g style=\"font-size:7px\"><text class=\"k\" "
+         "style=\"font-size:9px\">A</text></g>", 4},
+        {"<text style=\"font-size:5px !important; font-size:6px\">A</text>", 5},
+        {"<text style=\"font-size:5px; font-size:6px !important\">A<tspan style=\"font-size:3px !important\">B</tspan></text>", 6},
+    };
+    for (const auto &row : sizes) {
+        SCOPED_TRACE(row.text);
+        ASSERT_TRUE(importText(QByteArray("<svg xmlns=\"http://www.w3.org/2000/svg\">") + row.text + "</svg>"));
+        ASSERT_FALSE(leaves().isEmpty());
+        ASSERT_EQ(leaves().first()->type(), Shape::Kind_Text);
+        EXPECT_FLOAT_EQ(static_cast<TextShape *>(leaves().first())->height, row.size);
+        if (leaves().size() > 1) {
+            EXPECT_FLOAT_EQ(static_cast<TextShape *>(leaves().last())->height, 3);
+        }
+    }
+}
+
+// A style sheet is read to its end, as CSS recovers: a rule or at-rule the reader cannot apply
+// is skipped whole (its block, or up to ';' for a statement) and the rules after it apply.
+TEST_F(SvgForeignFixtures, StyleSheetsAreReadToTheirEnd)
+{
+    const struct
+    {
+        const char *name;
+        const char *sheet;
+        QStringList classes; // the class names the sheet defines, sorted
+    } rows[] = {
+        {"element rule first", "rect{fill:red} .b{fill:blue}", {"b"}},
+        {"font face", "@font-face { font-family: X; src: url(\"#F\") format(svg) } .fil0{fill:none}", {"fil0"}},
+        {"statements", "@charset \"UTF-8\"; @import url(a.css); @namespace svg url(http://www.w3.org/2000/svg); .a{}",
+         {"a"}},
+        {"media skipped whole", "@media screen { .m { fill: red } .n { fill: blue } } .a{fill:red}", {"a"}},
+        {"child, attribute, universal, id", "g > .x{fill:red} [id]{fill:red} *{fill:red} #i{fill:red} .a{fill:red}", {"a"}},
+        {"compound and pseudo-class", ".a.b{fill:red} .c:hover{fill:red} .d .e{fill:red} .f{fill:red}", {"f"}},
+        {"list with an element", ".a, rect, .b { fill: red }", {"a", "b"}},
+        {"braces in strings", "@font-face { src: url(\"a}b{\") } [title=\"{\"]{fill:red} .a{content:\"}\"}", {"a"}},
+        {"comment left open", ".a{fill:red} /* .b{fill:blue}", {"a"}},
+        {"markers of old readers", "<!-- .a{fill:red} -->", {"a"}},
+    };
+    for (const auto &row : rows) {
+        SCOPED_TRACE(row.name);
+        QByteArray text = "<svg xmlns=\"http://www.w3.org/2000/svg\"><style><![CDATA[";
+        text += row.sheet;
+        text += "]]></style><rect width=\"5\" height=\"5\"/></svg>";
+        ASSERT_TRUE(importText(text));
+        QStringList got = translator->classStyles.keys();
+        got.sort();
+        EXPECT_EQ(got, row.classes);
+    }
+    EXPECT_EQ(translator->classStyles.value(QStringLiteral("a")), QStringLiteral("fill:red"));
+}
+
+// Each picture of the two aspect fixtures, in document order: its box in SVG user units (one a
+// millimetre, y down) and, where slice cuts it, the grey rows it keeps, as librsvg draws them
+// (data/foreign/README.md). The picture's rows are 10 60 110 160 / 210 180 130 80.
+TEST_F(SvgForeignFixtures, PicturesKeepTheirAspect)
+{
+    using Rows = QVector<QVector<int>>;
+    const Rows whole{{10, 60, 110, 160}, {210, 180, 130, 80}};
+    struct Box
+    {
+        float x, y, w, h;
+        Rows rows;
+    };
+    QVector<Box> align;
+    // In the 20 x 20 boxes the y part of the value places the 20 x 10 picture, in the 40 x 10
+    // boxes the x part; the values run xMinYMin, xMidYMin, xMaxYMin, xMinYMid, … xMaxYMax.
+    const float offset[] = {0, 5, 10};
+    for (int i = 0; i < 9; ++i)
+        align.append({10 + 45.0f * i, 10 + offset[i / 3], 20, 10, whole});
+    for (int i = 0; i < 9; ++i)
+        align.append({10 + 45.0f * i + 2 * offset[i % 3], 40, 20, 10, whole});
+    const QVector<Box> sliceNone{
+        {10, 60, 20, 20, {{60, 110}, {180, 130}}}, // xMidYMid slice: columns 1 and 2
+        {40, 60, 10, 20, {{160}, {80}}},           // xMaxYMin slice: column 3
+        {60, 60, 40, 10, {{210, 180, 130, 80}}},   // xMinYMax slice: row 1
+        {110, 60, 10, 20, whole},                  // none: stretched
+        {130, 65, 20, 10, whole},                  // the default, xMidYMid meet
+    };
+    for (const auto &file : {std::make_pair("svg-image-align.svg", align), std::make_pair("svg-image-slice-none.svg", sliceNone)}) {
+        SCOPED_TRACE(file.first);
+        ASSERT_TRUE(importFile(file.first));
+        const QVector<Shape *> pictures = leaves();
+        ASSERT_EQ(pictures.size(), file.second.size());
+        for (int i = 0; i < pictures.size(); ++i) {
+            SCOPED_TRACE(i);
+            const Box &want = file.second.at(i);
+            ASSERT_EQ(pictures[i]->type(), Shape::Kind_Bitmap);
+            auto *picture = static_cast<BitmapShape *>(pictures[i]);
+            picture->updateBounds();
+            expectBox(picture->boundingBox(), want.x, -(want.y + want.h), want.x + want.w, -want.y);
+            const QImage image = picture->sourceImage->mirrored(false, true);
+            Rows rows;
+            for (int y = 0; y < image.height(); ++y) {
+                rows.append(QVector<int>());
+                for (int x = 0; x < image.width(); ++x)
+                    rows.last().append(qGray(image.pixel(x, y)));
+            }
+            EXPECT_EQ(rows, want.rows);
+        }
     }
 }

@@ -849,8 +849,8 @@ TEST_F(SvgImport, EmbeddedImages)
     const QByteArray png = "data:image/png;base64,iVBORw0KGgoAAAANSUhEUgAAAAEAAAABCAYAAAAfFcSJAAAADUlEQVR42mP8z8BQDwAEhQGAhKmMIQAAAABJRU5ErkJggg==";
     struct Case { QByteArray body; bool bitmap; };
     const Case cases[] = {
-        {"<image x=\"5\" y=\"5\" width=\"10\" height=\"20\" href=\"" + png + "\"/>", true},
-        {"<image width=\"10\" height=\"20\" xlink:href=\"" + png
+        {"<image x=\"5\" y=\"5\" width=\"10\" height=\"20\" preserveAspectRatio=\"none\" href=\"" + png + "\"/>", true},
+        {"<image width=\"10\" height=\"20\" preserveAspectRatio=\"none\" xlink:href=\"" + png
              + "\" xmlns:xlink=\"http://www.w3.org/1999/xlink\"/>",
          true},
         {"<image width=\"10\" height=\"20\" href=\"data:image/png;base64,AAAAAAAA\"/>", false}, // undecodable
@@ -868,7 +868,7 @@ TEST_F(SvgImport, EmbeddedImages)
         auto *b = static_cast<BitmapShape *>(all[0]);
         ASSERT_EQ(b->type(), Shape::Kind_Bitmap);
         const float x0 = c.body.contains("x=\"5\"") ? 5.0f : 0.0f;
-        // Top-left on (x, y) of the page, stretched to 10 x 20 without keeping the aspect.
+        // Top-left on (x, y) of the page, stretched to 10 x 20 as preserveAspectRatio none asks.
         const Point2 a = b->transform.map(Point2(-b->halfWidth, b->halfHeight));
         const Point2 z = b->transform.map(Point2(b->halfWidth, -b->halfHeight));
         EXPECT_NEAR(std::min(a.x, z.x), x0, 1e-3);

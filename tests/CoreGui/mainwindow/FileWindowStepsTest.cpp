@@ -534,7 +534,8 @@ TEST_F(FileWindowSteps, PdfPagesImportAsPopplerDrawsThem)
 // SVG and DXF files through the window's Import, Shift held so that the file's own coordinates
 // stay (y up; the SVG's y turned): shapes styled none with blanks stay out, and so do shapes
 // whose stroke and fill are none inside a painted group (they came in as outlines in its
-// colour), a block inserted from below the drawing plane lands mirrored, a spline of fit points
+// colour), a style sheet is read past the rules it cannot apply, !important ranks as in CSS,
+// hidden layers and shapes stay out with a word, pictures keep their aspect, a block inserted from below the drawing plane lands mirrored, a spline of fit points
 // alone comes in, and entities that cannot be drawn are named in "Imported in part". The fixtures and their librsvg and ezdxf
 // checks are described in tests/CoreGui/formats/data/foreign/README.md.
 TEST_F(FileWindowSteps, SvgAndDxfFilesImportAsLibrsvgAndEzdxfDrawThem)
@@ -551,6 +552,17 @@ TEST_F(FileWindowSteps, SvgAndDxfFilesImportAsLibrsvgAndEzdxfDrawThem)
     } rows[] = {
         {"svg-style-blanks.svg", 2, 10, -20, 60, -10, QString()},
         {"svg-none-in-painted-group.svg", 3, 10, -20, 90, -10, QString()},
+        // A sheet read past its @font-face and element rules: the page frame of fill none stays
+        // out; fill: none !important paints nothing and an important sheet rule beats the style.
+        {"svg-sheet-at-rules.svg", 4, 10, -20, 80, -10, QString()},
+        {"svg-important.svg", 4, 10, -20, 80, -10, QString()},
+        // A hidden layer and hidden shapes are not cut, and the user is told.
+        {"svg-hidden.svg", 2, 10, -20, 80, -10,
+         QStringLiteral("7 shapes that the drawing hides (display: none or visibility: hidden) were left out. "
+                        "Hidden layers: Reference.")},
+        // Pictures keep their aspect: the nine align values, slice cut to its box, none stretched.
+        {"svg-image-align.svg", 18, 10, -50, 410, -10, QString()},
+        {"svg-image-slice-none.svg", 5, 10, -80, 150, -60, QString()},
         {"dxf-insert-extrusion.dxf", 6, -42, 0, 100, 32, QString()},
         // The first curve dips below its lowest fit point, as ezdxf's flattening does.
         {"dxf-spline-fit-points.dxf", 2, 0, -0.0733f, 30, 30, QString()},
