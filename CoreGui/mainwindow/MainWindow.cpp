@@ -1029,6 +1029,8 @@ void MainWindow::routeDocumentEvents(LaserEventRouter &r)
     });
     r.setHandler(LE_ProjectChanged, [this](QEvent *) {
         showProject();
+        // The history went with the design it belonged to: Edit offers none of its steps.
+        updateUndoRedoTexts();
         if (m_variableTextDock)
             m_variableTextDock->refresh();
     });
