@@ -202,18 +202,28 @@ QByteArray readFile(const QString &path)
     return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
 }
 
+// The X server, the window manager and the tools that measure, and a folder for the runs.
+class LaptopScreen : public testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        for (const char *tool : {"Xvfb", "xdotool", "xprop", "xwininfo", "openbox"})
+            if (QStandardPaths::findExecutable(QLatin1String(tool)).isEmpty())
+                GTEST_SKIP() << tool << " is not installed (scripts/install-deps.sh)";
+        ASSERT_TRUE(dir.isValid());
+    }
+
+    QTemporaryDir dir;
+};
+
 } // namespace
 
 // A first start, and a start with the layout and place the window had on a large screen: either
 // way the whole frame, title bar included, lies within the room the window manager leaves, and
 // so does the least size the window can be given.
-TEST(LaptopScreen, TheWindowFitsAndOpensWithinTheScreen)
+TEST_F(LaptopScreen, TheWindowFitsAndOpensWithinTheScreen)
 {
-    for (const char *tool : {"Xvfb", "xdotool", "xprop", "xwininfo", "openbox"})
-        if (QStandardPaths::findExecutable(QLatin1String(tool)).isEmpty())
-            GTEST_SKIP() << tool << " is not installed (scripts/install-deps.sh)";
-    QTemporaryDir dir;
-    ASSERT_TRUE(dir.isValid());
 
     // The preferences the program stored when its window was closed on a large screen.
     const QString large = dir.filePath(QStringLiteral("large"));
@@ -263,13 +273,8 @@ TEST(LaptopScreen, TheWindowFitsAndOpensWithinTheScreen)
 // with its frame's top-left corner at (100, 120), it opens there again, and again after the
 // next close. The stored corner is the frame's; restored as the client area's, the window came up
 // a title bar's height higher at each start (WindowPosY 46, 26, 6, then 0).
-TEST(LaptopScreen, TheWindowOpensWhereItWasClosed)
+TEST_F(LaptopScreen, TheWindowOpensWhereItWasClosed)
 {
-    for (const char *tool : {"Xvfb", "xdotool", "xprop", "xwininfo", "openbox"})
-        if (QStandardPaths::findExecutable(QLatin1String(tool)).isEmpty())
-            GTEST_SKIP() << tool << " is not installed (scripts/install-deps.sh)";
-    QTemporaryDir dir;
-    ASSERT_TRUE(dir.isValid());
     const QString prefs = dir.filePath(QStringLiteral("user"));
     const QString file = prefs + QStringLiteral("/prefs.ini");
     ASSERT_TRUE(writeFile(file, oneDevicePrefs));
