@@ -80,6 +80,8 @@ public:
     // text; the arrows too, unless the focus holder steps with them. Escape from such a widget
     // gives the canvas the focus, and deselects only when no widget has it. True when used.
     bool takePassedKey(QKeyEvent *event, const QWidget *focus);
+    // The focus to the next (or previous) widget of the window, unless a text is being typed.
+    void passFocus(bool next) { focusNextPrevChild(next); }
     void setTextEntryActive(bool active) { m_textEntryActive = active; }
     bool textEntryActive() const { return m_textEntryActive; }
     void setViewLocked(bool locked) { m_viewLocked = locked; }

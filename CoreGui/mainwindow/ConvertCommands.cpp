@@ -250,8 +250,9 @@ void ConvertCommands::autoGroup()
         undo->addUndo(step);
         made.append(step->group);
     }
+    // The new groups are selected only in place of a selection; with none before, none after.
     if (several)
-        undo->addUndo(new UndoChangeSelection(made));
+        undo->addUndo(new UndoChangeSelection(selected.isEmpty() ? QVector<Shape *>() : made));
     undo->endGroup();
 }
 

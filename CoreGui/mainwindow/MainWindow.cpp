@@ -435,8 +435,8 @@ void MainWindow::buildShortcuts()
     ui->actionRotate_90_Clockwise->setParent(ui->ewEdit);
     ui->ewEdit->addActions({ui->actionRotate_90_Counter_Clockwise, ui->actionRotate_90_Clockwise});
     const struct { const char *key; void (MainWindow::*slot)(); } canvasKeys[] = {
-        {"Tab", &MainWindow::action_selectNext},
-        {"Shift+Tab", &MainWindow::action_selectPrev},
+        {"Tab", &MainWindow::canvasTabNext},
+        {"Shift+Tab", &MainWindow::canvasTabPrev},
         {"Ctrl+Shift+I", &MainWindow::on_actionInvert_Selection_triggered},
         {"PgUp", &MainWindow::on_actionPush_forward_in_draw_order_triggered},
         {"PgDown", &MainWindow::on_actionPush_backward_in_draw_order_triggered},
@@ -1029,6 +1029,8 @@ void MainWindow::routeDocumentEvents(LaserEventRouter &r)
     });
     r.setHandler(LE_ProjectChanged, [this](QEvent *) {
         showProject();
+        // The history went with the design it belonged to: Edit offers none of its steps.
+        updateUndoRedoTexts();
         if (m_variableTextDock)
             m_variableTextDock->refresh();
     });

@@ -775,6 +775,9 @@ private:
     void openMeasureDialog();
     void closeMeasureDialog();
     void selectNextShape(bool forward);
+    void canvasTab(bool forward);
+    void canvasTabNext();
+    void canvasTabPrev();
     bool toolIdle() const;
     QDockWidget *codeDock(const char *name) const;
     void buildLayerServices();

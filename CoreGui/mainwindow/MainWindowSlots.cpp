@@ -203,6 +203,20 @@ void MainWindow::action_selectPrev()
     selectNextShape(false);
 }
 
+// Tab walks the shapes and, where the walk would go round to the other end, lets the keys go
+// on to the docks: the canvas is no trap for the keyboard.
+void MainWindow::canvasTab(bool forward)
+{
+    if (m_selectionCommands->hasNeighbour(forward))
+        selectNextShape(forward);
+    else
+        ui->ewEdit->passFocus(forward);
+}
+
+void MainWindow::canvasTabNext() { canvasTab(true); }
+
+void MainWindow::canvasTabPrev() { canvasTab(false); }
+
 void MainWindow::ShowMove_Clicked(bool checked)
 {
     m_prefs->showMoveHandles = checked;

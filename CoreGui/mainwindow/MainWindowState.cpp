@@ -87,6 +87,7 @@
 #include <QTimerEvent>
 #include <QToolBar>
 #include <QToolButton>
+#include <QWindow>
 
 // The window's state, preferences, title, read-outs and selection commands: each forwards to
 // the widget-free service that holds the rule.
@@ -268,6 +269,11 @@ void MainWindow::restoreWindowPosition()
         const QScreen *s = screen();
         const QRect room = r.place ? desktopRoom() : (s ? s->availableGeometry() : QRect());
         ScreenFit::fit(this, room);
+        // The stored place is the frame's corner, and so is pos(); but a window not yet framed
+        // is moved by its client area, which the window manager's title bar then sits above.
+        if (r.place)
+            if (QWindow *handle = windowHandle())
+                handle->setFramePosition(pos());
         ScreenFit::fitWhenFramed(this, room);
     }
     restoreDockVisibility();

@@ -93,6 +93,33 @@ void SelectionCommands::selectPrev()
     selectNeighbour(false);
 }
 
+SelectionCommands::Neighbour SelectionCommands::neighbour(bool forward) const
+{
+    Neighbour n;
+    ProjectDocument *doc = document();
+    if (!doc)
+        return n;
+    // Forward from the last selected shape, back from the first.
+    for (Shape *s = doc->firstShape(); s; s = s->nextShape()) {
+        if (!s->testUser(Shape::selected))
+            continue;
+        n.edge = s;
+        if (!forward)
+            break;
+    }
+    if (n.edge)
+        n.next = forward ? n.edge->nextShape() : static_cast<Shape *>(n.edge->prev);
+    return n;
+}
+
+bool SelectionCommands::hasNeighbour(bool forward) const
+{
+    ProjectDocument *doc = document();
+    if (!doc || !doc->firstShape() || !m_context.selection)
+        return false;
+    return m_context.selection->count() == 0 || neighbour(forward).next;
+}
+
 void SelectionCommands::selectNeighbour(bool forward)
 {
     ProjectDocument *doc = document();
@@ -103,19 +130,10 @@ void SelectionCommands::selectNeighbour(bool forward)
         selectOnly(wrap);
         return;
     }
-    // Forward from the last selected shape, back from the first.
-    Shape *edge = nullptr;
-    for (Shape *s = doc->firstShape(); s; s = s->nextShape()) {
-        if (!s->testUser(Shape::selected))
-            continue;
-        edge = s;
-        if (!forward)
-            break;
-    }
-    if (!edge)
+    const Neighbour n = neighbour(forward);
+    if (!n.edge)
         return;
-    Shape *neighbour = forward ? edge->nextShape() : static_cast<Shape *>(edge->prev);
-    selectOnly(neighbour ? neighbour : wrap);
+    selectOnly(n.next ? n.next : wrap);
 }
 
 void SelectionCommands::selectOpenShapes(bool scanOnly)

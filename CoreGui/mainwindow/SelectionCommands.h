@@ -46,6 +46,9 @@ public:
     void deleteSelection(bool cut);
     void selectNext();
     void selectPrev();
+    // A top-level shape after the selection (forward) or before it, so that a step there does
+    // not go round to the other end; with nothing selected, any shape at all.
+    bool hasNeighbour(bool forward) const;
     // Selects every shape at any depth whose outline is open; with scanOnly only those whose
     // layer engraves (no line pass, not an image layer). Members of groups come out of them.
     void selectOpenShapes(bool scanOnly);
@@ -76,6 +79,14 @@ private:
     void selectOnly(Shape *target);
     // The shape after the last selected one, or before the first; both wrap round the design.
     void selectNeighbour(bool forward);
+    // The top-level shape after the last selected one (forward) or before the first; the
+    // edge itself when none is selected at the top level.
+    struct Neighbour
+    {
+        Shape *edge = nullptr;
+        Shape *next = nullptr;
+    };
+    Neighbour neighbour(bool forward) const;
     void settle();
     // Records the new selection, nothing when it is the current one.
     void changeSelection(const QVector<Shape *> &shapes);

@@ -10,7 +10,8 @@
 class Prefs;
 
 // Where the main window opens and what it stores when it closes: the stored position is the
-// frame's top-left corner and the size the client area's, so a move and a resize restore them.
+// frame's top-left corner and the size the client area's; the window opens with its frame at that
+// corner and its client area at that size.
 class WindowPlacement
 {
 public:

@@ -6,7 +6,10 @@
 // start its client area filled the screen, so the title bar pushed the status line below it.)
 #include <QDir>
 #include <QFile>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QMargins>
+#include <QPoint>
 #include <QProcess>
 #include <QRect>
 #include <QRegularExpression>
@@ -14,6 +17,12 @@
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
+
+// A place as the failure says it.
+static void PrintTo(const QPoint &p, std::ostream *os)
+{
+    *os << "(" << p.x() << ", " << p.y() << ")";
+}
 
 namespace {
 
@@ -193,18 +202,28 @@ QByteArray readFile(const QString &path)
     return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
 }
 
+// The X server, the window manager and the tools that measure, and a folder for the runs.
+class LaptopScreen : public testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        for (const char *tool : {"Xvfb", "xdotool", "xprop", "xwininfo", "openbox"})
+            if (QStandardPaths::findExecutable(QLatin1String(tool)).isEmpty())
+                GTEST_SKIP() << tool << " is not installed (scripts/install-deps.sh)";
+        ASSERT_TRUE(dir.isValid());
+    }
+
+    QTemporaryDir dir;
+};
+
 } // namespace
 
 // A first start, and a start with the layout and place the window had on a large screen: either
 // way the whole frame, title bar included, lies within the room the window manager leaves, and
 // so does the least size the window can be given.
-TEST(LaptopScreen, TheWindowFitsAndOpensWithinTheScreen)
+TEST_F(LaptopScreen, TheWindowFitsAndOpensWithinTheScreen)
 {
-    for (const char *tool : {"Xvfb", "xdotool", "xprop", "xwininfo", "openbox"})
-        if (QStandardPaths::findExecutable(QLatin1String(tool)).isEmpty())
-            GTEST_SKIP() << tool << " is not installed (scripts/install-deps.sh)";
-    QTemporaryDir dir;
-    ASSERT_TRUE(dir.isValid());
 
     // The preferences the program stored when its window was closed on a large screen.
     const QString large = dir.filePath(QStringLiteral("large"));
@@ -247,5 +266,37 @@ TEST(LaptopScreen, TheWindowFitsAndOpensWithinTheScreen)
         const QSize margins(shown.frame.left() + shown.frame.right(), shown.frame.top() + shown.frame.bottom());
         EXPECT_LE(shown.least.width() + margins.width(), shown.room.width()) << report;
         EXPECT_LE(shown.least.height() + margins.height(), shown.room.height()) << report;
+    }
+}
+
+// The window keeps its place across restarts of the same user under a window manager: closed
+// with its frame's top-left corner at (100, 120), it opens there again, and again after the
+// next close. The stored corner is the frame's; restored as the client area's, the window came up
+// a title bar's height higher at each start (WindowPosY 46, 26, 6, then 0).
+TEST_F(LaptopScreen, TheWindowOpensWhereItWasClosed)
+{
+    const QString prefs = dir.filePath(QStringLiteral("user"));
+    const QString file = prefs + QStringLiteral("/prefs.ini");
+    ASSERT_TRUE(writeFile(file, oneDevicePrefs));
+    const Shown first = startOn(prefs, largeScreen, true);
+    ASSERT_TRUE(first.found && first.closed) << first.report.toStdString();
+    ASSERT_GT(first.frame.top(), 0) << "framed with a title bar" << first.report.toStdString();
+
+    // The place the user left the window at, well inside the screen.
+    QJsonObject stored = QJsonDocument::fromJson(readFile(file)).object();
+    ASSERT_TRUE(stored.contains(QLatin1String("WindowPosY"))) << readFile(file).constData();
+    const QPoint place(100, 120);
+    stored[QLatin1String("WindowPosX")] = place.x();
+    stored[QLatin1String("WindowPosY")] = place.y();
+    ASSERT_TRUE(writeFile(file, QJsonDocument(stored).toJson()));
+
+    for (const char *start : {"second start", "third start"}) {
+        SCOPED_TRACE(start);
+        const Shown shown = startOn(prefs, largeScreen, true);
+        ASSERT_TRUE(shown.found && shown.closed) << shown.report.toStdString();
+        EXPECT_EQ(shown.frameRect().topLeft(), place) << shown.report.toStdString();
+        const QJsonObject after = QJsonDocument::fromJson(readFile(file)).object();
+        EXPECT_EQ(QPoint(after.value(QLatin1String("WindowPosX")).toInt(), after.value(QLatin1String("WindowPosY")).toInt()),
+                  place);
     }
 }

@@ -3,9 +3,8 @@
 #include "WindowStepsFixture.h"
 
 // Auto Group makes one group per outer shape with shapes nested in it, all in one undo entry;
-// with a selection only the selected outer shapes make groups. After several groups the new
-// groups are selected, as the one group of a single grouping is (an empty selection would
-// leave the user nothing to see of what was made).
+// with a selection only the selected outer shapes make groups, and the groups made take the
+// selection's place. With nothing selected nothing is selected afterwards.
 TEST_F(WindowStepsTest, AutoGroupOfSeveralOuterShapesIsOneEntry)
 {
     const struct
@@ -13,12 +12,12 @@ TEST_F(WindowStepsTest, AutoGroupOfSeveralOuterShapesIsOneEntry)
         const char *what;
         QStringList selected;
         QStringList after;
-        bool bothSelected; // the new groups are the selection afterwards
+        QStringList selectedAfter; // the outer shapes whose new groups are the selection
         const char *undoName;
     } rows[] = {
-        {"nothing selected", {}, {"(O1 I1)", "(O2 I2)", "L"}, true, ""},
-        {"one outer shape selected", {"O2"}, {"O1", "I1", "(O2 I2)", "L"}, false, "Group shapes"},
-        {"both outer shapes selected", {"O1", "O2"}, {"(O1 I1)", "(O2 I2)", "L"}, true, ""},
+        {"nothing selected", {}, {"(O1 I1)", "(O2 I2)", "L"}, {}, ""},
+        {"one outer shape selected", {"O2"}, {"O1", "I1", "(O2 I2)", "L"}, {"O2"}, "Group shapes"},
+        {"both outer shapes selected", {"O1", "O2"}, {"(O1 I1)", "(O2 I2)", "L"}, {"O1", "O2"}, ""},
     };
     for (const auto &row : rows) {
         SCOPED_TRACE(row.what);
@@ -41,15 +40,12 @@ TEST_F(WindowStepsTest, AutoGroupOfSeveralOuterShapesIsOneEntry)
         EXPECT_EQ(got, want);
         if (*row.undoName)
             EXPECT_EQ(GlobalUndoManager.undoText(), QLatin1String(row.undoName));
-        if (row.bothSelected) {
-            ASSERT_NE(byName["O1"]->parent, nullptr);
-            ASSERT_NE(byName["O2"]->parent, nullptr);
-            EXPECT_EQ(CurrentSelection->shapes,
-                      (QVector<Shape *>{byName["O1"]->parent, byName["O2"]->parent}));
-        } else {
-            ASSERT_NE(byName["O2"]->parent, nullptr);
-            EXPECT_EQ(CurrentSelection->shapes, QVector<Shape *>{byName["O2"]->parent});
+        QVector<Shape *> groups;
+        for (const QString &n : row.selectedAfter) {
+            ASSERT_NE(byName[n]->parent, nullptr) << n.toStdString();
+            groups << byName[n]->parent;
         }
+        EXPECT_EQ(CurrentSelection->shapes, groups);
         action("actionUndo")->trigger();
         EXPECT_EQ(topLevel(), (QStringList{"O1", "I1", "O2", "I2", "L"}));
         EXPECT_EQ(CurrentSelection->shapes, chosen) << "undo gives the selection back";

@@ -6,6 +6,7 @@
 #include "ProjectFile.h"
 
 #include <QDockWidget>
+#include <QTabBar>
 #include <QTreeWidget>
 
 namespace {
@@ -283,5 +284,66 @@ TEST_F(CanvasKeysTest, DeleteInAListWithItsOwnDeleteOrInTheConsoleLeavesTheDesig
         if (CurrentDocument->shapeCount() != 2)
             action("actionUndo")->trigger();
         ASSERT_EQ(CurrentDocument->shapeCount(), 2) << "both squares back for the next row";
+    }
+}
+
+// Tab on the canvas walks the design's shapes (Shift+Tab back) and, with no shape after the
+// selection (or before it), passes the focus on, to a dock's widget the user sees; Tab and
+// Shift+Tab from there come round to the canvas again. The walk went round the shapes for good
+// (and an empty design kept the keys), so the docks were out of the keyboard's reach.
+TEST_F(CanvasKeysTest, TabWalksTheShapesAndThenLeavesTheCanvasForTheDocks)
+{
+    // A widget of a dock, or the tabs of a group of docks, shown.
+    const auto inADock = [this](QWidget *w) {
+        if (!w || !w->isVisible() || !w->isEnabled())
+            return false;
+        if (qobject_cast<QTabBar *>(w) && w->parentWidget() == window.get())
+            return true;
+        for (QWidget *p = w; p; p = p->parentWidget())
+            if (qobject_cast<QDockWidget *>(p))
+                return true;
+        return false;
+    };
+    const struct
+    {
+        const char *what;
+        int shapes;
+        Qt::KeyboardModifiers mods;
+        QVector<int> walk; // the shape selected after each key before the canvas lets go
+    } rows[] = {
+        {"Tab, empty design", 0, Qt::NoModifier, {}},
+        {"Shift+Tab, empty design", 0, Qt::ShiftModifier, {}},
+        {"Tab, three shapes", 3, Qt::NoModifier, {0, 1, 2}},
+        {"Shift+Tab, three shapes", 3, Qt::ShiftModifier, {2, 1, 0}},
+    };
+    for (const auto &row : rows) {
+        SCOPED_TRACE(row.what);
+        CurrentSelection->clear();
+        while (Shape *s = CurrentDocument->firstShape()) {
+            CurrentDocument->removeShape(s, true);
+            delete s;
+        }
+        QVector<Shape *> shapes;
+        for (int k = 0; k < row.shapes; ++k)
+            shapes << rect(QString::number(k), 20.0f * k, 0);
+        canvas->setFocus(Qt::MouseFocusReason);
+        ASSERT_TRUE(canvasHasKeys());
+        for (int k : row.walk) {
+            press(Qt::Key_Tab, row.mods);
+            ASSERT_EQ(QApplication::focusWidget(), canvas);
+            EXPECT_EQ(CurrentSelection->shapes, QVector<Shape *>{shapes.at(k)});
+        }
+        press(Qt::Key_Tab, row.mods);
+        QWidget *reached = QApplication::focusWidget();
+        ASSERT_NE(reached, canvas) << "the canvas lets go";
+        EXPECT_TRUE(inADock(reached)) << reached->metaObject()->className() << " " << reached->objectName().toStdString();
+        if (!row.walk.isEmpty())
+            EXPECT_EQ(CurrentSelection->shapes, QVector<Shape *>{shapes.at(row.walk.last())}) << "kept";
+        QStringList walked;
+        for (int n = 0; n < 300 && QApplication::focusWidget() != canvas; ++n) {
+            press(Qt::Key_Tab, row.mods);
+            walked << (QApplication::focusWidget() ? QApplication::focusWidget()->objectName() : QStringLiteral("-"));
+        }
+        EXPECT_EQ(QApplication::focusWidget(), canvas) << walked.join(' ').toStdString();
     }
 }

@@ -176,7 +176,7 @@ TEST_F(ConvertCommandsTest, AutoGroupWithoutASelectionGroupsEveryOuterShapeWithI
     EXPECT_TRUE(outer2->parent && outer2->parent == inner2->parent);
     EXPECT_NE(outer1->parent, outer2->parent);
     EXPECT_FALSE(alone->parent);
-    EXPECT_EQ(selection.count(), 2);
+    EXPECT_EQ(selection.count(), 0) << "nothing selected before, nothing after";
 }
 
 TEST_F(ConvertCommandsTest, AutoGroupWithASelectionMakesOnlyTheSelectedRootsGroups)

@@ -7,6 +7,7 @@
 #include "BundleFixture.h"
 #include "BundleFormat.h"
 #include "BundleImportDialog.h"
+#include "CanvasDrag.h"
 #include "CommandPort.h"
 #include "DeviceInWindow.h"
 #include "DrawnRect.h"
@@ -18,6 +19,7 @@
 #include "NextModal.h"
 #include "PathShape.h"
 #include "ProgressReporter_Dialog.h"
+#include "ProjectFile.h"
 #include "ProtocolDescriptor.h"
 #include "QTextOptions.h"
 #include "TextShape.h"
@@ -203,6 +205,75 @@ TEST_F(FileWindowSteps, NewAndOpenAskBeforeTheyCloseAModifiedProject)
     trigger("action_New");
     EXPECT_EQ(script.questions().last().title, QStringLiteral("Save Project?"));
     EXPECT_FALSE(CurrentDocument->modified);
+}
+
+// The history belongs to its design: after New, Open or a file handed over by a second start
+// (the command port's LOADFILE) replaced a design drawn with the rectangle tool, Edit offers no
+// Undo. It went on offering "Undo Create Rect" of the design that was gone, and did nothing.
+TEST_F(FileWindowSteps, ADesignReplacedLeavesNothingToUndo)
+{
+    ProjectDocument saved;
+    auto *square = new RectShape(10, 10);
+    square->cutSetting = layerCutSetting(1, false);
+    saved.addShape(square, true);
+    const QString project = path(QStringLiteral("square.ztrl2"));
+    QString error;
+    ASSERT_TRUE(ProjectFile::saveProjectFile(saved, project, 1, QString(), &error)) << error.toStdString();
+    CommandPort *port = window->commandHandlers();
+    ASSERT_NE(port, nullptr);
+    ASSERT_TRUE(port->bind(0)); // a port of this case's own
+    auto *canvas = child<EditWindow>("ewEdit");
+    QAction *undo = child<QAction>("actionUndo");
+    QAction *redo = child<QAction>("actionRedo");
+    const struct
+    {
+        const char *what;
+        std::function<void()> replace;
+        int shapesAfter;
+    } rows[] = {
+        {"File New", [&] { trigger("action_New"); }, 0},
+        {"File Open",
+         [&] {
+             script.answerFiles({project});
+             trigger("action_Open");
+         },
+         1},
+        {"a file handed over by a second start",
+         [&] {
+             QUdpSocket sender;
+             ASSERT_TRUE(sender.bind(QHostAddress(QHostAddress::LocalHost), 0));
+             const QByteArray datagram = "LOADFILE:" + project.toUtf8();
+             ASSERT_EQ(sender.writeDatagram(datagram, QHostAddress(QHostAddress::LocalHost), port->port()),
+                       datagram.size());
+             ASSERT_TRUE(QTest::qWaitFor([&] { return port->socket()->hasPendingDatagrams(); }, 10000));
+             ProjectDocument *before = CurrentDocument;
+             window->readCommandData();
+             ASSERT_TRUE(QTest::qWaitFor([&] { return CurrentDocument != before; }, 10000));
+         },
+         1},
+    };
+    for (const auto &row : rows) {
+        SCOPED_TRACE(row.what);
+        // Two rectangles drawn and the second undone: both lists hold a step of the design.
+        trigger("actionRectangle");
+        dragOnCanvas(canvas, Point2(210, 110), Point2(240, 130));
+        trigger("actionRectangle");
+        dragOnCanvas(canvas, Point2(250, 110), Point2(280, 130));
+        trigger("actionUndo");
+        ASSERT_TRUE(undo->isEnabled());
+        ASSERT_EQ(undo->text(), QStringLiteral("Undo Create Rect"));
+        ASSERT_TRUE(redo->isEnabled());
+        ASSERT_EQ(redo->text(), QStringLiteral("Redo Create Rect"));
+        script.answerChoice(1); // "Save Project?": discard
+        row.replace();
+        ASSERT_EQ(CurrentDocument->shapeCount(), row.shapesAfter);
+        EXPECT_EQ(script.questions().last().title, QStringLiteral("Save Project?"));
+        EXPECT_FALSE(undo->isEnabled());
+        EXPECT_EQ(undo->text(), QStringLiteral("Undo"));
+        EXPECT_FALSE(redo->isEnabled());
+        EXPECT_EQ(redo->text(), QStringLiteral("Redo"));
+        EXPECT_FALSE(GlobalUndoManager.canUndo());
+    }
 }
 
 // The camera's picture of the bed goes with the project: kept while the close is cancelled,
