@@ -1213,19 +1213,14 @@ TEST(InProcessJob, PauseResumeAndStopReachTheControllerDuringTheJob)
 namespace {
 
 // The square on a layer typed at 40 % and 20 mm/s, ten passes: a job long enough to stop in.
-const QByteArray PoweredSquareProject = "<?xml version=\"1.0\"?>\n<ZentrelProject FormatVersion=\"1\">"
-                                        "<CutSetting type=\"Cut\"><index Value=\"0\"/><name Value=\"C00\"/>"
-                                        "<speed Value=\"20\"/><maxPower Value=\"40\"/><numPasses Value=\"10\"/>"
-                                        "</CutSetting>"
-                                        "<Shape Type=\"Rect\" CutIndex=\"0\" W=\"50\" H=\"50\" Cr=\"0\">"
-                                        "<XForm>1 0 0 1 35 35</XForm></Shape></ZentrelProject>\n";
+const QByteArray PoweredSquareProject = QByteArray(SquareProject)
+        .replace("<name Value=\"C00\"/>",
+                 "<name Value=\"C00\"/><speed Value=\"20\"/><maxPower Value=\"40\"/><numPasses Value=\"10\"/>");
 
+// The lines the controller took, without their blanks.
 QList<QByteArray> trimmedLines(GrblResponder &grbl)
 {
-    QList<QByteArray> out;
-    for (const QByteArray &line : grbl.jobLines())
-        out << line.trimmed();
-    return out;
+    return jobLinesOf(grbl.jobLines().join('\n'));
 }
 
 } // namespace
