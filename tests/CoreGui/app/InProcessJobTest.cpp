@@ -1293,8 +1293,9 @@ TEST(InProcessJob, MarlinSwitchesItsLaserInTheWordsOfItsForm)
         ASSERT_NE(firstCut, job.end()) << shown;
         EXPECT_TRUE(firstCut->endsWith(row.firstCutEnd)) << shown;
         EXPECT_EQ(row.powerLine.isEmpty() ? 0 : 1, job.count(row.powerLine)) << shown;
-        if (!row.powerLine.isEmpty())
+        if (!row.powerLine.isEmpty()) {
             EXPECT_LT(job.indexOf(row.powerLine), int(firstCut - job.begin())) << shown;
+        }
         int cuts = 0, powered = 0;
         for (const QByteArray &l : job) {
             cuts += l.startsWith("G1 ");
@@ -1318,10 +1319,11 @@ TEST(InProcessJob, MarlinSwitchesItsLaserInTheWordsOfItsForm)
         ASSERT_FALSE(stopped.isEmpty());
         EXPECT_EQ(stopped.last(), row.laserOff) << stopped.join('\n').toStdString();
         EXPECT_FALSE(stopped.contains("M9")) << stopped.join('\n').toStdString();
-        if (row.powerLine.isEmpty())
+        if (row.powerLine.isEmpty()) {
             for (const QList<QByteArray> *lines : {&job, &fire, &stopped})
                 for (const QByteArray &l : *lines)
                     EXPECT_FALSE(l.startsWith("M106")) << l.toStdString();
+        }
     }
 }
 

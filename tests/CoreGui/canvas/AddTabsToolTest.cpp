@@ -111,8 +111,9 @@ TEST_F(AddTabsToolTest, ATabReleasedWhereItWasPickedMakesNoStep)
         EXPECT_EQ(undoCount(), steps + (r.moves ? 1 : 0));
         ASSERT_EQ(square->tabs[0].size(), 1);
         EXPECT_NEAR(square->tabs[0][0].x, r.moves ? pointer.x : tab.x, 1e-4f);
-        if (r.moves)
+        if (r.moves) {
             EXPECT_EQ(newestStep(), QStringLiteral("Move tab"));
+        }
     }
 }
 
