@@ -1212,10 +1212,10 @@ TEST(InProcessJob, PauseResumeAndStopReachTheControllerDuringTheJob)
 
 namespace {
 
-// The square on a layer typed at 40 % and 20 mm/s, ten passes: a job long enough to stop in.
+// The square on a layer typed at 40 % and 20 mm/s, thirty passes: a job long enough to stop in.
 const QByteArray PoweredSquareProject = QByteArray(SquareProject)
         .replace("<name Value=\"C00\"/>",
-                 "<name Value=\"C00\"/><speed Value=\"20\"/><maxPower Value=\"40\"/><numPasses Value=\"10\"/>");
+                 "<name Value=\"C00\"/><speed Value=\"20\"/><maxPower Value=\"40\"/><numPasses Value=\"30\"/>");
 
 // The lines the controller took, without their blanks.
 QList<QByteArray> trimmedLines(GrblResponder &grbl)
@@ -1301,7 +1301,7 @@ TEST(InProcessJob, MarlinSwitchesItsLaserInTheWordsOfItsForm)
             cuts += l.startsWith("G1 ");
             powered += l.contains(" I S");
         }
-        EXPECT_EQ(cuts, 40) << "four sides ten times: " << shown;
+        EXPECT_EQ(cuts, 120) << "four sides thirty times: " << shown;
         EXPECT_EQ(powered, row.powerLine.isEmpty() ? 1 : 0) << shown;
         // The job's end switches the laser off after the last cut.
         int lastCut = -1;
