@@ -28,6 +28,7 @@
 #include <QCheckBox>
 #include <QCoreApplication>
 #include <QDialogButtonBox>
+#include <QDoubleSpinBox>
 #include <QLabel>
 #include <QPushButton>
 #include <QSpinBox>
@@ -204,6 +205,7 @@ TEST(InProcessGalvoRotary, RepeatMarkingTurnsTheAxisAQuarterBetweenFourJobs)
 // Rotary Setup, rotary on (Repeat Marking now refuses), a line drawn, Start: the "Rotary
 // Marking" runner opens; its Start turns the rotary to each 5 mm slice of the 12 mm line and
 // marks the slice there, centred on the field, and the run ends with the rotary back at its start.
+// Its Frame then steps from segment to segment, turning the rotary to each.
 TEST(InProcessGalvoRotary, RotaryMarkingMarksADrawnLineSliceBySlice)
 {
     MvkRig rig;
@@ -215,6 +217,8 @@ TEST(InProcessGalvoRotary, RotaryMarkingMarksADrawnLineSliceBySlice)
     QString refusal;
     QString title;
     std::vector<SimGalvoBoard::Command> list;
+    bool framed = false;
+    std::vector<int> frameMoves;
     runOnBoard(rig, false, [&](MainWindow &window, DialogScript &script) {
         onNextModal<RotarySetupDialog_Galvo>([&](RotarySetupDialog_Galvo *d) {
             auto *enable = d->findChild<QCheckBox *>(QStringLiteral("cbEnableRotary"));
@@ -261,6 +265,23 @@ TEST(InProcessGalvoRotary, RotaryMarkingMarksADrawnLineSliceBySlice)
             finished = waitFor([&] { return runFinished(d); }, 120000);
             reported = reports.completed;
             list = rig.board.listCommands();
+
+            // Frame on an object of 10 mm typed in: two segments over the line, each framed with
+            // the axis turned to that segment's own position.
+            auto *diameter = d->findChild<QDoubleSpinBox *>(QStringLiteral("sbObjDiameter"));
+            ASSERT_NE(diameter, nullptr);
+            diameter->selectAll();
+            QTest::keyClicks(diameter, QStringLiteral("10"));
+            rig.board.clearRecords();
+            onNextModal<RotaryRunner_Frame>([&](RotaryRunner_Frame *f) {
+                const auto axisMoves = [&] { return BoardRun(rig.board.listCommands()).axisMoves.size(); };
+                framed = waitFor([&] { return axisMoves() == 1; });
+                QTest::mouseClick(f->findChild<QPushButton *>(QStringLiteral("pbNextSlice")), Qt::LeftButton);
+                framed = framed && waitFor([&] { return axisMoves() == 2; });
+                frameMoves = BoardRun(rig.board.listCommands()).axisMoves;
+                f->reject();
+            });
+            QTest::mouseClick(d->findChild<QPushButton *>(QStringLiteral("pbFrame")), Qt::LeftButton);
             pressClose(d);
             closed = !d->isVisible();
         });
@@ -308,6 +329,13 @@ TEST(InProcessGalvoRotary, RotaryMarkingMarksADrawnLineSliceBySlice)
         for (int x : job.x)
             EXPECT_LE(std::abs(x - job.centreX) / UnitsPerMm, 2.57) << "a point off its slice at " << job.axisSteps;
     }
+
+    // Ø10: 31.416 mm a turn; a chord within 1.5 mm of the surface needs 4 segments a turn, of
+    // 7.854 mm, so the 12.05 mm of the line take two, centred 3.927 and 11.781 mm past 48.975,
+    // that is at -2.098 and 5.756 mm from the field centre: -333.9 and 916.1 of 5000 steps, cut
+    // toward zero. The board is moved to each in turn: -333, then on by 916 + 333.
+    EXPECT_TRUE(framed);
+    EXPECT_EQ(frameMoves, (std::vector<int>{-333, 1249}));
 }
 
 namespace {

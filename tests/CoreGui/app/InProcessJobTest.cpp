@@ -46,6 +46,7 @@
 #include <QPointF>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QDockWidget>
 #include <QDoubleSpinBox>
 #include <QPushButton>
 #include <QRadioButton>
@@ -1207,6 +1208,123 @@ TEST(InProcessJob, PauseResumeAndStopReachTheControllerDuringTheJob)
     EXPECT_TRUE(ended);
     EXPECT_TRUE(afterStop.contains('\x18')) << afterStop.toHex().toStdString();
     EXPECT_FALSE(lines.contains("M2")) << "the job ends before its last line";
+}
+
+namespace {
+
+// The square on a layer typed at 40 % and 20 mm/s, thirty passes: a job long enough to stop in.
+const QByteArray PoweredSquareProject = QByteArray(SquareProject)
+        .replace("<name Value=\"C00\"/>",
+                 "<name Value=\"C00\"/><speed Value=\"20\"/><maxPower Value=\"40\"/><numPasses Value=\"30\"/>");
+
+// The lines the controller took, without their blanks.
+QList<QByteArray> trimmedLines(GrblResponder &grbl)
+{
+    return jobLinesOf(grbl.jobLines().join('\n'));
+}
+
+} // namespace
+
+// A Marlin device switches its laser in the words of the form its settings choose, wherever it
+// does: the job's cuts, the job's end, the Move dock's Fire pressed and released, and the
+// laser-off after a Stop. The layer's 40 % of Marlin's 255 is S102, its 20 mm/s F1200, the dock's
+// 20 % S51. With the power inline the cuts carry it ("I S102", once: it never changes) and
+// the laser-off is "M05": no fan command goes out at all.
+TEST(InProcessJob, MarlinSwitchesItsLaserInTheWordsOfItsForm)
+{
+    const struct
+    {
+        const char *name;
+        const char *settings;
+        QByteArray powerLine; // before the first cut; empty for none
+        QByteArray firstCutEnd;
+        QByteArray fireOn, laserOff;
+    } rows[] = {
+        {"fan form", "", "M106 S102", "F1200", "M106 S51", "M106 S0"},
+        {"inline power", R"(, "MarlinUseInlinePower": true)", "", "F1200 I S102", "M03 S51", "M05"},
+    };
+    for (const auto &row : rows) {
+        SCOPED_TRACE(row.name);
+        DeviceOnPty rig;
+        GrblResponder &grbl = rig.grbl;
+        const QString settings = QStringLiteral(R"(, "LaserFire_Enable": true, "LaserFire_Power": 20)")
+                                 + QLatin1String(row.settings);
+        ASSERT_TRUE(rig.write(prefsWithOneDevice(QStringLiteral("Marlin"), QStringLiteral("Shop Marlin"), rig.pty.path,
+                                                 settings),
+                              QStringLiteral("Square.ztrl2"), PoweredSquareProject));
+        QList<QByteArray> job, fire, stopped;
+        bool jobDone = false, fired = false, released = false, stopDone = false;
+        runOnDevice(rig, QStringLiteral("Square.ztrl2"), [&](MainWindow &window, DialogScript &script) {
+            auto *gcode = qobject_cast<Protocol_GCode_Base *>(CurrentProtocol);
+            ASSERT_NE(gcode, nullptr);
+            ASSERT_EQ(gcode->DeviceTypeName(), QStringLiteral("Marlin"));
+            grbl.resetJob();
+            clickShown(window, "pbStart");
+            jobDone = waitFor([&] { return grbl.jobLines().size() > 4 && gcode->transferDone && !gcode->IsBusy(); },
+                              60000);
+            job = trimmedLines(grbl);
+            EXPECT_TRUE(jobDone) << asked(script);
+
+            window.findChild<QDockWidget *>(QStringLiteral("dwMove"))->show();
+            ASSERT_TRUE(waitFor([&] { return window.findChild<QPushButton *>(QStringLiteral("pbFire"))->isVisible(); }));
+            grbl.resetJob();
+            clickShown(window, "pbFire");
+            fired = waitFor([&] { return grbl.jobLines().size() == 1 && !gcode->IsBusy(); });
+            clickShown(window, "pbFire");
+            released = waitFor([&] { return grbl.jobLines().size() == 2 && !gcode->IsBusy(); });
+            fire = trimmedLines(grbl);
+
+            grbl.lineMicros = 100000; // a slow job: every line keeps the controller busy
+            grbl.resetJob();
+            clickShown(window, "pbStart");
+            // Stopped once the first cut is taken, after the job's own laser-off at its start.
+            ASSERT_TRUE(waitFor([&] {
+                const QList<QByteArray> lines = trimmedLines(grbl);
+                return std::any_of(lines.begin(), lines.end(), [](const QByteArray &l) { return l.startsWith("G1 "); });
+            }, 30000));
+            clickShown(window, "pbStop");
+            stopDone = waitFor([&] { return !gcode->IsBusy() && trimmedLines(grbl).count(row.laserOff) == 2; }, 60000);
+            stopped = trimmedLines(grbl);
+        });
+        grbl.stop();
+        const std::string shown = job.join('\n').toStdString();
+        ASSERT_TRUE(jobDone) << shown;
+        const auto firstCut = std::find_if(job.begin(), job.end(), [](const QByteArray &l) { return l.startsWith("G1 "); });
+        ASSERT_NE(firstCut, job.end()) << shown;
+        EXPECT_TRUE(firstCut->endsWith(row.firstCutEnd)) << shown;
+        EXPECT_EQ(row.powerLine.isEmpty() ? 0 : 1, job.count(row.powerLine)) << shown;
+        if (!row.powerLine.isEmpty()) {
+            EXPECT_LT(job.indexOf(row.powerLine), int(firstCut - job.begin())) << shown;
+        }
+        int cuts = 0, powered = 0;
+        for (const QByteArray &l : job) {
+            cuts += l.startsWith("G1 ");
+            powered += l.contains(" I S");
+        }
+        EXPECT_EQ(cuts, 120) << "four sides thirty times: " << shown;
+        EXPECT_EQ(powered, row.powerLine.isEmpty() ? 1 : 0) << shown;
+        // The job's end switches the laser off after the last cut.
+        int lastCut = -1;
+        for (int i = 0; i < job.size(); ++i)
+            if (job[i].startsWith("G1 "))
+                lastCut = i;
+        EXPECT_TRUE(job.mid(lastCut + 1).contains(row.laserOff)) << shown;
+
+        EXPECT_TRUE(fired && released) << fire.join('\n').toStdString();
+        EXPECT_EQ(fire, (QList<QByteArray>{row.fireOn, row.laserOff}));
+
+        // The job's start switches off once; the second laser-off is the stop's, before the job's
+        // end (whose air-off comes first) and last of all.
+        EXPECT_TRUE(stopDone) << stopped.join('\n').toStdString();
+        ASSERT_FALSE(stopped.isEmpty());
+        EXPECT_EQ(stopped.last(), row.laserOff) << stopped.join('\n').toStdString();
+        EXPECT_FALSE(stopped.contains("M9")) << stopped.join('\n').toStdString();
+        if (row.powerLine.isEmpty()) {
+            for (const QList<QByteArray> *lines : {&job, &fire, &stopped})
+                for (const QByteArray &l : *lines)
+                    EXPECT_FALSE(l.startsWith("M106")) << l.toStdString();
+        }
+    }
 }
 
 // The job origin the user chose for the open project stays the job's origin when another device

@@ -90,6 +90,31 @@ TEST_F(AddTabsToolTest, ATabReleasedWhereItWasPickedMakesNoStep)
     expectTabs(square, {Point2(120, 100)});
     EXPECT_EQ(undoCount(), 1);
     EXPECT_FALSE(tabTool()->moving());
+
+    // Picked up and released at one pixel whose outline point lies this far from the tab: within
+    // 1.1 x the 0.1 px tolerance the tab is put back unmoved, beyond it the release moves it.
+    const Point2 pointer = canvas->screenToWorld(at(Point2(120, 100)));
+    const float mmPerPixel = canvas->viewState().mmPerPixel();
+    const struct
+    {
+        const char *name;
+        float pixels;
+        bool moves;
+    } rows[] = {{"on the tab", 0.0f, false}, {"0.105 px off", 0.105f, false}, {"0.13 px off", 0.13f, true}};
+    for (const auto &r : rows) {
+        SCOPED_TRACE(r.name);
+        const Point2 tab(pointer.x - r.pixels * mmPerPixel, 100.0f);
+        square->tabs[0] = {tab};
+        const int steps = undoCount();
+        click(Point2(120, 100));
+        EXPECT_FALSE(tabTool()->moving());
+        EXPECT_EQ(undoCount(), steps + (r.moves ? 1 : 0));
+        ASSERT_EQ(square->tabs[0].size(), 1);
+        EXPECT_NEAR(square->tabs[0][0].x, r.moves ? pointer.x : tab.x, 1e-4f);
+        if (r.moves) {
+            EXPECT_EQ(newestStep(), QStringLiteral("Move tab"));
+        }
+    }
 }
 
 TEST_F(AddTabsToolTest, ShiftClickDoubleClickAndCtrlClickRemoveTabs)

@@ -163,6 +163,33 @@ TEST_F(LineToolTest, ADragMakesASmoothPointWithMirroredHandlesAClickACorner)
     EXPECT_TRUE(tool()->smoothMode);
     click(Point2(160, 140));
     EXPECT_EQ(path->verts.at(2).smooth, 1);
+    key(Qt::Key_S);
+    key(Qt::Key_Escape);
+
+    // A press that moves 12 pixels or more is a drag; under 12 it stays a click. Off the axes,
+    // so that the rounding of a pixel's world point cannot land on the boundary itself.
+    prefs.setGridSnapEnabled(false);
+    prefs.setObjSnapEnabled(false);
+    const struct
+    {
+        const char *name;
+        QPoint by;
+        bool drag;
+    } moves[] = {
+        {"11.7 px (11, 4)", {11, 4}, false},
+        {"12.04 px (12, 1)", {12, 1}, true},
+    };
+    for (const auto &m : moves) {
+        SCOPED_TRACE(m.name);
+        const QPoint from = screenOf(Point2(300, 200));
+        QTest::mousePress(canvas.get(), Qt::LeftButton, {}, from);
+        move(from + m.by, Qt::LeftButton);
+        EXPECT_EQ(tool()->dragging, m.drag);
+        QTest::mouseRelease(canvas.get(), Qt::LeftButton, {}, from + m.by);
+        ASSERT_NE(tool()->path, nullptr);
+        EXPECT_EQ(tool()->path->verts.at(0).smooth, m.drag ? 1 : 0);
+        key(Qt::Key_Escape);
+    }
 }
 
 TEST_F(LineToolTest, ASmoothClickGetsHandlesAlongItsNeighbours)

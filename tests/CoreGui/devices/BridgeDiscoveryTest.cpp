@@ -335,6 +335,41 @@ TEST_F(LoopbackScan, AtMostTenTestsAndEachAddressOnce)
     EXPECT_EQ(w.testedAddresses.removeDuplicates(), 0);
 }
 
+// The sweep keeps at most 40 pings running: pings that do not end fill that in four steps of ten
+// passes and a fifth step starts none; one that ends makes room for exactly one more.
+TEST_F(LoopbackScan, AtMostFortyPingsRunAtOnce)
+{
+    seams.startPing = [this](const QString &address) {
+        pinged.append(address);
+        // Runs until its input is closed.
+        auto *p = new QProcess;
+        p->start(QStringLiteral("cat"), QStringList());
+        p->waitForStarted(5000);
+        return p;
+    };
+    BridgeDiscoveryWizard w(nullptr, seams);
+    const struct
+    {
+        int steps;
+        int pinged;
+    } rows[] = {{1, 10}, {3, 30}, {4, 40}, {5, 40}, {8, 40}};
+    int steps = 0;
+    for (const auto &r : rows) {
+        while (steps < r.steps) {
+            w.scanStep();
+            ++steps;
+        }
+        EXPECT_EQ(pinged.size(), r.pinged) << "after " << r.steps << " steps";
+    }
+    ASSERT_EQ(w.pingProcesses.size(), 40);
+    ASSERT_EQ(w.pingProcesses.first()->state(), QProcess::Running);
+    w.pingProcesses.first()->closeWriteChannel();
+    ASSERT_TRUE(w.pingProcesses.first()->waitForFinished(5000));
+    w.scanStep();
+    EXPECT_EQ(pinged.size(), 41);
+    EXPECT_EQ(w.pingProcesses.size(), 40);
+}
+
 namespace {
 
 // A controller behind the bridge that answers only once the GUI thread's timer ticked (or

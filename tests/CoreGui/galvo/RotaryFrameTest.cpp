@@ -109,6 +109,10 @@ TEST(RotaryFrame, SteppingWrapsAndKeysStep)
     }
     namedChild<QPushButton>(&frame, "pbPrevSlice")->click();
     EXPECT_EQ(frame.current(), 2);
+    // Every move goes to the segment's own steps, not by them: the axis stands where it was sent.
+    for (const auto &m : protocol.moves)
+        EXPECT_FALSE(m.relative) << m.target;
+    EXPECT_EQ(protocol.position, 30);
     // The light traces the segment shown.
     EXPECT_TRUE(QTest::qWaitFor([&] { return protocol.count("SetRedLightShapes") >= 1; }, 10000));
 }

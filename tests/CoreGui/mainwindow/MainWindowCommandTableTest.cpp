@@ -790,7 +790,7 @@ TEST_F(CommandTableTest, PrintRowsPrintInBlackOrInColour)
     }
 }
 
-// File rows that hand something to the desktop or to another instance.
+// File rows that hand something to the desktop or to another instance, or export a file.
 TEST_F(CommandTableTest, FileRowsReachTheDesktopAndTheNewInstance)
 {
     UrlRecorder urls;
@@ -813,6 +813,28 @@ TEST_F(CommandTableTest, FileRowsReachTheDesktopAndTheNewInstance)
     rectAt(0, 0);
     trigger("actionLoad_Prefs_Backup");
     EXPECT_EQ(titlesAsked(), QStringLiteral("Load Preferences Backup"));
+
+    // Export Prefs asks for a file in the documents folder under its own title (spelled so) and
+    // copies the stored preferences there; a cancel writes nothing.
+    QTemporaryDir out;
+    ASSERT_TRUE(out.isValid());
+    const QString exported = out.filePath(QStringLiteral("shop.ztprefs"));
+    const int asked = script.questions().size();
+    script.answerFiles({});
+    trigger("actionExport_Prefs");
+    ASSERT_EQ(script.questions().size(), asked + 1);
+    EXPECT_EQ(script.questions().last().kind, QStringLiteral("file"));
+    EXPECT_EQ(script.questions().last().title, QStringLiteral("Export Prefences"));
+    EXPECT_EQ(script.lastFilters, QStringList{QStringLiteral("Zentrel Preferences (*.ztprefs)")});
+    EXPECT_EQ(script.lastFolder, DocumentsDir());
+    EXPECT_FALSE(QFile::exists(exported));
+    script.answerFiles({exported});
+    trigger("actionExport_Prefs");
+    ASSERT_EQ(script.questions().size(), asked + 2) << "no box after a good export";
+    EXPECT_EQ(script.questions().last().title, QStringLiteral("Export Prefences"));
+    const QByteArray stored = readFileBytes(CachedPrefsDir() + QStringLiteral("/prefs.ini"));
+    EXPECT_FALSE(stored.isEmpty());
+    EXPECT_EQ(readFileBytes(exported), stored);
 }
 
 // The image rows on a bitmap loaded from a file.

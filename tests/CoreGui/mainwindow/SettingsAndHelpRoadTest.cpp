@@ -7,6 +7,7 @@
 
 #include <QFileInfo>
 #include <QJsonDocument>
+#include <QTimer>
 
 // What the Settings dialog changed reaches the window once it is closed with OK: the arrange bar
 // of the new mode, the restart notice of a camera change, palette buttons redrawn with or without
@@ -279,9 +280,9 @@ TEST_F(WindowStepsTest, ContextHelpOpensThePageOfWhatIsUnderThePointer)
     EXPECT_GE(checked.size(), 20) << "not shown: " << hidden.join(' ').toStdString();
 }
 
-// Generate Support Data copies the report and says so; with Ctrl and Shift held it opens the
-// report viewer instead and copies nothing. Import Bundle asks for one bundle file in the
-// documents folder; a cancel imports nothing.
+// Generate Support Data copies the report and says so; only with both Ctrl and Shift held it
+// opens the report viewer instead and copies nothing (either key alone copies). Import Bundle
+// asks for one bundle file in the documents folder; a cancel imports nothing.
 TEST_F(WindowStepsTest, SupportDataAndBundleImportFromTheHelpAndFileMenus)
 {
     const auto noticesTitled = [&](const char *title) {
@@ -290,26 +291,48 @@ TEST_F(WindowStepsTest, SupportDataAndBundleImportFromTheHelpAndFileMenus)
             n += q.title == QLatin1String(title);
         return n;
     };
-    QApplication::clipboard()->setText(QStringLiteral("before"));
-    action("actionGenerate_Support_Data")->trigger();
-    EXPECT_NE(QApplication::clipboard()->text(), QStringLiteral("before"));
-    EXPECT_FALSE(DecodeSupportData(QApplication::clipboard()->text()).isEmpty());
-    ASSERT_EQ(noticesTitled("Support Data"), 1);
-    EXPECT_EQ(script.questions().last().text,
-              QStringLiteral("Support Data has been copied to the clipboard. Please paste into support ticket."));
-
-    QApplication::clipboard()->setText(QStringLiteral("before"));
-    bool viewer = false;
-    onNextModal<HelpData>([&](HelpData *d) {
-        viewer = true;
-        d->reject();
+    // A viewer, wanted or not, is counted and closed, so that no row waits on it.
+    int viewers = 0;
+    QTimer watch;
+    QObject::connect(&watch, &QTimer::timeout, [&viewers] {
+        if (auto *d = qobject_cast<HelpData *>(QApplication::activeModalWidget())) {
+            ++viewers;
+            d->reject();
+        }
     });
-    KeyboardModifiers::hold(Qt::ControlModifier | Qt::ShiftModifier);
-    action("actionGenerate_Support_Data")->trigger();
-    KeyboardModifiers::release();
-    EXPECT_TRUE(viewer);
-    EXPECT_EQ(QApplication::clipboard()->text(), QStringLiteral("before"));
-    EXPECT_EQ(noticesTitled("Support Data"), 1) << "no second notice";
+    watch.start(10);
+    const struct
+    {
+        const char *name;
+        Qt::KeyboardModifiers held;
+        bool viewer;
+    } rows[] = {
+        {"no key", Qt::NoModifier, false},
+        {"Ctrl alone", Qt::ControlModifier, false},
+        {"Shift alone", Qt::ShiftModifier, false},
+        {"Ctrl and Shift", Qt::ControlModifier | Qt::ShiftModifier, true},
+    };
+    for (const auto &row : rows) {
+        SCOPED_TRACE(row.name);
+        QApplication::clipboard()->setText(QStringLiteral("before"));
+        const int notices = noticesTitled("Support Data");
+        const int shown = viewers;
+        KeyboardModifiers::hold(row.held);
+        action("actionGenerate_Support_Data")->trigger();
+        KeyboardModifiers::release();
+        EXPECT_EQ(viewers - shown, row.viewer ? 1 : 0);
+        if (row.viewer) {
+            EXPECT_EQ(QApplication::clipboard()->text(), QStringLiteral("before"));
+            EXPECT_EQ(noticesTitled("Support Data"), notices) << "no notice";
+            continue;
+        }
+        EXPECT_NE(QApplication::clipboard()->text(), QStringLiteral("before"));
+        EXPECT_FALSE(DecodeSupportData(QApplication::clipboard()->text()).isEmpty());
+        ASSERT_EQ(noticesTitled("Support Data"), notices + 1);
+        EXPECT_EQ(script.questions().last().text,
+                  QStringLiteral("Support Data has been copied to the clipboard. Please paste into support ticket."));
+    }
+    watch.stop();
 
     script.answerFiles({});
     const int asked = script.questions().size();
