@@ -21,6 +21,11 @@
 #   pdf-decode-*.pdf        pictures whose /Decode array turns their samples round
 #   pdf-shading-clip.pdf    an axial shading painted inside a rectangle clip
 #   pdf-text-left-out.pdf   a line and a line of text in a standard font
+#   pdf-layer-*.pdf         layers that the default view switches off, in marked content and on forms
+#                           and pictures
+#   pdf-compatibility-section.pdf  content between BX and EX, a line starting with BX
+#   pdf-form-resources.pdf  forms without resources, or lacking a name, under a page that inherits its own
+#   pdf-type3-text.pdf      a line and text in a Type 3 font
 # Run it in this folder; `qpdf --check` must find no error in any of the files, and poppler_check.py
 # must give what README.md lists.
 import sys
