@@ -833,22 +833,19 @@ void AITranslator::addOperatorNotes()
         notes << QCoreApplication::translate("File_Import", "Text drawn with a Type 3 font and shown with %1 was "
                                                             "left out: text is not imported from PDF files.")
                      .arg(names(type3TextLeftOut));
-    if (operatorsLeftOut.size() == 1)
-        notes << QCoreApplication::translate("File_Import", "What the operator %1 draws could not be imported "
-                                                            "and was left out.")
-                     .arg(names(operatorsLeftOut));
-    else if (!operatorsLeftOut.isEmpty())
-        notes << QCoreApplication::translate("File_Import", "What the operators %1 draw could not be imported "
-                                                            "and was left out.")
-                     .arg(names(operatorsLeftOut));
-    if (resourcesMissing.size() == 1)
-        notes << QCoreApplication::translate("File_Import", "The file names %1 but does not hold it; what it "
-                                                            "would draw was left out.")
-                     .arg(names(resourcesMissing));
-    else if (!resourcesMissing.isEmpty())
-        notes << QCoreApplication::translate("File_Import", "The file names %1 but does not hold them; what they "
-                                                            "would draw was left out.")
-                     .arg(names(resourcesMissing));
+    // A note in its words for one or for several, naming what it is about.
+    auto naming = [&](const QList<QByteArray> &items, const char *one, const char *several) {
+        if (!items.isEmpty())
+            notes << QCoreApplication::translate("File_Import", items.size() == 1 ? one : several).arg(names(items));
+    };
+    naming(operatorsLeftOut,
+           QT_TRANSLATE_NOOP("File_Import", "What the operator %1 draws could not be imported and was left out."),
+           QT_TRANSLATE_NOOP("File_Import", "What the operators %1 draw could not be imported and was left out."));
+    naming(resourcesMissing,
+           QT_TRANSLATE_NOOP("File_Import", "The file names %1 but does not hold it; what it would draw was left "
+                                            "out."),
+           QT_TRANSLATE_NOOP("File_Import", "The file names %1 but does not hold them; what they would draw was "
+                                            "left out."));
     if (hiddenLeftOut == 1)
         notes << QCoreApplication::translate("File_Import", "One shape on a layer that the file switches off was "
                                                             "left out.");

@@ -59,6 +59,14 @@ QByteArray stream(const QByteArray &data, const QByteArray &extra = QByteArray()
     return "<< /Length " + QByteArray::number(data.size()) + extra + " >>\nstream\n" + data + "\nendstream";
 }
 
+// The note of text shown with these operators in a font that is not of Type 3.
+QString textNote(const char *ops)
+{
+    return QStringLiteral("Text shown with %1 was left out: text is not imported from PDF files. Convert the text "
+                          "to outlines in the program that made the file to import it.")
+        .arg(QLatin1String(ops));
+}
+
 // A horizontal line of one point at height y in points, stroked.
 QByteArray lineAt(int y)
 {
@@ -1042,9 +1050,6 @@ TEST_F(AiImport, ForeignFilesDrawWhatPopplerDraws)
     // y 40-80; by 270 at x 40-80, y 20-120.
     const float pt = 0.35277778f;
     const Rows decoded1bit = {{0, 0, 255, 255, 255, 255, 0, 0}, {255, 255, 0, 0, 0, 0, 255, 255}};
-    const QString textNote = QStringLiteral("Text shown with Tj was left out: text is not imported from PDF files. "
-                                            "Convert the text to outlines in the program that made the file to "
-                                            "import it.");
     const struct {
         const char *file;
         int paths;
@@ -1093,7 +1098,7 @@ TEST_F(AiImport, ForeignFilesDrawWhatPopplerDraws)
         {"pdf-decode-mask.pdf", 0, 25.4f, 25.4f, 25.4f, 12.7f, decoded1bit},
         // The clip filled in the shading function's start colour.
         {"pdf-shading-clip.pdf", 1, 25.4f, 25.4f, 25.4f, 12.7f, {}, {}, QColor(255, 0, 0)},
-        {"pdf-text-left-out.pdf", 1, 25.4f, 25.4f, 25.4f, 0.0f, {}, {textNote}},
+        {"pdf-text-left-out.pdf", 1, 25.4f, 25.4f, 25.4f, 0.0f, {}, {textNote("Tj")}},
         // The lines at 72 and 144 pt show; a frame, two lines, a form's line and a picture are on
         // the layer that is off.
         {"pdf-layer-off.pdf", 2, 25.4f, 25.4f, 25.4f, 25.4f, {},
@@ -1163,11 +1168,6 @@ TEST_F(AiImport, ForeignFilesDrawWhatPopplerDraws)
 TEST_F(AiImport, ShadingsFillTheirClipAndWhatIsLeftOutIsSaid)
 {
     const QString shNote = QStringLiteral("What the operator sh draws could not be imported and was left out.");
-    auto textNote = [](const char *ops) {
-        return QStringLiteral("Text shown with %1 was left out: text is not imported from PDF files. Convert the "
-                              "text to outlines in the program that made the file to import it.")
-            .arg(QLatin1String(ops));
-    };
     const QByteArray clipped = "q 0 0 72 36 re W n /Sh0 sh Q";
     const QByteArray exponential = "/Function << /FunctionType 2 /Domain [0 1] /C0 [0 1 0] /C1 [0 0 1] /N 1 >>";
     const struct {
@@ -1436,11 +1436,6 @@ TEST_F(AiImport, FormsFindNamesInTheResourcesOfWhatPaintsThem)
 // does not advise converting the text to outlines. The font is part of the state "q" saves.
 TEST_F(AiImport, Type3TextIsSaidInWordsTrueForItsFont)
 {
-    auto textNote = [](const char *ops) {
-        return QStringLiteral("Text shown with %1 was left out: text is not imported from PDF files. Convert the "
-                              "text to outlines in the program that made the file to import it.")
-            .arg(QLatin1String(ops));
-    };
     auto type3Note = [](const char *ops) {
         return QStringLiteral("Text drawn with a Type 3 font and shown with %1 was left out: text is not imported "
                               "from PDF files.")
