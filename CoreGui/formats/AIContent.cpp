@@ -727,22 +727,17 @@ void AITranslator::readOptionalContent(const PDFObject_Dictionary *catalog)
     const PDFObject_Dictionary *view = pdfDictionary(dictEntry(properties, "D", PDFKind_Dictionary));
     if (!groups || !view)
         return;
-    auto resolve = [this](PDFObject *item) -> const PDFObject * {
-        if (PDFObject_Reference *ref = pdfReference(item))
-            return object(ref->number);
-        return item;
-    };
     // Only the groups the document lists have a state; the others show.
     QSet<const PDFObject *> listed;
     for (PDFObject *item : groups->items)
-        if (const PDFObject *group = resolve(item))
+        if (const PDFObject *group = resolved(item))
             listed.insert(group);
     if (view->hasName("BaseState", "OFF"))
         layersOff = listed;
     auto apply = [&](const char *key, bool off) {
         if (const PDFObject_Array *states = pdfArray(dictEntry(view, key, PDFKind_Array)))
             for (PDFObject *item : states->items)
-                if (const PDFObject *group = resolve(item); group && listed.contains(group)) {
+                if (const PDFObject *group = resolved(item); group && listed.contains(group)) {
                     if (off)
                         layersOff.insert(group);
                     else
@@ -757,25 +752,18 @@ bool AITranslator::optionalContentShows(PDFObject *oc) const
 {
     if (layersOff.isEmpty())
         return true;
-    if (PDFObject_Reference *ref = pdfReference(oc))
-        oc = object(ref->number);
-    const PDFObject_Dictionary *dictionary = pdfDictionary(oc);
+    const PDFObject_Dictionary *dictionary = pdfDictionary(resolved(oc));
     if (!dictionary)
         return true;
     if (!dictionary->hasName("Type", "OCMD"))
         return !layersOff.contains(dictionary);
     // A membership dictionary: its groups under its policy, any one on by default.
     QVector<bool> on;
-    PDFObject *members = dictionary->value("OCGs");
-    if (PDFObject_Reference *ref = pdfReference(members))
-        members = object(ref->number);
+    PDFObject *members = resolved(dictionary->value("OCGs"));
     if (const PDFObject_Array *list = pdfArray(members)) {
-        for (PDFObject *item : list->items) {
-            if (PDFObject_Reference *ref = pdfReference(item))
-                item = object(ref->number);
-            if (pdfDictionary(item))
-                on << !layersOff.contains(item);
-        }
+        for (PDFObject *item : list->items)
+            if (PDFObject *group = pdfDictionary(resolved(item)))
+                on << !layersOff.contains(group);
     } else if (pdfDictionary(members)) {
         on << !layersOff.contains(members);
     }
@@ -998,10 +986,7 @@ PDFObject *AITranslator::resourceEntry(const PDFObject_Dictionary *resources, co
 {
     auto find = [&](const PDFObject_Dictionary *res) -> PDFObject * {
         const PDFObject_Dictionary *names = pdfDictionary(dictEntry(res, category, PDFKind_Dictionary));
-        PDFObject *entry = names ? names->value(name) : nullptr;
-        if (PDFObject_Reference *ref = pdfReference(entry))
-            entry = object(ref->number);
-        return entry;
+        return names ? resolved(names->value(name)) : nullptr;
     };
     if (PDFObject *entry = find(pdfDictionary(dictEntry(resources, "Resources", PDFKind_Dictionary))))
         return entry;

@@ -130,6 +130,8 @@ public:
     PDFObject *object(int number) const { return objectTable.value(number, nullptr); }
     const QMap<qint32, PDFObject *> &objects() const { return objectTable; }
 
+    // The object a reference names (null when the table lacks it), or the object itself.
+    PDFObject *resolved(PDFObject *o) const;
     // The key's value with one reference followed, when of the wanted kind.
     PDFObject *dictEntry(const PDFObject_Dictionary *dictionary, const QByteArray &key, int kind) const;
     PDFObject_Dictionary *findDictionary(const QByteArray &key, const QByteArray &name) const;
