@@ -318,18 +318,19 @@ struct AIContentOperators
 
     static ContentStep saveState(ContentCall &c)
     {
-        c.ai.stateStack.append(ContentState{c.ai.ctm, c.ai.clip, c.ai.textRender});
+        c.ai.stateStack.append(ContentState{c.ai.ctm, c.ai.clip, c.ai.textRender, c.ai.type3Font});
         return ContentStep::Clear;
     }
 
     static ContentStep restoreState(ContentCall &c)
     {
         // An unbalanced "Q" keeps the page's own turn.
-        const ContentState state = c.ai.stateStack.isEmpty() ? ContentState{c.ai.pageCtm, {}, 0}
+        const ContentState state = c.ai.stateStack.isEmpty() ? ContentState{c.ai.pageCtm, {}, 0, false}
                                                              : c.ai.stateStack.takeLast();
         c.ai.ctm = state.ctm;
         c.ai.clip = state.clip;
         c.ai.textRender = state.textRender;
+        c.ai.type3Font = state.type3Font;
         return ContentStep::Clear;
     }
 
@@ -343,7 +344,7 @@ struct AIContentOperators
     static ContentStep shading(ContentCall &c)
     {
         const QByteArray name = c.ops.at(0).mid(c.ops.at(0).indexOf('/') + 1);
-        if (!c.ai.paintShading(name, c.resources))
+        if (!c.ai.paintShading(name, c.resources) && !c.ai.contentHidden())
             c.ai.noteOperatorLeftOut(c.op);
         return ContentStep::Clear;
     }
@@ -351,8 +352,26 @@ struct AIContentOperators
     // Text is not imported: what shows is said.
     static ContentStep showText(ContentCall &c)
     {
-        if (c.ai.isPdf && c.ai.textShows())
+        if (c.ai.isPdf && c.ai.textShows() && !c.ai.contentHidden())
             c.ai.noteOperatorLeftOut(c.op);
+        return ContentStep::Clear;
+    }
+
+    static ContentStep font(ContentCall &c)
+    {
+        c.ai.selectFont(c.ops.at(c.n - 2), c.resources);
+        return ContentStep::Clear;
+    }
+
+    static ContentStep beginMarkedContent(ContentCall &c)
+    {
+        c.ai.beginMarkedContent(c.ops, c.resources);
+        return ContentStep::Clear;
+    }
+
+    static ContentStep endMarkedContent(ContentCall &c)
+    {
+        c.ai.endMarkedContent();
         return ContentStep::Clear;
     }
 
@@ -512,16 +531,18 @@ using Ops = AIContentOperators;
 // The PDF and Illustrator operators by name, in byte order for the search.
 constexpr ContentOperator ContentOperators[] = {
     {"*", AnyOperands, &Ops::discardPaths},
-    // Marked content only tags what it holds: its operands go, the operators between paint.
-    {"BDC", AnyOperands, &Ops::ignore},
-    {"BMC", AnyOperands, &Ops::ignore},
+    // Marked content tags what it holds; content on a layer that is off is left out.
+    {"BDC", AnyOperands, &Ops::beginMarkedContent},
+    {"BMC", AnyOperands, &Ops::beginMarkedContent},
     {"BT", AnyOperands, &Ops::textBlock},
-    {"BX", AnyOperands, &Ops::paintPath},
+    // A compatibility section only asks to pass over operators not known: what it holds is read.
+    {"BX", AnyOperands, &Ops::ignore},
     {"C", exactly(6), &Ops::curveTo},
     {"CS", exactly(1), &Ops::colorSpace},
     {"Do", atLeast(1), &Ops::placeXObject},
-    {"EMC", AnyOperands, &Ops::ignore},
+    {"EMC", AnyOperands, &Ops::endMarkedContent},
     {"ET", AnyOperands, &Ops::textBlock},
+    {"EX", AnyOperands, &Ops::ignore},
     {"G", atLeast(1), &Ops::gray},
     {"K", exactly(4), &Ops::cmyk, ContentStep::Keep},
     {"L", exactly(2), &Ops::lineTo},
@@ -533,6 +554,7 @@ constexpr ContentOperator ContentOperators[] = {
     {"SCN", AnyOperands, &Ops::spaceColor},
     {"TJ", AnyOperands, &Ops::showText},
     {"TO", AnyOperands, &Ops::textObject},
+    {"Tf", atLeast(2), &Ops::font},
     {"Tj", AnyOperands, &Ops::showText},
     {"To", AnyOperands, &Ops::textObject},
     {"Tr", atLeast(1), &Ops::textRenderMode},
@@ -609,12 +631,9 @@ bool AITranslator::runLine(const QByteArray &line, ContentCursor &cursor, const 
     QList<QByteArray> tokens;
     splitPostScriptLine(line, tokens);
     int t = 0;
-    if (!tokens.isEmpty() && tokens.first() == "BX") {
-        const int ex = tokens.indexOf("EX");
-        t = ex < 0 ? tokens.size() : ex + 1;
-    } else if (inTextBlock) {
+    if (inTextBlock) {
         const int et = tokens.indexOf("ET");
-        scanSkippedText(tokens, 0, et < 0 ? tokens.size() : et);
+        scanSkippedText(tokens, 0, et < 0 ? tokens.size() : et, resources);
         if (et < 0)
             return true;
         inTextBlock = false;
@@ -633,7 +652,7 @@ bool AITranslator::runLine(const QByteArray &line, ContentCursor &cursor, const 
             }
             // PDF's two text operators that are no words: they show a string as "Tj" does.
             if (isPdf && (tok == "'" || tok == "\"")) {
-                if (textShows())
+                if (textShows() && !contentHidden())
                     noteOperatorLeftOut(tok);
                 ops.clear();
                 continue;
@@ -670,7 +689,8 @@ bool AITranslator::runLine(const QByteArray &line, ContentCursor &cursor, const 
     return true;
 }
 
-void AITranslator::scanSkippedText(const QList<QByteArray> &tokens, int from, int to)
+void AITranslator::scanSkippedText(const QList<QByteArray> &tokens, int from, int to,
+                                   const PDFObject_Dictionary *resources)
 {
     if (!isPdf)
         return;
@@ -678,7 +698,9 @@ void AITranslator::scanSkippedText(const QList<QByteArray> &tokens, int from, in
         const QByteArray &tok = tokens.at(i);
         if (tok == "Tr" && i > from)
             textRender = intOperand(tokens, i - 1);
-        else if ((tok == "Tj" || tok == "TJ" || tok == "'" || tok == "\"") && textShows())
+        else if (tok == "Tf" && i - 2 >= from)
+            selectFont(tokens.at(i - 2), resources);
+        else if ((tok == "Tj" || tok == "TJ" || tok == "'" || tok == "\"") && textShows() && !contentHidden())
             noteOperatorLeftOut(tok);
     }
 }
@@ -686,9 +708,98 @@ void AITranslator::scanSkippedText(const QList<QByteArray> &tokens, int from, in
 void AITranslator::noteOperatorLeftOut(const QByteArray &op)
 {
     const bool text = op == "Tj" || op == "TJ" || op == "'" || op == "\"";
-    QList<QByteArray> &list = text ? textLeftOut : operatorsLeftOut;
+    QList<QByteArray> &list = !text ? operatorsLeftOut : type3Font ? type3TextLeftOut : textLeftOut;
     if (!list.contains(op))
         list << op;
+}
+
+void AITranslator::noteResourceMissing(const QByteArray &name)
+{
+    if (!contentHidden() && !resourcesMissing.contains(name))
+        resourcesMissing << name;
+}
+
+void AITranslator::readOptionalContent(const PDFObject_Dictionary *catalog)
+{
+    layersOff.clear();
+    const PDFObject_Dictionary *properties = pdfDictionary(dictEntry(catalog, "OCProperties", PDFKind_Dictionary));
+    const PDFObject_Array *groups = pdfArray(dictEntry(properties, "OCGs", PDFKind_Array));
+    const PDFObject_Dictionary *view = pdfDictionary(dictEntry(properties, "D", PDFKind_Dictionary));
+    if (!groups || !view)
+        return;
+    // Only the groups the document lists have a state; the others show.
+    QSet<const PDFObject *> listed;
+    for (PDFObject *item : groups->items)
+        if (const PDFObject *group = resolved(item))
+            listed.insert(group);
+    if (view->hasName("BaseState", "OFF"))
+        layersOff = listed;
+    auto apply = [&](const char *key, bool off) {
+        if (const PDFObject_Array *states = pdfArray(dictEntry(view, key, PDFKind_Array)))
+            for (PDFObject *item : states->items)
+                if (const PDFObject *group = resolved(item); group && listed.contains(group)) {
+                    if (off)
+                        layersOff.insert(group);
+                    else
+                        layersOff.remove(group);
+                }
+    };
+    apply("ON", false);
+    apply("OFF", true);
+}
+
+bool AITranslator::optionalContentShows(PDFObject *oc) const
+{
+    if (layersOff.isEmpty())
+        return true;
+    const PDFObject_Dictionary *dictionary = pdfDictionary(resolved(oc));
+    if (!dictionary)
+        return true;
+    if (!dictionary->hasName("Type", "OCMD"))
+        return !layersOff.contains(dictionary);
+    // A membership dictionary: its groups under its policy, any one on by default.
+    QVector<bool> on;
+    PDFObject *members = resolved(dictionary->value("OCGs"));
+    if (const PDFObject_Array *list = pdfArray(members)) {
+        for (PDFObject *item : list->items)
+            if (PDFObject *group = pdfDictionary(resolved(item)))
+                on << !layersOff.contains(group);
+    } else if (pdfDictionary(members)) {
+        on << !layersOff.contains(members);
+    }
+    if (on.isEmpty())
+        return true;
+    const bool anyOn = on.contains(true), anyOff = on.contains(false);
+    if (dictionary->hasName("P", "AllOn"))
+        return !anyOff;
+    if (dictionary->hasName("P", "AnyOff"))
+        return anyOff;
+    if (dictionary->hasName("P", "AllOff"))
+        return !anyOn;
+    return anyOn;
+}
+
+void AITranslator::beginMarkedContent(const QList<QByteArray> &ops, const PDFObject_Dictionary *resources)
+{
+    bool hides = false;
+    if (ops.size() == 2 && ops.at(0) == "/OC" && ops.at(1).startsWith('/'))
+        hides = !optionalContentShows(resourceEntry(resources, "Properties", ops.at(1).mid(1)));
+    markedContent.append(hides);
+    hiddenMarks += hides ? 1 : 0;
+}
+
+void AITranslator::endMarkedContent()
+{
+    // An "EMC" without its "BDC" ends nothing, nor one of the content that painted this form.
+    if (markedContent.size() <= markedContentFloor)
+        return;
+    hiddenMarks -= markedContent.takeLast() ? 1 : 0;
+}
+
+void AITranslator::selectFont(const QByteArray &name, const PDFObject_Dictionary *resources)
+{
+    const PDFObject_Dictionary *font = pdfDictionary(resourceEntry(resources, "Font", name.mid(name.indexOf('/') + 1)));
+    type3Font = font && font->hasName("Subtype", "Type3");
 }
 
 void AITranslator::addOperatorNotes()
@@ -705,19 +816,39 @@ void AITranslator::addOperatorNotes()
                                                             "from PDF files. Convert the text to outlines in the "
                                                             "program that made the file to import it.")
                      .arg(names(textLeftOut));
-    if (operatorsLeftOut.size() == 1)
-        notes << QCoreApplication::translate("File_Import", "What the operator %1 draws could not be imported "
-                                                            "and was left out.")
-                     .arg(names(operatorsLeftOut));
-    else if (!operatorsLeftOut.isEmpty())
-        notes << QCoreApplication::translate("File_Import", "What the operators %1 draw could not be imported "
-                                                            "and was left out.")
-                     .arg(names(operatorsLeftOut));
+    // Its glyphs are outlines already: there is nothing to convert.
+    if (!type3TextLeftOut.isEmpty())
+        notes << QCoreApplication::translate("File_Import", "Text drawn with a Type 3 font and shown with %1 was "
+                                                            "left out: text is not imported from PDF files.")
+                     .arg(names(type3TextLeftOut));
+    // A note in its words for one or for several, naming what it is about.
+    auto naming = [&](const QList<QByteArray> &items, const char *one, const char *several) {
+        if (!items.isEmpty())
+            notes << QCoreApplication::translate("File_Import", items.size() == 1 ? one : several).arg(names(items));
+    };
+    naming(operatorsLeftOut,
+           QT_TRANSLATE_NOOP("File_Import", "What the operator %1 draws could not be imported and was left out."),
+           QT_TRANSLATE_NOOP("File_Import", "What the operators %1 draw could not be imported and was left out."));
+    naming(resourcesMissing,
+           QT_TRANSLATE_NOOP("File_Import", "The file names %1 but does not hold it; what it would draw was left "
+                                            "out."),
+           QT_TRANSLATE_NOOP("File_Import", "The file names %1 but does not hold them; what they would draw was "
+                                            "left out."));
+    if (hiddenLeftOut == 1)
+        notes << QCoreApplication::translate("File_Import", "One shape on a layer that the file switches off was "
+                                                            "left out.");
+    else if (hiddenLeftOut > 1)
+        notes << QCoreApplication::translate("File_Import", "%1 shapes on layers that the file switches off were "
+                                                            "left out.")
+                     .arg(hiddenLeftOut);
     for (const QString &note : qAsConst(notes))
         if (!importNotes.contains(note))
             importNotes << note;
     textLeftOut.clear();
+    type3TextLeftOut.clear();
     operatorsLeftOut.clear();
+    resourcesMissing.clear();
+    hiddenLeftOut = 0;
 }
 
 void AITranslator::takeClip()
@@ -784,6 +915,9 @@ void AITranslator::paint(const QByteArray &op, ContentCursor &cursor)
             continue;
         if ((inLayer && !layerImported) || !currentGroup) {
             delete path;
+        } else if (contentHidden()) {
+            ++hiddenLeftOut;
+            delete path;
         } else {
             currentGroup->addChild(path, false);
             colorMap.addShape(colour, path);
@@ -813,13 +947,7 @@ void AITranslator::setColorSpace(const QByteArray &name, const PDFObject_Diction
     };
     if (device(name, name))
         return;
-    PDFObject_Dictionary *res = pdfDictionary(dictEntry(resources, "Resources", PDFKind_Dictionary));
-    PDFObject_Dictionary *spaces = pdfDictionary(dictEntry(res, "ColorSpace", PDFKind_Dictionary));
-    if (!spaces)
-        return;
-    PDFObject *entry = spaces->value(name);
-    if (PDFObject_Reference *ref = pdfReference(entry))
-        entry = object(ref->number);
+    PDFObject *entry = resourceEntry(resources, "ColorSpace", name);
     if (PDFObject_Array *array = pdfArray(entry)) {
         PDFObject_Name *kind = nullptr;
         PDFObject_Reference *ref = nullptr;
@@ -853,26 +981,39 @@ void AITranslator::setColorSpace(const QByteArray &name, const PDFObject_Diction
     }
 }
 
-PDFObject_Dictionary *AITranslator::contentResources(const PDFObject_Dictionary *resources)
+PDFObject *AITranslator::resourceEntry(const PDFObject_Dictionary *resources, const QByteArray &category,
+                                       const QByteArray &name)
 {
-    PDFObject_Dictionary *res = pdfDictionary(dictEntry(resources, "Resources", PDFKind_Dictionary));
-    if (!res) {
-        PDFObject_Dictionary *catalog = findDictionary("Type", "Catalog");
-        PDFObject_Dictionary *pages = pdfDictionary(dictEntry(catalog, "Pages", PDFKind_Dictionary));
-        res = pdfDictionary(dictEntry(pages, "Resources", PDFKind_Dictionary));
-    }
-    return res;
+    auto find = [&](const PDFObject_Dictionary *res) -> PDFObject * {
+        const PDFObject_Dictionary *names = pdfDictionary(dictEntry(res, category, PDFKind_Dictionary));
+        return names ? resolved(names->value(name)) : nullptr;
+    };
+    if (PDFObject *entry = find(pdfDictionary(dictEntry(resources, "Resources", PDFKind_Dictionary))))
+        return entry;
+    // Files of PDF 1.1 keep a form's names in the page's resources.
+    for (int i = outerResources.size() - 1; i >= 0; --i)
+        if (PDFObject *entry = find(outerResources.at(i)))
+            return entry;
+    return nullptr;
 }
 
 void AITranslator::paintXObject(const QByteArray &name, const PDFObject_Dictionary *resources)
 {
-    PDFObject_Dictionary *xobjects = pdfDictionary(dictEntry(contentResources(resources), "XObject", PDFKind_Dictionary));
-    PDFObject_Reference *ref = xobjects ? pdfReference(xobjects->value(name)) : nullptr;
-    PDFObject_Stream *stream = ref ? pdfStream(object(ref->number)) : nullptr;
-    if (!stream || !stream->dictionary || !currentGroup)
+    PDFObject_Stream *stream = pdfStream(resourceEntry(resources, "XObject", name));
+    if (!stream || !stream->dictionary) {
+        noteResourceMissing(name);
         return;
+    }
+    if (!currentGroup)
+        return;
+    // A form or picture of a layer that is off is left out with what it holds.
+    const bool shows = optionalContentShows(stream->dictionary->value("OC"));
     if (stream->dictionary->hasName("Subtype", "Form")) {
-        runForm(stream);
+        hiddenForms += shows ? 0 : 1;
+        runForm(stream, resources);
+        hiddenForms -= shows ? 0 : 1;
+    } else if (stream->dictionary->hasName("Subtype", "Image") && (!shows || contentHidden())) {
+        ++hiddenLeftOut;
     } else if (stream->dictionary->hasName("Subtype", "Image")) {
         // Data a filter could not undo is no picture; that, and JPEG or fax data the image
         // readers refused, are said.
@@ -887,7 +1028,7 @@ void AITranslator::paintXObject(const QByteArray &name, const PDFObject_Dictiona
     }
 }
 
-void AITranslator::runForm(PDFObject_Stream *stream)
+void AITranslator::runForm(PDFObject_Stream *stream, const PDFObject_Dictionary *painter)
 {
     // A form that paints itself, or forms nested without end, stop here.
     if (formDepth >= MaxFormDepth || formsRunning.contains(stream))
@@ -908,6 +1049,13 @@ void AITranslator::runForm(PDFObject_Stream *stream)
     const Transform2 savedCtm = ctm, savedPageCtm = pageCtm;
     const ClipOutlines savedClip = clip;
     const int savedTextRender = textRender;
+    const bool savedType3Font = type3Font;
+    const int savedFloor = markedContentFloor;
+    markedContentFloor = markedContent.size();
+    // Names the form's resources lack are looked up in the painter's.
+    const PDFObject_Dictionary *painterResources = pdfDictionary(dictEntry(painter, "Resources", PDFKind_Dictionary));
+    if (painterResources)
+        outerResources.append(painterResources);
     QVector<ContentState> savedStack;
     std::swap(savedStack, stateStack);
     float m[6];
@@ -924,6 +1072,12 @@ void AITranslator::runForm(PDFObject_Stream *stream)
     clip = savedClip;
     clipPending = false;
     textRender = savedTextRender;
+    type3Font = savedType3Font;
+    while (markedContent.size() > markedContentFloor)
+        endMarkedContent();
+    markedContentFloor = savedFloor;
+    if (painterResources)
+        outerResources.removeLast();
     stateStack = savedStack;
     operandStack = saved;
     formsRunning.remove(stream);
@@ -942,19 +1096,22 @@ bool AITranslator::paintShading(const QByteArray &name, const PDFObject_Dictiona
     // A shading fills the clip; with none it would fill the whole page, which is no shape.
     if (clip.isEmpty() || !currentGroup)
         return false;
-    PDFObject_Dictionary *shadings = pdfDictionary(dictEntry(contentResources(resources), "Shading", PDFKind_Dictionary));
-    PDFObject *entry = shadings ? shadings->value(name) : nullptr;
-    if (PDFObject_Reference *ref = pdfReference(entry))
-        entry = object(ref->number);
+    PDFObject *entry = resourceEntry(resources, "Shading", name);
     // Mesh shadings are streams; the others dictionaries.
     const PDFObject_Dictionary *shading = pdfDictionary(entry);
     if (PDFObject_Stream *s = pdfStream(entry))
         shading = s->dictionary;
-    // A shading that is not there paints nothing, as in other readers.
-    if (!shading)
+    // A shading that is not there paints nothing, as in other readers, and is said.
+    if (!shading) {
+        noteResourceMissing(name);
         return true;
+    }
     if (inLayer && !layerImported)
         return true;
+    if (contentHidden()) {
+        hiddenLeftOut += clip.size();
+        return true;
+    }
     const QColor colour = shadingColor(shading);
     for (const std::shared_ptr<const PathShape> &outline : qAsConst(clip)) {
         // A clip of many outlines filled over and over must stay within the import's budget.

@@ -146,7 +146,14 @@ void AITranslator::resetImport(const char *bytes, qint64 length)
     clipPending = false;
     textRender = 0;
     textLeftOut.clear();
+    type3TextLeftOut.clear();
     operatorsLeftOut.clear();
+    resourcesMissing.clear();
+    outerResources.clear();
+    layersOff.clear();
+    markedContent.clear();
+    markedContentFloor = hiddenMarks = hiddenForms = hiddenLeftOut = 0;
+    type3Font = false;
     strokeColor = fillColor = QColor(0, 0, 0);
     colorSpaceName = "DeviceRGB";
     colorComponents = 3;
@@ -544,6 +551,19 @@ GroupShape *AITranslator::importPage(int index, bool aiOnly)
     clip.clear();
     clipPending = false;
     textRender = 0;
+    type3Font = false;
+    readOptionalContent(catalog);
+    markedContent.clear();
+    markedContentFloor = hiddenMarks = hiddenForms = 0;
+    // A page without resources of its own takes those of the nearest node above it.
+    outerResources.clear();
+    if (!dictEntry(page, "Resources", PDFKind_Dictionary)) {
+        const PDFObject_Dictionary *inherited = pdfDictionary(inheritedAttribute(page, "Resources", PDFKind_Dictionary));
+        if (!inherited && pages)
+            inherited = pdfDictionary(dictEntry(pages, "Resources", PDFKind_Dictionary));
+        if (inherited)
+            outerResources.append(inherited);
+    }
 
     QByteArray content;
     if (PDFObject_Stream *stream = pdfStream(dictEntry(page, "Contents", PDFKind_Stream))) {

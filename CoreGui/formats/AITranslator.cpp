@@ -643,6 +643,12 @@ bool AITranslator::readObjectStream(PDFObject_Stream *stream)
     return true;
 }
 
+PDFObject *AITranslator::resolved(PDFObject *o) const
+{
+    const PDFObject_Reference *ref = pdfReference(o);
+    return ref ? object(ref->number) : o;
+}
+
 PDFObject *AITranslator::dictEntry(const PDFObject_Dictionary *dictionary, const QByteArray &key,
                                    int kind) const
 {

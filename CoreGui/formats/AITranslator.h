@@ -47,6 +47,7 @@ struct ContentState
     Transform2 ctm;
     ClipOutlines clip;
     int textRender = 0;
+    bool type3Font = false;
 };
 
 // A whole Zstandard stream into a new buffer of *outputSize bytes, released with free() by the
@@ -129,6 +130,8 @@ public:
     PDFObject *object(int number) const { return objectTable.value(number, nullptr); }
     const QMap<qint32, PDFObject *> &objects() const { return objectTable; }
 
+    // The object a reference names (null when the table lacks it), or the object itself.
+    PDFObject *resolved(PDFObject *o) const;
     // The key's value with one reference followed, when of the wanted kind.
     PDFObject *dictEntry(const PDFObject_Dictionary *dictionary, const QByteArray &key, int kind) const;
     PDFObject_Dictionary *findDictionary(const QByteArray &key, const QByteArray &name) const;
@@ -150,6 +153,12 @@ public:
     // shading with no clip to fill); the import's notes name them at the end of the page.
     void noteOperatorLeftOut(const QByteArray &op);
     void addOperatorNotes();
+    // Reads which layers (optional content groups) the file's default view switches off.
+    void readOptionalContent(const PDFObject_Dictionary *catalog);
+    // Whether content tagged with this group or membership dictionary shows in the default view.
+    bool optionalContentShows(PDFObject *oc) const;
+    // Whether what is painted now lies on a layer that is switched off.
+    bool contentHidden() const { return hiddenMarks > 0 || hiddenForms > 0; }
 
     qint64 position() const { return pos; }
     void setPosition(qint64 p) { pos = p; }
@@ -186,6 +195,8 @@ public:
     ClipOutlines clip;
     bool clipPending = false;
     int textRender = 0;
+    // The current font is a Type 3 font, whose glyphs are drawn as paths.
+    bool type3Font = false;
 
     // The page last chosen from a PDF of several pages, 1-based, for the whole program run.
     static int lastImportedPage;
@@ -231,16 +242,27 @@ private:
     void takeClip();
     void setColorSpace(const QByteArray &name, const PDFObject_Dictionary *resources);
     void paintXObject(const QByteArray &name, const PDFObject_Dictionary *resources);
-    void runForm(PDFObject_Stream *form);
-    // The page's or form's resources, else those of the page tree's root.
-    PDFObject_Dictionary *contentResources(const PDFObject_Dictionary *resources);
+    void runForm(PDFObject_Stream *form, const PDFObject_Dictionary *painter);
+    // The named resource of a category ("XObject", "Font", ...): in the resources of the page or
+    // form being run, else in those of the forms and the page that paint it, innermost first.
+    PDFObject *resourceEntry(const PDFObject_Dictionary *resources, const QByteArray &category,
+                             const QByteArray &name);
+    // Remembers a resource that the content names and no resources hold.
+    void noteResourceMissing(const QByteArray &name);
+    // Makes the font of that name the current one.
+    void selectFont(const QByteArray &name, const PDFObject_Dictionary *resources);
+    // Marked content: "BDC" with the tag OC and a layer's name hides what it holds when that
+    // layer is off; "BMC", and "BDC" of other tags, hide nothing; "EMC" ends the innermost.
+    void beginMarkedContent(const QList<QByteArray> &ops, const PDFObject_Dictionary *resources);
+    void endMarkedContent();
     // Fills the clip with the shading's colour; false when there is no clip to fill.
     bool paintShading(const QByteArray &name, const PDFObject_Dictionary *resources);
     QColor shadingColor(const PDFObject_Dictionary *shading);
     // Whether text drawn in the current rendering mode shows (modes 3 and 7 draw nothing).
     bool textShows() const { return textRender != 3 && textRender != 7; }
-    // Notes the text operators of tokens that a text block skips, and follows "Tr" among them.
-    void scanSkippedText(const QList<QByteArray> &tokens, int from, int to);
+    // Notes the text operators of tokens that a text block skips, and follows "Tr" and "Tf"
+    // among them.
+    void scanSkippedText(const QList<QByteArray> &tokens, int from, int to, const PDFObject_Dictionary *resources);
     void readRasterImage();
     void setColor(bool fill, const QColor &colour);
     // Whether the raster end marker lies ahead of the position; searches are remembered so
@@ -252,7 +274,21 @@ private:
     QSet<const PDFObject_Stream *> formsRunning;
     QHash<QByteArray, qint64> markerFoundAt;
     QList<QByteArray> textLeftOut;
+    QList<QByteArray> type3TextLeftOut;
     QList<QByteArray> operatorsLeftOut;
+    QList<QByteArray> resourcesMissing;
+    // The resources of the page and of the forms that paint the one being run, outermost first.
+    QVector<const PDFObject_Dictionary *> outerResources;
+    // The layers that the default view switches off.
+    QSet<const PDFObject *> layersOff;
+    // Open marked content, innermost last: true where it hides what it holds; a form's content
+    // ends no marked content opened before it.
+    QVector<bool> markedContent;
+    int markedContentFloor = 0;
+    int hiddenMarks = 0;
+    int hiddenForms = 0;
+    // Shapes left out because their layer is off.
+    int hiddenLeftOut = 0;
     qint64 endDataAbsentFrom = std::numeric_limits<qint64>::max();
     bool atEnd() const { return pos >= size; }
     void skipPdfSpaces();

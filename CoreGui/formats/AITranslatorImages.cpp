@@ -652,6 +652,10 @@ void AITranslator::readInlineImage(const PDFObject_Dictionary *page, const QByte
         return;
     }
     offset = ei + 2;
+    if (contentHidden()) {
+        ++hiddenLeftOut;
+        return;
+    }
     stream.data = content.mid(int(dataStart), int(ei - dataStart));
     // The white space before "EI" is no pixel.
     if (expected >= 0 && stream.data.size() > expected)

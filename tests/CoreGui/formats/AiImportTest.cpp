@@ -59,6 +59,14 @@ QByteArray stream(const QByteArray &data, const QByteArray &extra = QByteArray()
     return "<< /Length " + QByteArray::number(data.size()) + extra + " >>\nstream\n" + data + "\nendstream";
 }
 
+// The note of text shown with these operators in a font that is not of Type 3.
+QString textNote(const char *ops)
+{
+    return QStringLiteral("Text shown with %1 was left out: text is not imported from PDF files. Convert the text "
+                          "to outlines in the program that made the file to import it.")
+        .arg(QLatin1String(ops));
+}
+
 // A horizontal line of one point at height y in points, stroked.
 QByteArray lineAt(int y)
 {
@@ -635,8 +643,7 @@ TEST_F(AiImport, GroupsLayersAndText)
     EXPECT_FALSE(t.inTextBlock);
     ASSERT_TRUE(run({"BT /F1 12 Tf", "(a b) Tj 0 0 m 72 0 l S", "ET 0 0 m 0 72 l S"}));
     EXPECT_EQ(paths().size(), 1) << "only the path after ET";
-    ASSERT_TRUE(run({"BX /Foo 0 0 m 72 0 l S EX 0 0 m 72 72 l S", "To", "TO"}));
-    EXPECT_EQ(paths().size(), 2);
+    ASSERT_TRUE(run({"To", "TO"}));
     EXPECT_FALSE(t.skipTextObject);
 }
 
@@ -1027,7 +1034,9 @@ TEST_F(AiImport, ContentReadsTheSameWithOneTokenPerLine)
 // operator (the second's first rectangle was lost), a form with a /Matrix (drawn unmoved at its
 // own size, and its matrix leaked into what followed), pictures whose /Decode turns their
 // samples round (came in inverted), a shading painted in a clip (left nothing) and text (left
-// out in silence). The boxes are poppler's (pdftocairo -svg, pdftoppm), in millimetres (72
+// out in silence); layers the default view switches off (imported), a compatibility section at a
+// line's start (dropped), forms without resources under a page that inherits its own (lost in
+// silence) and Type 3 text (said with advice that cannot be followed). The boxes are poppler's (pdftocairo -svg, pdftoppm), in millimetres (72
 // points are 25.4 mm); the grey levels are the pixels' 0.3 R + 0.59 G + 0.11 B (red 76, blue 28),
 // each row from the picture's top; a colour is that of every painted path.
 TEST_F(AiImport, ForeignFilesDrawWhatPopplerDraws)
@@ -1041,9 +1050,6 @@ TEST_F(AiImport, ForeignFilesDrawWhatPopplerDraws)
     // y 40-80; by 270 at x 40-80, y 20-120.
     const float pt = 0.35277778f;
     const Rows decoded1bit = {{0, 0, 255, 255, 255, 255, 0, 0}, {255, 255, 0, 0, 0, 0, 255, 255}};
-    const QString textNote = QStringLiteral("Text shown with Tj was left out: text is not imported from PDF files. "
-                                            "Convert the text to outlines in the program that made the file to "
-                                            "import it.");
     const struct {
         const char *file;
         int paths;
@@ -1092,7 +1098,20 @@ TEST_F(AiImport, ForeignFilesDrawWhatPopplerDraws)
         {"pdf-decode-mask.pdf", 0, 25.4f, 25.4f, 25.4f, 12.7f, decoded1bit},
         // The clip filled in the shading function's start colour.
         {"pdf-shading-clip.pdf", 1, 25.4f, 25.4f, 25.4f, 12.7f, {}, {}, QColor(255, 0, 0)},
-        {"pdf-text-left-out.pdf", 1, 25.4f, 25.4f, 25.4f, 0.0f, {}, {textNote}},
+        {"pdf-text-left-out.pdf", 1, 25.4f, 25.4f, 25.4f, 0.0f, {}, {textNote("Tj")}},
+        // The lines at 72 and 144 pt show; a frame, two lines, a form's line and a picture are on
+        // the layer that is off.
+        {"pdf-layer-off.pdf", 2, 25.4f, 25.4f, 25.4f, 25.4f, {},
+         {QStringLiteral("5 shapes on layers that the file switches off were left out.")}},
+        {"pdf-layer-base-off.pdf", 2, 25.4f, 25.4f, 25.4f, 25.4f, {},
+         {QStringLiteral("2 shapes on layers that the file switches off were left out.")}},
+        // The red shading in its clip and the line, each in a compatibility section.
+        {"pdf-compatibility-section.pdf", 2, 25.4f, 25.4f, 25.4f, 25.4f, {}},
+        {"pdf-form-resources.pdf", 2, 25.4f, 25.4f, 25.4f, 25.4f, {},
+         {QStringLiteral("The file names Missing but does not hold it; what it would draw was left out.")}},
+        {"pdf-type3-text.pdf", 1, 25.4f, 25.4f, 25.4f, 0.0f, {},
+         {QStringLiteral("Text drawn with a Type 3 font and shown with Tj was left out: text is not imported from "
+                         "PDF files.")}},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.file);
@@ -1149,11 +1168,6 @@ TEST_F(AiImport, ForeignFilesDrawWhatPopplerDraws)
 TEST_F(AiImport, ShadingsFillTheirClipAndWhatIsLeftOutIsSaid)
 {
     const QString shNote = QStringLiteral("What the operator sh draws could not be imported and was left out.");
-    auto textNote = [](const char *ops) {
-        return QStringLiteral("Text shown with %1 was left out: text is not imported from PDF files. Convert the "
-                              "text to outlines in the program that made the file to import it.")
-            .arg(QLatin1String(ops));
-    };
     const QByteArray clipped = "q 0 0 72 36 re W n /Sh0 sh Q";
     const QByteArray exponential = "/Function << /FunctionType 2 /Domain [0 1] /C0 [0 1 0] /C1 [0 0 1] /N 1 >>";
     const struct {
@@ -1230,6 +1244,226 @@ TEST_F(AiImport, ShadingsFillTheirClipAndWhatIsLeftOutIsSaid)
     const QVector<Shape *> leaves = static_cast<GroupShape *>(result.get())->leafShapes();
     ASSERT_EQ(leaves.size(), 1);
     EXPECT_EQ(static_cast<PathShape *>(leaves.first())->prims.size(), 4) << "a closed rectangle";
+}
+
+// Optional content as the default view shows it (the design imports every layer, so a CAD plot's
+// construction layer was cut): marked content "/OC /name BDC ... EMC" naming a group or a
+// membership dictionary through the page's /Properties, and forms and pictures whose /OC names
+// one, are left out while that is off, nested marked content kept as a stack; the note counts the
+// shapes left out. Group 5 is on, 6 off, 12 is not listed in /OCGs; 7 to 11 are membership
+// dictionaries of 5 and 6 (any on by default, all on, any off, all off) and of 6 alone.
+TEST_F(AiImport, LayersTheFileSwitchesOffAreLeftOut)
+{
+    const QByteArray off = "/D << /OFF [6 0 R] >>";
+    const QByteArray visible = "\n0 0 m 0 72 l S";
+    const QByteArray hidden = "/OC /Off BDC 0 0 m 1 0 l S EMC";
+    const struct {
+        const char *name;
+        QByteArray view;
+        QByteArray content;
+        int paths;
+        int hiddenShapes;
+        int pictures = 0;
+    } cases[] = {
+        {"a group that is off", off, hidden + visible, 1, 1},
+        {"a group that is on", off, "/OC /On BDC 0 0 m 1 0 l S EMC" + visible, 2, 0},
+        {"a group the document does not list", off, "/OC /Unlisted BDC 0 0 m 1 0 l S EMC" + visible, 2, 0},
+        {"a name no resources hold", off, "/OC /Nowhere BDC 0 0 m 1 0 l S EMC" + visible, 2, 0},
+        {"a tag other than OC", off, "/Span /Off BDC 0 0 m 1 0 l S EMC" + visible, 2, 0},
+        {"membership: any on, the default", off, "/OC /Any BDC 0 0 m 1 0 l S EMC" + visible, 2, 0},
+        {"membership: all on", off, "/OC /All BDC 0 0 m 1 0 l S EMC" + visible, 1, 1},
+        {"membership: any off", off, "/OC /AnyOff BDC 0 0 m 1 0 l S EMC" + visible, 2, 0},
+        {"membership: all off", off, "/OC /AllOff BDC 0 0 m 1 0 l S EMC" + visible, 1, 1},
+        {"membership of one group, not in an array", off, "/OC /Single BDC 0 0 m 1 0 l S EMC" + visible, 1, 1},
+        {"over several lines", off, "/OC /Off BDC\n0 0 m 72 0 l\nS\nEMC" + visible, 1, 1},
+        // The inner EMC ends the BMC, not the hidden section; the third line is in the visible
+        // outer one.
+        {"nested marked content",
+         off, "/OC /On BDC /OC /Off BDC /X BMC 0 0 m 1 0 l S EMC 0 0 m 2 0 l S EMC 0 0 m 3 0 l S EMC" + visible, 2, 2},
+        {"an EMC without its BDC", off, "EMC " + hidden + " EMC" + visible, 1, 1},
+        {"base state off, one group switched on", "/D << /BaseState /OFF /ON [5 0 R] >>",
+         "/OC /On BDC 0 0 m 1 0 l S EMC " + hidden + visible, 2, 1},
+        {"base state off", "/D << /BaseState /OFF >>", "/OC /On BDC 0 0 m 1 0 l S EMC" + visible, 1, 1},
+        {"no default view", "", hidden + visible, 2, 0},
+        // The form's own EMC ends nothing of the page's, nor does its open BDC outlast it.
+        {"a form painted in hidden content", off, "/OC /Off BDC /FmEnd Do 0 0 m 2 0 l S EMC" + visible, 1, 2},
+        {"a form that leaves its BDC open", off, "/FmOpen Do" + visible, 1, 1},
+        {"a form on a layer that is off", off, "/FmOff Do" + visible, 1, 2},
+        {"a picture on a layer that is off", off, "/ImOff Do" + visible, 1, 1},
+        {"a picture in hidden content", off, "/OC /Off BDC q 72 0 0 36 0 0 cm /Im Do Q EMC" + visible, 1, 1},
+        {"a picture that shows", off, "q 72 0 0 36 0 0 cm /Im Do Q" + visible, 1, 0, 1},
+        {"an inline picture in hidden content", off, "/OC /Off BDC\nBI /W 2 /H 1 /CS /G /BPC 8 ID xy EI\nEMC" + visible,
+         1, 1},
+        {"a shading in hidden content", off, "q 0 0 72 36 re W n /OC /Off BDC /Sh sh EMC Q" + visible, 1, 1},
+        // Text in hidden content would not show: it is not said, and no shape was left out.
+        {"text in hidden content", off, "/OC /Off BDC BT /F1 9 Tf (a) Tj ET /Nowhere Do EMC" + visible, 1, 0},
+    };
+    const QByteArray line = " /Subtype /Form";
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        const QByteArray file = pdf({
+            "<< /Type /Catalog /Pages 2 0 R /OCProperties << /OCGs [5 0 R 6 0 R] " + c.view + " >> >>",
+            "<< /Type /Pages /Count 1 /Kids [3 0 R] >>",
+            "<< /Type /Page /Resources << /Properties << /On 5 0 R /Off 6 0 R /Any 7 0 R /All 8 0 R /AnyOff 9 0 R "
+            "/AllOff 10 0 R /Single 11 0 R /Unlisted 12 0 R >> /XObject << /FmEnd 13 0 R /FmOpen 14 0 R "
+            "/FmOff 15 0 R /ImOff 16 0 R /Im 17 0 R >> /Shading << /Sh 18 0 R >> >> /Contents 4 0 R >>",
+            stream(c.content),
+            "<< /Type /OCG /Name (On) >>",
+            "<< /Type /OCG /Name (Off) >>",
+            "<< /Type /OCMD /OCGs [5 0 R 6 0 R] >>",
+            "<< /Type /OCMD /OCGs [5 0 R 6 0 R] /P /AllOn >>",
+            "<< /Type /OCMD /OCGs [5 0 R 6 0 R] /P /AnyOff >>",
+            "<< /Type /OCMD /OCGs [5 0 R 6 0 R] /P /AllOff >>",
+            "<< /Type /OCMD /OCGs 6 0 R >>",
+            "<< /Type /OCG /Name (Unlisted) >>",
+            stream("EMC 0 0 m 1 0 l S", line),
+            // No resources of its own: /Off is the page's.
+            stream("/OC /Off BDC 0 0 m 1 0 l S", line),
+            stream("0 0 m 1 0 l S 0 0 m 0 1 l S", line + " /OC 6 0 R"),
+            stream("xy", " /Subtype /Image /Width 2 /Height 1 /ColorSpace /DeviceGray /BitsPerComponent 8 /OC 6 0 R"),
+            stream("xy", " /Subtype /Image /Width 2 /Height 1 /ColorSpace /DeviceGray /BitsPerComponent 8"),
+            "<< /ShadingType 2 /ColorSpace /DeviceRGB /Function << /FunctionType 2 /C0 [0 1 0] /C1 [0 0 1] /N 1 >> >>",
+        });
+        if (!import(file)) {
+            ADD_FAILURE() << translator->nullMessage.toStdString();
+            continue;
+        }
+        int paths = 0, pictures = 0;
+        for (Shape *s : static_cast<GroupShape *>(result.get())->leafShapes()) {
+            paths += s->type() == Shape::Kind_Path ? 1 : 0;
+            pictures += s->type() == Shape::Kind_Bitmap ? 1 : 0;
+        }
+        EXPECT_EQ(paths, c.paths);
+        EXPECT_EQ(pictures, c.pictures);
+        QStringList notes;
+        if (c.hiddenShapes == 1)
+            notes << QStringLiteral("One shape on a layer that the file switches off was left out.");
+        else if (c.hiddenShapes > 1)
+            notes << QStringLiteral("%1 shapes on layers that the file switches off were left out.").arg(c.hiddenShapes);
+        EXPECT_EQ(translator->importNotes, notes);
+    }
+    // A page of nothing but what is switched off is refused with the note as its reason.
+    const QByteArray allOff = pdf({"<< /Type /Catalog /Pages 2 0 R /OCProperties << /OCGs [5 0 R] /D << /OFF [5 0 R] >> >> >>",
+                                   "<< /Type /Pages /Count 1 /Kids [3 0 R] >>",
+                                   "<< /Type /Page /Resources << /Properties << /L 5 0 R >> >> /Contents 4 0 R >>",
+                                   stream("/OC /L BDC 0 0 m 72 0 l S EMC"), "<< /Type /OCG /Name (L) >>"});
+    EXPECT_FALSE(import(allOff));
+    EXPECT_EQ(translator->nullMessage, QStringLiteral("One shape on a layer that the file switches off was left out."));
+}
+
+// "BX" and "EX" only ask a reader to pass over operators it does not know: what lies between them
+// is content like any other (a line that began with "BX" was dropped up to "EX"), and "BX" paints
+// nothing (it was taken for a painting operator).
+TEST_F(AiImport, CompatibilitySectionsAreReadAsContent)
+{
+    const struct { const char *name; QVector<QByteArray> lines; int paths; } cases[] = {
+        {"a section on one line", {"BX 0 0 m 72 0 l S EX"}, 1},
+        {"a section over lines", {"BX", "0 0 m 72 0 l S", "EX"}, 1},
+        {"an operator no reader knows", {"BX 1 2 zz 0 0 m 72 0 l S EX"}, 1},
+        {"a section without its end", {"BX 0 0 m 72 0 l S"}, 1},
+        {"BX paints nothing", {"0 0 m 72 0 l BX EX n"}, 0},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        root.reset();
+        ASSERT_TRUE(run(c.lines));
+        EXPECT_EQ(paths().size(), c.paths);
+    }
+}
+
+// A form without resources of its own, or whose own lack a name, finds it in the resources of the
+// form or page that paints it (the design looked in the page tree's root alone, so the form's
+// drawing was lost in silence); a name that no resources hold is said.
+TEST_F(AiImport, FormsFindNamesInTheResourcesOfWhatPaintsThem)
+{
+    const QByteArray form = " /Subtype /Form";
+    const struct {
+        const char *name;
+        QByteArray page, fm0;
+        int paths;
+        float width;
+        QStringList notes = {};
+        QColor colour = {};
+    } cases[] = {
+        {"a form of the page", "/Fm0 Do", "/Fm2 Do", 1, 25.4f},
+        {"a colour space of the page", "/Fm0 Do", "/CS0 cs 1 0 0 0 sc 0 0 m 72 0 l 72 72 l f", 1, 25.4f, {},
+         QColor(0, 255, 255)},
+        {"a shading of the page", "/Fm0 Do", "q 0 0 72 36 re W n /Sh0 sh Q", 1, 25.4f},
+        // Fm1's resources hold no Fm2; through Fm0, which has none, it is the page's.
+        {"resources that lack the name", "/Fm0 Do", "/Fm1 Do", 1, 25.4f},
+        // Fm3's own Fm2 draws a line up, not the page's line along.
+        {"the form's own name first", "/Fm3 Do", "", 1, 0.0f},
+        {"a name no resources hold", "/Nowhere Do 0 0 m 72 0 l S", "", 1, 25.4f,
+         {QStringLiteral("The file names Nowhere but does not hold it; what it would draw was left out.")}},
+        {"two of them, one in a form", "/Fm0 Do 0 0 m 72 0 l S q 0 0 1 1 re W n /Nothing sh Q", "/Nowhere Do", 1,
+         25.4f, {QStringLiteral("The file names Nowhere, Nothing but does not hold them; what they would draw was left "
+                                "out.")}},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        const QByteArray file = pdf({
+            "<< /Type /Catalog /Pages 2 0 R >>",
+            "<< /Type /Pages /Count 1 /Kids [3 0 R] >>",
+            "<< /Type /Page /Resources << /XObject << /Fm0 5 0 R /Fm1 6 0 R /Fm2 7 0 R /Fm3 8 0 R >> "
+            "/ColorSpace << /CS0 /DeviceCMYK >> /Shading << /Sh0 9 0 R >> >> /Contents 4 0 R >>",
+            stream(c.page),
+            stream(c.fm0, form),
+            stream("/Fm2 Do", form + " /Resources << /ProcSet [/PDF] >>"),
+            stream("0 0 m 72 0 l S", form),
+            stream("/Fm2 Do", form + " /Resources << /XObject << /Fm2 10 0 R >> >>"),
+            "<< /ShadingType 2 /ColorSpace /DeviceRGB /Function << /FunctionType 2 /C0 [0 1 0] /C1 [0 0 1] /N 1 >> >>",
+            stream("0 0 m 0 72 l S", form),
+        });
+        if (!import(file)) {
+            ADD_FAILURE() << translator->nullMessage.toStdString();
+            continue;
+        }
+        int paths = 0;
+        for (Shape *s : static_cast<GroupShape *>(result.get())->leafShapes())
+            paths += s->type() == Shape::Kind_Path ? 1 : 0;
+        EXPECT_EQ(paths, c.paths);
+        EXPECT_NEAR(result->boundingBox().width, c.width, 1e-3);
+        EXPECT_EQ(translator->importNotes, c.notes);
+        if (c.colour.isValid()) {
+            ASSERT_EQ(translator->colorMap.colorGroups().size(), 1);
+            const ImportColorGroup &group = translator->colorMap.colorGroups().first();
+            EXPECT_EQ(QColor(group.red, group.green, group.blue), c.colour);
+        }
+    }
+}
+
+// Text is left out of PDF imports; for a Type 3 font, whose glyphs are outlines already, the note
+// does not advise converting the text to outlines. The font is part of the state "q" saves.
+TEST_F(AiImport, Type3TextIsSaidInWordsTrueForItsFont)
+{
+    auto type3Note = [](const char *ops) {
+        return QStringLiteral("Text drawn with a Type 3 font and shown with %1 was left out: text is not imported "
+                              "from PDF files.")
+            .arg(QLatin1String(ops));
+    };
+    const QByteArray line = "0 0 m 72 0 l S\n";
+    const struct { const char *name; QByteArray content; QStringList notes; } cases[] = {
+        {"on one line", line + "BT /T3 9 Tf (a) Tj ET", {type3Note("Tj")}},
+        {"on lines of their own", line + "BT\n/T3 9 Tf\n(a) Tj\n[(b)] TJ\nET", {type3Note("Tj, TJ")}},
+        {"both kinds of font", line + "BT /F1 9 Tf (a) Tj /T3 9 Tf (b) ' ET", {textNote("Tj"), type3Note("'")}},
+        {"the font ended by Q", line + "q BT /T3 9 Tf ET Q BT (a) Tj ET", {textNote("Tj")}},
+        {"a font no resources hold", line + "BT /F9 9 Tf (a) Tj ET", {textNote("Tj")}},
+        {"in a form without resources", line + "/Fm0 Do", {type3Note("Tj")}},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        const QByteArray file = pdf({
+            "<< /Type /Catalog /Pages 2 0 R >>",
+            "<< /Type /Pages /Count 1 /Kids [3 0 R] >>",
+            "<< /Type /Page /Resources << /Font << /F1 5 0 R /T3 << /Type /Font /Subtype /Type3 >> >> "
+            "/XObject << /Fm0 6 0 R >> >> /Contents 4 0 R >>",
+            stream(c.content),
+            "<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica >>",
+            stream("BT /T3 9 Tf (a) Tj ET", " /Subtype /Form"),
+        });
+        ASSERT_TRUE(import(file)) << translator->nullMessage.toStdString();
+        EXPECT_EQ(translator->importNotes, c.notes);
+    }
 }
 
 // A picture whose filter cannot be undone is left out with a note that names the filters, and

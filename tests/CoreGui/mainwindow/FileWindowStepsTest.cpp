@@ -521,7 +521,10 @@ TEST_F(FileWindowSteps, ImportWithShiftHeldKeepsTheFilesCoordinates)
 // refused as holding no vector content); a page of two content streams, the first ending on "S"
 // (the second's rectangle was lost); a form with a /Matrix (drawn unmoved and at its own size);
 // a one-bit picture with /Decode [1 0] (came in inverted); a shading inside a clip (left
-// nothing); text, which is left out with the window's word for it. The fixtures and their poppler
+// nothing); text, which is left out with the window's word for it; layers the file switches off
+// (imported); a compatibility section at a line's start (dropped); forms without resources on a
+// page that inherits its own (lost in silence); Type 3 text (said with advice that cannot be
+// followed). The fixtures and their poppler
 // checks are described in tests/CoreGui/formats/data/foreign/README.md.
 TEST_F(FileWindowSteps, PdfPagesImportAsPopplerDrawsThem)
 {
@@ -548,7 +551,21 @@ TEST_F(FileWindowSteps, PdfPagesImportAsPopplerDrawsThem)
          {{0, 0, 255, 255, 255, 255, 0, 0}, {255, 255, 0, 0, 0, 0, 255, 255}}, {}},
         {"pdf-shading-clip.pdf", 1, Shape::Kind_Path, 25.4f, 25.4f, 25.4f, 12.7f, {}, {}},
         {"pdf-text-left-out.pdf", 1, Shape::Kind_Path, 25.4f, 25.4f, 25.4f, 0.0f, {},
-         QStringLiteral("Text shown with Tj was left out")},
+         QStringLiteral("Text shown with Tj was left out: text is not imported from PDF files. Convert the text to "
+                        "outlines in the program that made the file to import it.")},
+        // Two lines show; what the layer that is off holds stays out, and is counted.
+        {"pdf-layer-off.pdf", 2, Shape::Kind_Path, 25.4f, 25.4f, 25.4f, 25.4f, {},
+         QStringLiteral("5 shapes on layers that the file switches off were left out.")},
+        {"pdf-layer-base-off.pdf", 2, Shape::Kind_Path, 25.4f, 25.4f, 25.4f, 25.4f, {},
+         QStringLiteral("2 shapes on layers that the file switches off were left out.")},
+        // The shading's clip filled and the line, each in a compatibility section.
+        {"pdf-compatibility-section.pdf", 2, Shape::Kind_Path, 25.4f, 25.4f, 25.4f, 25.4f, {}, {}},
+        // Fm0's group of its line and Fm1's group, which holds Fm2's group of the other line.
+        {"pdf-form-resources.pdf", 5, -1, 25.4f, 25.4f, 25.4f, 25.4f, {},
+         QStringLiteral("The file names Missing but does not hold it; what it would draw was left out.")},
+        {"pdf-type3-text.pdf", 1, Shape::Kind_Path, 25.4f, 25.4f, 25.4f, 0.0f, {},
+         QStringLiteral("Text drawn with a Type 3 font and shown with Tj was left out: text is not imported from "
+                        "PDF files.")},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.file);
@@ -598,7 +615,8 @@ TEST_F(FileWindowSteps, PdfPagesImportAsPopplerDrawsThem)
         ASSERT_EQ(script.questions().size(), asked + 2) << "the file dialog and the notice";
         const DialogScript::Question &said = script.questions().last();
         EXPECT_EQ(said.title, QStringLiteral("Imported in part"));
-        EXPECT_TRUE(said.text.contains(c.notice)) << said.text.toStdString();
+        // The notes after the file's name, whole: no other advice beside them.
+        EXPECT_TRUE(said.text.endsWith(QStringLiteral("\n\n") + c.notice)) << said.text.toStdString();
     }
 }
 

@@ -21,6 +21,11 @@
 #   pdf-decode-*.pdf        pictures whose /Decode array turns their samples round
 #   pdf-shading-clip.pdf    an axial shading painted inside a rectangle clip
 #   pdf-text-left-out.pdf   a line and a line of text in a standard font
+#   pdf-layer-*.pdf         layers that the default view switches off, in marked content and on forms
+#                           and pictures
+#   pdf-compatibility-section.pdf  content between BX and EX, a line starting with BX
+#   pdf-form-resources.pdf  forms without resources, or lacking a name, under a page that inherits its own
+#   pdf-type3-text.pdf      a line and text in a Type 3 font
 # Run it in this folder; `qpdf --check` must find no error in any of the files, and poppler_check.py
 # must give what README.md lists.
 import sys
@@ -306,4 +311,87 @@ write("pdf-text-left-out.pdf", [
            b"/Resources << /Font << /F1 5 0 R >> >> /Contents 4 0 R >>"),
     stream(4, b"", b"72 72 m 144 72 l S\nBT\n/F1 24 Tf\n72 100 Td\n(Hi) Tj\nET"),
     obj(5, b"<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica >>"),
+])
+
+# --- Layers switched off, compatibility sections, forms without resources, Type 3 text ---
+# Two layers: 5 "Drawing" stays on, 6 "Construction" the default view switches off. What shows is
+# the lines (72, 72)-(144, 72) and (72, 144)-(144, 144); five shapes are on the layer that is off:
+# a frame round the page, two short lines in marked content nested in a visible layer (the inner
+# BMC's EMC must not end the hidden section), a form whose /OC is the layer, and a picture whose
+# /OC is a membership dictionary of both layers with /P /AllOn.
+layers = b"/OCProperties << /OCGs [5 0 R 6 0 R] /D << /OFF [6 0 R] >> >>"
+write("pdf-layer-off.pdf", [
+    obj(1, b"<< /Type /Catalog /Pages 2 0 R " + layers + b" >>"),
+    pages,
+    obj(3, b"<< /Type /Page /Parent 2 0 R /MediaBox [0 0 200 200] /Resources << /Properties << /MC0 6 0 R "
+           b"/MC1 5 0 R >> /XObject << /Fm0 7 0 R /Im0 8 0 R >> >> /Contents 4 0 R >>"),
+    stream(4, b"", b"72 72 m 144 72 l S\n"
+                   b"/OC /MC0 BDC 0 0 200 200 re S EMC\n"
+                   b"/OC /MC1 BDC\n"
+                   b"/OC /MC0 BDC /Span BMC 10 10 m 20 10 l S EMC 10 20 m 20 20 l S EMC\n"
+                   b"72 144 m 144 144 l S\n"
+                   b"EMC\n"
+                   b"/Fm0 Do\n"
+                   b"q 72 0 0 36 72 72 cm /Im0 Do Q"),
+    obj(5, b"<< /Type /OCG /Name (Drawing) >>"),
+    obj(6, b"<< /Type /OCG /Name (Construction) >>"),
+    stream(7, b"/Type /XObject /Subtype /Form /BBox [0 0 200 200] /OC 6 0 R", b"0 180 m 200 180 l S"),
+    stream(8, b"/Type /XObject /Subtype /Image /Width 4 /Height 2 /BitsPerComponent 8 /ColorSpace /DeviceGray "
+              b"/OC 9 0 R", gray),
+    obj(9, b"<< /Type /OCMD /OCGs [5 0 R 6 0 R] /P /AllOn >>"),
+])
+# The default view starts from every layer off and switches 5 on. The same two lines show, one in
+# layer 5 and one in a membership dictionary of both layers (any one on shows it, the default);
+# a frame in layer 6 and a line in a membership dictionary of layer 6 alone stay out.
+write("pdf-layer-base-off.pdf", [
+    obj(1, b"<< /Type /Catalog /Pages 2 0 R /OCProperties << /OCGs [5 0 R 6 0 R] "
+           b"/D << /BaseState /OFF /ON [5 0 R] >> >> >>"),
+    pages,
+    obj(3, b"<< /Type /Page /Parent 2 0 R /MediaBox [0 0 200 200] /Resources << /Properties << /MC0 5 0 R "
+           b"/MC1 6 0 R /MC2 7 0 R /MC3 8 0 R >> >> /Contents 4 0 R >>"),
+    stream(4, b"", b"/OC /MC0 BDC 72 72 m 144 72 l S EMC\n"
+                   b"/OC /MC1 BDC 0 0 200 200 re S EMC\n"
+                   b"/OC /MC2 BDC 72 144 m 144 144 l S EMC\n"
+                   b"/OC /MC3 BDC 10 10 m 20 10 l S EMC"),
+    obj(5, b"<< /Type /OCG /Name (Drawing) >>"),
+    obj(6, b"<< /Type /OCG /Name (Construction) >>"),
+    obj(7, b"<< /Type /OCMD /OCGs [5 0 R 6 0 R] >>"),
+    obj(8, b"<< /Type /OCMD /OCGs 6 0 R >>"),
+])
+# A compatibility section at the start of a line, as a page-layout program writes a gradient band:
+# the red shading fills the clip 72-144 x 72-108 pt; then a line (72, 144)-(144, 144) and an
+# operator no reader knows, each inside BX ... EX.
+write("pdf-compatibility-section.pdf", [
+    catalog, pages,
+    obj(3, b"<< /Type /Page /Parent 2 0 R /MediaBox [0 0 200 200] /Resources << /Shading << /Sh0 5 0 R >> >> "
+           b"/Contents 4 0 R >>"),
+    stream(4, b"", b"q 72 72 72 36 re W n\nBX /Sh0 sh EX Q\nBX 72 144 m 144 144 l S EX\nBX 1 2 zz EX"),
+    obj(5, b"<< /ShadingType 2 /ColorSpace /DeviceRGB /Coords [72 0 144 0] "
+           b"/Function << /FunctionType 2 /Domain [0 1] /C0 [1 0 0] /C1 [0 0 1] /N 1 >> /Extend [true true] >>"),
+])
+# A page without resources under a page tree node that holds them (the root holds none). Its form
+# Fm0 has no /Resources: it draws (72, 72)-(144, 72) and paints Fm1, found in the page's. Fm1 has
+# resources without an XObject and paints Fm2, again the page's, which draws (72, 144)-(144, 144).
+# The page then paints /Missing, which no resources hold.
+write("pdf-form-resources.pdf", [
+    catalog,
+    obj(2, b"<< /Type /Pages /Count 1 /Kids [3 0 R] >>"),
+    obj(3, b"<< /Type /Pages /Parent 2 0 R /Count 1 /Kids [4 0 R] "
+           b"/Resources << /XObject << /Fm0 6 0 R /Fm1 7 0 R /Fm2 8 0 R >> >> >>"),
+    obj(4, b"<< /Type /Page /Parent 3 0 R /MediaBox [0 0 200 200] /Contents 5 0 R >>"),
+    stream(5, b"", b"/Fm0 Do\n/Missing Do"),
+    stream(6, b"/Type /XObject /Subtype /Form /BBox [0 0 200 200]", b"72 72 m 144 72 l S\n/Fm1 Do"),
+    stream(7, b"/Type /XObject /Subtype /Form /BBox [0 0 200 200] /Resources << /ProcSet [/PDF] >>", b"/Fm2 Do"),
+    stream(8, b"/Type /XObject /Subtype /Form /BBox [0 0 200 200]", b"72 144 m 144 144 l S"),
+])
+# A line, then "a" in a Type 3 font whose one glyph is a filled square: 24 pt at (72, 100).
+write("pdf-type3-text.pdf", [
+    catalog, pages,
+    obj(3, b"<< /Type /Page /Parent 2 0 R /MediaBox [0 0 200 200] "
+           b"/Resources << /Font << /T3 5 0 R >> >> /Contents 4 0 R >>"),
+    stream(4, b"", b"72 72 m 144 72 l S\nBT\n/T3 24 Tf\n72 100 Td\n(a) Tj\nET"),
+    obj(5, b"<< /Type /Font /Subtype /Type3 /FontBBox [0 0 1000 1000] /FontMatrix [0.001 0 0 0.001 0 0] "
+           b"/CharProcs << /a 6 0 R >> /Encoding << /Type /Encoding /Differences [97 /a] >> "
+           b"/FirstChar 97 /LastChar 97 /Widths [1000] /Resources << >> >>"),
+    stream(6, b"", b"1000 0 0 0 1000 1000 d1 0 0 1000 1000 re f"),
 ])
