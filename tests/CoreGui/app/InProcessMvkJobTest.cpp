@@ -317,7 +317,7 @@ TEST(InProcessMvkJob, StopOnABoardThatStaysBusyEndsTheJobAsFailedPastTheWait)
             EXPECT_TRUE(status.startsWith(QLatin1String("Job completed in 0:0"))) << status.toStdString();
             EXPECT_LT(endedMs, WaitMs);
         } else {
-            EXPECT_EQ(status, Protocol_MvkFiber::jobFailedText());
+            EXPECT_EQ(status.toStdString(), Protocol_MvkFiber::jobFailedText().toStdString());
             EXPECT_GE(endedMs, WaitMs);
             EXPECT_LT(endedMs, WaitMs + 5000);
         }
