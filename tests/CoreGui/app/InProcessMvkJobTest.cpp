@@ -230,99 +230,108 @@ RestartToReset restartToReset(SimGalvoBoard &board, int protocol)
 // it under the protocol's lock, and the stop's reset waited behind that read; or the worker went
 // on through the rest of a long polyline before it let go. The reset came 20 to 110 ms after the
 // restart, the next chunk of the job sent in between.
-TEST(InProcessMvkJob, StopOnAPausedJobResetsTheBoardRightAfterItsRestart)
+class PausedMvkStop : public ::testing::TestWithParam<int>
 {
-    for (const int protocol : {0, 1}) {
-        SCOPED_TRACE(protocol);
-        MvkRig rig(LongSquareProject);
-        rig.board.configure([&](SimGalvoBoard::Knobs &k) {
-            k.protocol = protocol;
-            k.fullWhilePaused = true;
-        });
-        RestartToReset span;
-        QString status;
-        rig.run([&](MainWindow &window) {
-            ASSERT_NO_FATAL_FAILURE(awaitConnected(window));
-            ASSERT_NO_FATAL_FAILURE(rig.startOnAFullBoard([&] { clickShown(window, "pbStart"); }));
-            ASSERT_NO_FATAL_FAILURE(pauseOnTheBoard(window, rig.board, protocol));
-            // Full now only because it is paused; the worker still asks for room.
-            rig.board.configure([](SimGalvoBoard::Knobs &k) { k.fullAfterCommands = -1; });
-            const int reads = rig.stateReads();
-            ASSERT_TRUE(waitFor([&] { return rig.stateReads() >= reads + 5; }));
-            clickShown(window, "pbStop");
-            ASSERT_TRUE(waitFor([&] { return statusOf(window).startsWith(QLatin1String("Job completed in 0:0")); }))
-                << statusOf(window).toStdString();
-            status = statusOf(window);
-            span = restartToReset(rig.board, protocol);
-        });
-        ASSERT_TRUE(span.found) << "a restart, then a reset";
-        EXPECT_EQ(span.listCommands, 0) << "nothing of the job between the restart and the reset";
-        EXPECT_GE(span.gapMs, 0.0);
-        EXPECT_LT(span.gapMs, 20.0) << "the fault: 20 to 110 ms";
-        EXPECT_TRUE(status.startsWith(QLatin1String("Job completed in 0:0"))) << status.toStdString();
-    }
+};
+
+TEST_P(PausedMvkStop, ResetsTheBoardRightAfterItsRestart)
+{
+    const int protocol = GetParam();
+    MvkRig rig(LongSquareProject);
+    rig.board.configure([&](SimGalvoBoard::Knobs &k) {
+        k.protocol = protocol;
+        k.fullWhilePaused = true;
+    });
+    RestartToReset span;
+    QString status;
+    rig.run([&](MainWindow &window) {
+        ASSERT_NO_FATAL_FAILURE(awaitConnected(window));
+        ASSERT_NO_FATAL_FAILURE(rig.startOnAFullBoard([&] { clickShown(window, "pbStart"); }));
+        ASSERT_NO_FATAL_FAILURE(pauseOnTheBoard(window, rig.board, protocol));
+        // Full now only because it is paused; the worker still asks for room.
+        rig.board.configure([](SimGalvoBoard::Knobs &k) { k.fullAfterCommands = -1; });
+        const int reads = rig.stateReads();
+        ASSERT_TRUE(waitFor([&] { return rig.stateReads() >= reads + 5; }));
+        clickShown(window, "pbStop");
+        ASSERT_TRUE(waitFor([&] { return statusOf(window).startsWith(QLatin1String("Job completed in 0:0")); }))
+            << statusOf(window).toStdString();
+        status = statusOf(window);
+        span = restartToReset(rig.board, protocol);
+    });
+    ASSERT_TRUE(span.found) << "a restart, then a reset";
+    EXPECT_EQ(span.listCommands, 0) << "nothing of the job between the restart and the reset";
+    EXPECT_GE(span.gapMs, 0.0);
+    EXPECT_LT(span.gapMs, 20.0) << "the fault: 20 to 110 ms";
+    EXPECT_TRUE(status.startsWith(QLatin1String("Job completed in 0:0"))) << status.toStdString();
 }
+
+INSTANTIATE_TEST_SUITE_P(BoardProtocols, PausedMvkStop, ::testing::Values(0, 1),
+                         [](const ::testing::TestParamInfo<int> &info) {
+                             return "Protocol" + std::to_string(info.param);
+                         });
 
 // A paused job stopped on a board that is full and not ready: when the board comes back ready
 // within the protocol's wait for the board, the job ends through the report; when it stays busy,
 // it ends past that wait as failed and the window says so, as when the board does not take the
 // job's commands (it stayed on "Busy" without a word).
-TEST(InProcessMvkJob, StopOnABoardThatStaysBusyEndsTheJobAsFailedPastTheWait)
+class StoppedOnABusyBoard : public ::testing::TestWithParam<bool>
+{
+};
+
+TEST_P(StoppedOnABusyBoard, EndsThroughTheReportOrAsFailedPastTheWait)
 {
     // The protocol waits 10 s for the board; the framing tests shorten that wait the same way.
     constexpr int WaitMs = 1500;
-    struct Case
-    {
-        const char *name;
-        bool readyAgain;
-    } cases[] = {{"ready again within the wait", true}, {"busy for good", false}};
-    for (const Case &c : cases) {
-        SCOPED_TRACE(c.name);
-        MvkRig rig(LongSquareProject);
-        QString status;
-        qint64 endedMs = -1;
-        bool active = true;
-        rig.run([&](MainWindow &window) {
-            ASSERT_NO_FATAL_FAILURE(awaitConnected(window));
-            auto *mvk = dynamic_cast<Protocol_MvkFiber *>(CurrentProtocol);
-            ASSERT_TRUE(mvk);
-            mvk->boardWaitMs = WaitMs;
-            ASSERT_NO_FATAL_FAILURE(rig.startOnAFullBoard([&] { clickShown(window, "pbStart"); }));
-            ASSERT_NO_FATAL_FAILURE(pauseOnTheBoard(window, rig.board, 0));
-            rig.board.configure([](SimGalvoBoard::Knobs &k) {
-                k.cacheKiB = 0;
-                k.ready = false;
-            });
-            QElapsedTimer stopping;
-            stopping.start();
-            clickShown(window, "pbStop");
-            if (c.readyAgain) {
-                const int reads = rig.stateReads();
-                ASSERT_TRUE(waitFor([&] { return rig.stateReads() >= reads + 5; }));
-                rig.board.configure([](SimGalvoBoard::Knobs &k) {
-                    k.cacheKiB = 1000;
-                    k.ready = true;
-                });
-            }
-            ASSERT_TRUE(waitFor([&] {
-                return statusOf(window).startsWith(QLatin1String("Job completed in 0:0"))
-                    || statusOf(window) == Protocol_MvkFiber::jobFailedText();
-            })) << statusOf(window).toStdString();
-            endedMs = stopping.elapsed();
-            status = statusOf(window);
-            active = CurrentProtocol->JobElapsedTime() >= 0.0f;
+    const bool readyAgain = GetParam();
+    MvkRig rig(LongSquareProject);
+    QString status;
+    qint64 endedMs = -1;
+    bool active = true;
+    rig.run([&](MainWindow &window) {
+        ASSERT_NO_FATAL_FAILURE(awaitConnected(window));
+        auto *mvk = dynamic_cast<Protocol_MvkFiber *>(CurrentProtocol);
+        ASSERT_TRUE(mvk);
+        mvk->boardWaitMs = WaitMs;
+        ASSERT_NO_FATAL_FAILURE(rig.startOnAFullBoard([&] { clickShown(window, "pbStart"); }));
+        ASSERT_NO_FATAL_FAILURE(pauseOnTheBoard(window, rig.board, 0));
+        rig.board.configure([](SimGalvoBoard::Knobs &k) {
+            k.cacheKiB = 0;
+            k.ready = false;
         });
-        EXPECT_FALSE(active) << "the job has ended";
-        if (c.readyAgain) {
-            EXPECT_TRUE(status.startsWith(QLatin1String("Job completed in 0:0"))) << status.toStdString();
-            EXPECT_LT(endedMs, WaitMs);
-        } else {
-            EXPECT_EQ(status.toStdString(), Protocol_MvkFiber::jobFailedText().toStdString());
-            EXPECT_GE(endedMs, WaitMs);
-            EXPECT_LT(endedMs, WaitMs + 5000);
+        QElapsedTimer stopping;
+        stopping.start();
+        clickShown(window, "pbStop");
+        if (readyAgain) {
+            const int reads = rig.stateReads();
+            ASSERT_TRUE(waitFor([&] { return rig.stateReads() >= reads + 5; }));
+            rig.board.configure([](SimGalvoBoard::Knobs &k) {
+                k.cacheKiB = 1000;
+                k.ready = true;
+            });
         }
+        ASSERT_TRUE(waitFor([&] {
+            return statusOf(window).startsWith(QLatin1String("Job completed in 0:0"))
+                || statusOf(window) == Protocol_MvkFiber::jobFailedText();
+        })) << statusOf(window).toStdString();
+        endedMs = stopping.elapsed();
+        status = statusOf(window);
+        active = CurrentProtocol->JobElapsedTime() >= 0.0f;
+    });
+    EXPECT_FALSE(active) << "the job has ended";
+    if (readyAgain) {
+        EXPECT_TRUE(status.startsWith(QLatin1String("Job completed in 0:0"))) << status.toStdString();
+        EXPECT_LT(endedMs, WaitMs);
+    } else {
+        EXPECT_EQ(status.toStdString(), Protocol_MvkFiber::jobFailedText().toStdString());
+        EXPECT_GE(endedMs, WaitMs);
+        EXPECT_LT(endedMs, WaitMs + 5000);
     }
 }
+
+INSTANTIATE_TEST_SUITE_P(Boards, StoppedOnABusyBoard, ::testing::Values(true, false),
+                         [](const ::testing::TestParamInfo<bool> &info) {
+                             return std::string(info.param ? "ReadyAgainWithinTheWait" : "BusyForGood");
+                         });
 
 // A board that stops taking the job's list once it has the first chunk (it marks slower than the
 // list arrives, then loses every send of the next chunk) ends the job as failed, and the window
