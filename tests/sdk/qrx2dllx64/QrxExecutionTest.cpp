@@ -245,10 +245,10 @@ TEST_F(QrxExecutionTest, AFullBoardEndsTheRunAsFailedOnlyPastTheWaitForRoom)
 // A stop in the middle of a long polyline (one list item) on a full board: the worker takes no
 // further point of it, as it takes no further item, and lets go of the board at once, so the
 // stop's reset follows within a moment; the whole rest of the run is left unsent. The worker went
-// on through every point of the item first, with the board held (seconds for these points).
+// on through every point of the item first, with the board held (a second and more for these).
 TEST_F(QrxExecutionTest, StopEndsARunInTheMiddleOfALongPolyline)
 {
-    constexpr int Points = 300000;
+    constexpr int Points = 1000000;
     boards[0].configure([](SimGalvoBoard::Knobs &k) { k.fullAfterCommands = 100; });
     ASSERT_EQ(load_list(1, 0), 0);
     ASSERT_EQ(jump_abs(0, 0), 0);
@@ -264,7 +264,7 @@ TEST_F(QrxExecutionTest, StopEndsARunInTheMiddleOfALongPolyline)
     EXPECT_EQ(stop_execution(), 0);
     const auto stopMs =
         std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - stopped).count();
-    EXPECT_LT(stopMs, 300);
+    EXPECT_LT(stopMs, 100);
     ASSERT_TRUE(waitUntil([] { return !listRunning(); }));
     EXPECT_LT(taken, std::size_t(Points));
     EXPECT_EQ(boards[0].listCommands().size(), taken) << "nothing of the run after the stop";
