@@ -848,10 +848,15 @@ bool Protocol_MvkFiber::Stop()
     // A list not yet started is withdrawn: started after the stop, it would run unstopped.
     if (thread->cancelPending())
         return true;
+    // Held through both: the job thread's status read, which waits while the library's worker
+    // holds the board, cannot come between the restart and the reset. A resumed board marks
+    // until its reset.
+    std::lock_guard<std::recursive_mutex> lock(sdkMutex);
     bool idle = false, paused = false;
     if (readCardState(idle, paused) && paused)
         sdk(&QrxApi::restart_list);
     sdk(&QrxApi::stop_execution);
+    thread->noteStop();
     return true;
 }
 

@@ -89,8 +89,9 @@ public:
     static QString jobCompletedText(qint64 elapsedMs);
     // The report of a job the board library ended because the board did not take its commands.
     static QString jobFailedText();
-    // How long ShowTightFrame and the preview stop wait for the board before giving up.
-    int boardWaitMs = 10000;
+    // How long ShowTightFrame, the preview stop and a stopped job wait for the board before
+    // giving up.
+    std::atomic<int> boardWaitMs{10000};
     // How long ShowTightFrame traces the outline.
     int frameTraceMs = 2000;
 

@@ -11,6 +11,10 @@ void Protocol_MvkFiber_Thread::requestStart(int bytes)
 {
     listLength = bytes;
     jobFailed = false;
+    {
+        std::lock_guard<std::mutex> lock(timerMutex);
+        stopTimer.invalidate();
+    }
     startRequest = true;
 }
 
@@ -42,6 +46,13 @@ bool Protocol_MvkFiber_Thread::cancelPending()
     }
     finishJob();
     return true;
+}
+
+void Protocol_MvkFiber_Thread::noteStop()
+{
+    std::lock_guard<std::mutex> lock(timerMutex);
+    if (!stopTimer.isValid())
+        stopTimer.start();
 }
 
 void Protocol_MvkFiber_Thread::run()
@@ -109,6 +120,17 @@ void Protocol_MvkFiber_Thread::pollJob()
     // Shown as a fraction: the board's executed count can run ahead of the list length.
     progress = std::clamp(rawProgress(listLength, protocol->cacheBaseline, board, executed), 0.0f, 1.0f);
     if ((list & 0x100) != 0 || (board & 0x1) == 0) {
+        // A stopped job on a board that stays busy would hold the window on Busy for good,
+        // without a word: past the wait for the board it ends as failed, and says so.
+        bool givenUp = false;
+        {
+            std::lock_guard<std::mutex> lock(timerMutex);
+            givenUp = stopTimer.isValid() && stopTimer.elapsed() >= protocol->boardWaitMs;
+        }
+        if (givenUp) {
+            finishJob(true);
+            return;
+        }
         msleep(50);
         return;
     }

@@ -28,6 +28,9 @@ public:
     // Withdraws a start the thread has not taken yet and ends that job as completed; false when
     // there was none (the list runs, or no job is pending).
     bool cancelPending();
+    // The running job was stopped: from now on the board has the protocol's wait for the board
+    // to come back ready, past which the job ends as failed.
+    void noteStop();
 
     std::atomic<bool> stopRequest{false};
     std::atomic<int> state{Idle};
@@ -59,4 +62,5 @@ private:
     mutable std::mutex timerMutex;
     std::mutex startMutex; // a start is either taken or withdrawn, never both
     QElapsedTimer jobTimer;
+    QElapsedTimer stopTimer; // under timerMutex; valid once the running job was stopped
 };

@@ -385,6 +385,9 @@ bool Executor::addCmd(QrxCmd *cmd)
     }
     if (commandsLost)
         return false;
+    // The board is about to be reset: the rest of a long item goes nowhere, and at once.
+    if (resetsUnderWay > 0)
+        return true;
     if (cmd->size() + pending.totalBytes() > bufferSize && !exeCurCmd(false))
         return false;
     const std::uint32_t size = cmd->size();
@@ -416,6 +419,10 @@ bool Executor::exeCurCmd(bool wait)
         pending.clear();
         return false;
     }
+    if (resetsUnderWay > 0) {
+        pending.clear();
+        return true;
+    }
     int budget = 3;
     for (;;) {
         std::uint32_t len = 0;
@@ -442,8 +449,9 @@ bool Executor::exeCurCmd(bool wait)
         }
         if (stopRun)
             continue;
-        if (stopUnderWay() && !isVirtual() && !hasRoom(baseState, 2 * len)) {
-            // The wait gave up for a stop on a board without room: the rest goes with the stop.
+        if (stopUnderWay() && !isVirtual() && (resetsUnderWay > 0 || !hasRoom(baseState, 2 * len))) {
+            // The wait gave up for a stop on a board without room, or the stop's reset would take
+            // the chunk from the board again: the rest goes with the stop.
             pending.clear();
             if (wait)
                 waitForFinish();
@@ -487,20 +495,26 @@ bool Executor::waitForEnoughCache(std::uint32_t bytes)
                         static_cast<unsigned>(waited));
             return false;
         }
-        sleepMs(10);
+        // In steps, so that a stop is not kept waiting for the rest of a poll's pause.
+        for (int step = 0; step < 10 && !stopRun && !stopUnderWay(); ++step)
+            sleepMs(1);
         if (stopRun || stopUnderWay())
             return true;
     }
 }
 
-void Executor::beginStop()
+void Executor::beginStop(bool resetFollows)
 {
+    if (resetFollows)
+        ++resetsUnderWay;
     ++stopsUnderWay;
 }
 
-void Executor::endStop()
+void Executor::endStop(bool resetFollows)
 {
     --stopsUnderWay;
+    if (resetFollows)
+        --resetsUnderWay;
 }
 
 bool Executor::stopUnderWay() const

@@ -227,8 +227,11 @@ public:
     // list's end give up at once, and a flush without room drops its queue: nothing a stopped run
     // sends has to wait for a full or busy board. Calls pair up and may overlap; the next run is
     // not touched once the last stop has ended.
-    void beginStop();
-    void endStop();
+    // resetFollows: the stop resets the board once it holds the Executor, which takes from the
+    // board whatever it was sent: a flush under such a stop drops its queue, room or not, so the
+    // board marks nothing more before the reset.
+    void beginStop(bool resetFollows = false);
+    void endStop(bool resetFollows = false);
     bool stopUnderWay() const;
     // True once a flush gave up on commands it had taken (no room on the board within the wait's
     // bound, or a send that failed): the run cannot go on without a gap in its marking, so the
@@ -274,6 +277,7 @@ protected:
 
     bool stopRun = true;
     std::atomic<int> stopsUnderWay{0};
+    std::atomic<int> resetsUnderWay{0};
     std::atomic<bool> commandsLost{false};
     std::uint32_t cacheWaitLimitMs = kCacheWaitLimitMs;
     bool valid = false;

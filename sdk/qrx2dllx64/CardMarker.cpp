@@ -36,21 +36,22 @@ double distanceOf(Point2dConcept<double> a, Point2dConcept<double> b)
 class StopScope
 {
 public:
-    explicit StopScope(Executor *ex) : m_ex(ex)
+    explicit StopScope(Executor *ex, bool resetFollows = false) : m_ex(ex), m_resetFollows(resetFollows)
     {
         if (m_ex)
-            m_ex->beginStop();
+            m_ex->beginStop(m_resetFollows);
     }
     ~StopScope()
     {
         if (m_ex)
-            m_ex->endStop();
+            m_ex->endStop(m_resetFollows);
     }
     StopScope(const StopScope &) = delete;
     StopScope &operator=(const StopScope &) = delete;
 
 private:
     Executor *m_ex;
+    bool m_resetFollows;
 };
 
 } // namespace
@@ -122,8 +123,9 @@ void CardMarker::stop(Executor &board)
         running = m_runningExecutor;
     }
     {
-        // The worker's waits on the board give up, so it lets go of boardLock within an item.
-        const StopScope onCard(&board);
+        // The worker's waits on the board give up, so it lets go of boardLock within an item,
+        // and it sends nothing more to the board this stop resets.
+        const StopScope onCard(&board, true);
         const StopScope onRun(running.get() == &board ? nullptr : running.get());
         std::lock_guard<std::recursive_timed_mutex> guard(boardLock);
         board.setStopMark();
@@ -682,6 +684,10 @@ SdkError CardMarker::markPolyline(Executor *ex, std::vector<Point2dConcept<doubl
     progress += cost;
     const std::size_t m = path.size();
     for (std::size_t i = 1; i < m; ++i) {
+        // A stop takes no further point, as it takes no further item: a long polyline would keep
+        // the board from it.
+        if (stopRequested || m_quit)
+            break;
         double endDelay;
         if (i == m - 1) {
             endDelay = pen.shutDelay;

@@ -40,9 +40,10 @@ public:
     void shutdown();
 
     SdkError executeList(ItemList &list, std::uint32_t pos);
-    // Stops the board and the run in progress, and wakes the worker: it takes no further item, its
-    // waits on the board give up so that the stop mark goes out under boardLock at once, and the
-    // end-of-run steps that follow give up on a board without room as well.
+    // Stops the board and the run in progress, and wakes the worker: it takes no further item (nor
+    // point of a polyline), queues and sends nothing more before the reset, its waits on the board
+    // give up so that the stop mark goes out under boardLock at once, and the end-of-run steps
+    // that follow give up on a board without room as well.
     void stop(Executor &board);
     // Stops the run in progress on the Executor it runs with: a card let go during a run (lost)
     // has none of its own. False when no run is in progress.

@@ -36,6 +36,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
 #include <map>
 #include <utility>
 #include <vector>
@@ -162,6 +163,175 @@ TEST(InProcessMvkJob, StopOnASlowedBoardEndsTheJobThroughTheSameReport)
     // 100 passes of four sides, each side ten marks of 2 mm.
     EXPECT_EQ(marksAfterRestart, 4000);
 }
+
+namespace {
+
+// The board's pause (true) or resume (false) of its list: 0x0125 with 0x55 or 0 on board protocol
+// 0, 0xAA2C with 0x0500 or 0 on board protocol 1.
+bool isPause(const SimGalvoBoard::Command &c, int protocol, bool pause)
+{
+    if (c.fromList || c.bytes.size() < 4)
+        return false;
+    if (protocol == 0)
+        return c.code == 0x0125 && c.bytes[2] == (pause ? 0x55 : 0);
+    return c.code == 0xAA2C && (c.bytes[2] << 8 | c.bytes[3]) == (pause ? 0x0500 : 0);
+}
+
+// The board's reset: 0x0105, or 0xAA10 on board protocol 1.
+bool isReset(const SimGalvoBoard::Command &c, int protocol)
+{
+    return !c.fromList && c.code == (protocol == 0 ? 0x0105 : 0xAA10);
+}
+
+// Pause from its button, then until the board has paused its list.
+void pauseOnTheBoard(MainWindow &window, SimGalvoBoard &board, int protocol)
+{
+    clickShown(window, "pbPause");
+    ASSERT_TRUE(waitFor([&] {
+        const auto taken = board.commands();
+        return std::any_of(taken.begin(), taken.end(), [&](const auto &c) { return isPause(c, protocol, true); });
+    }));
+}
+
+// What the board took from the restart of its paused list to the reset after it.
+struct RestartToReset
+{
+    bool found = false;
+    double gapMs = -1;
+    int listCommands = -1;
+};
+
+RestartToReset restartToReset(SimGalvoBoard &board, int protocol)
+{
+    const std::vector<SimGalvoBoard::Command> taken = board.taken();
+    RestartToReset span;
+    const auto paused = std::find_if(taken.begin(), taken.end(), [&](const auto &c) { return isPause(c, protocol, true); });
+    const auto reset = std::find_if(paused, taken.end(), [&](const auto &c) { return isReset(c, protocol); });
+    if (reset == taken.end())
+        return span;
+    // The last restart before the reset.
+    auto restart = reset;
+    while (restart != paused && !isPause(*restart, protocol, false))
+        --restart;
+    if (restart == paused)
+        return span;
+    span.found = true;
+    span.gapMs = std::chrono::duration<double, std::milli>(reset->at - restart->at).count();
+    span.listCommands = int(std::count_if(restart, reset, [](const auto &c) { return c.fromList; }));
+    return span;
+}
+
+} // namespace
+
+// Stop on a paused job, for both board protocols: the list is restarted, then the board reset at
+// once, and the board takes nothing of the job between the two (a resumed board marks until its
+// reset). The paused board is full; resumed, it has room for the job's next chunk. The fault:
+// the library's worker, waiting for room, held the board, the job thread's status read waited on
+// it under the protocol's lock, and the stop's reset waited behind that read; or the worker went
+// on through the rest of a long polyline before it let go. The reset came 20 to 110 ms after the
+// restart, the next chunk of the job sent in between.
+class PausedMvkStop : public ::testing::TestWithParam<int>
+{
+};
+
+TEST_P(PausedMvkStop, ResetsTheBoardRightAfterItsRestart)
+{
+    const int protocol = GetParam();
+    MvkRig rig(LongSquareProject);
+    rig.board.configure([&](SimGalvoBoard::Knobs &k) {
+        k.protocol = protocol;
+        k.fullWhilePaused = true;
+    });
+    RestartToReset span;
+    QString status;
+    rig.run([&](MainWindow &window) {
+        ASSERT_NO_FATAL_FAILURE(awaitConnected(window));
+        ASSERT_NO_FATAL_FAILURE(rig.startOnAFullBoard([&] { clickShown(window, "pbStart"); }));
+        ASSERT_NO_FATAL_FAILURE(pauseOnTheBoard(window, rig.board, protocol));
+        // Full now only because it is paused; the worker still asks for room.
+        rig.board.configure([](SimGalvoBoard::Knobs &k) { k.fullAfterCommands = -1; });
+        const int reads = rig.stateReads();
+        ASSERT_TRUE(waitFor([&] { return rig.stateReads() >= reads + 5; }));
+        clickShown(window, "pbStop");
+        ASSERT_TRUE(waitFor([&] { return statusOf(window).startsWith(QLatin1String("Job completed in 0:0")); }))
+            << statusOf(window).toStdString();
+        status = statusOf(window);
+        span = restartToReset(rig.board, protocol);
+    });
+    ASSERT_TRUE(span.found) << "a restart, then a reset";
+    EXPECT_EQ(span.listCommands, 0) << "nothing of the job between the restart and the reset";
+    EXPECT_GE(span.gapMs, 0.0);
+    EXPECT_LT(span.gapMs, 20.0) << "the fault: 20 to 110 ms";
+    EXPECT_TRUE(status.startsWith(QLatin1String("Job completed in 0:0"))) << status.toStdString();
+}
+
+INSTANTIATE_TEST_SUITE_P(BoardProtocols, PausedMvkStop, ::testing::Values(0, 1),
+                         [](const ::testing::TestParamInfo<int> &info) {
+                             return "Protocol" + std::to_string(info.param);
+                         });
+
+// A paused job stopped on a board that is full and not ready: when the board comes back ready
+// within the protocol's wait for the board, the job ends through the report; when it stays busy,
+// it ends past that wait as failed and the window says so, as when the board does not take the
+// job's commands (it stayed on "Busy" without a word).
+class StoppedOnABusyBoard : public ::testing::TestWithParam<bool>
+{
+};
+
+TEST_P(StoppedOnABusyBoard, EndsThroughTheReportOrAsFailedPastTheWait)
+{
+    // The protocol waits 10 s for the board; the framing tests shorten that wait the same way.
+    constexpr int WaitMs = 1500;
+    const bool readyAgain = GetParam();
+    MvkRig rig(LongSquareProject);
+    QString status;
+    qint64 endedMs = -1;
+    bool active = true;
+    rig.run([&](MainWindow &window) {
+        ASSERT_NO_FATAL_FAILURE(awaitConnected(window));
+        auto *mvk = dynamic_cast<Protocol_MvkFiber *>(CurrentProtocol);
+        ASSERT_TRUE(mvk);
+        mvk->boardWaitMs = WaitMs;
+        ASSERT_NO_FATAL_FAILURE(rig.startOnAFullBoard([&] { clickShown(window, "pbStart"); }));
+        ASSERT_NO_FATAL_FAILURE(pauseOnTheBoard(window, rig.board, 0));
+        rig.board.configure([](SimGalvoBoard::Knobs &k) {
+            k.cacheKiB = 0;
+            k.ready = false;
+        });
+        QElapsedTimer stopping;
+        stopping.start();
+        clickShown(window, "pbStop");
+        if (readyAgain) {
+            const int reads = rig.stateReads();
+            ASSERT_TRUE(waitFor([&] { return rig.stateReads() >= reads + 5; }));
+            rig.board.configure([](SimGalvoBoard::Knobs &k) {
+                k.cacheKiB = 1000;
+                k.ready = true;
+            });
+        }
+        ASSERT_TRUE(waitFor([&] {
+            return statusOf(window).startsWith(QLatin1String("Job completed in 0:0"))
+                || statusOf(window) == Protocol_MvkFiber::jobFailedText();
+        })) << statusOf(window).toStdString();
+        endedMs = stopping.elapsed();
+        status = statusOf(window);
+        active = CurrentProtocol->JobElapsedTime() >= 0.0f;
+    });
+    EXPECT_FALSE(active) << "the job has ended";
+    if (readyAgain) {
+        EXPECT_TRUE(status.startsWith(QLatin1String("Job completed in 0:0"))) << status.toStdString();
+        EXPECT_LT(endedMs, WaitMs);
+    } else {
+        EXPECT_EQ(status.toStdString(), Protocol_MvkFiber::jobFailedText().toStdString());
+        EXPECT_GE(endedMs, WaitMs);
+        EXPECT_LT(endedMs, WaitMs + 5000);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Boards, StoppedOnABusyBoard, ::testing::Values(true, false),
+                         [](const ::testing::TestParamInfo<bool> &info) {
+                             return std::string(info.param ? "ReadyAgainWithinTheWait" : "BusyForGood");
+                         });
 
 // A board that stops taking the job's list once it has the first chunk (it marks slower than the
 // list arrives, then loses every send of the next chunk) ends the job as failed, and the window

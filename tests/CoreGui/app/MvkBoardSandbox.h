@@ -157,12 +157,13 @@ struct MvkRig
             n += c.code == code;
         return n;
     }
-    // The board's state reads: a worker waiting for room asks again and again.
+    // The board's state reads (0x0101; 0xAA05 on board protocol 1): a worker waiting for room
+    // asks again and again.
     int stateReads()
     {
         int n = 0;
         for (const SimGalvoBoard::Command &c : board.commands())
-            n += c.code == 0x0101;
+            n += c.code == 0x0101 || c.code == 0xAA05;
         return n;
     }
 
@@ -173,7 +174,7 @@ struct MvkRig
         board.clearRecords();
         board.configure([](SimGalvoBoard::Knobs &k) { k.fullAfterCommands = 100; });
         start();
-        ASSERT_TRUE(waitFor([&] { return count(0x0243) > 0; })); // a mark
+        ASSERT_TRUE(waitFor([&] { return count(0x0243) + count(0x0245) > 0; })); // a mark, either protocol
         const int reads = stateReads();
         ASSERT_TRUE(waitFor([&] { return stateReads() >= reads + 5; }));
     }

@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -18,7 +19,11 @@ class Executor5Peer : public Executor5
 public:
     Executor5Peer()
     {
-        sleeper = [this](std::uint32_t ms) { slept += ms; };
+        sleeper = [this](std::uint32_t ms) {
+            slept += ms;
+            if (onSleep)
+                onSleep();
+        };
         addressInUse = [this](unsigned dst, unsigned) {
             probed.push_back(dst);
             return dst == busyAddress;
@@ -32,6 +37,8 @@ public:
     using Executor5::setOfflineWriteOnePage;
 
     std::uint64_t slept = 0;
+    // Called after each pause, as another thread's step during it.
+    std::function<void()> onSleep;
     std::vector<unsigned> probed;
     // Network order.
     unsigned busyAddress = 0xFFFFFFFFu;

@@ -511,6 +511,75 @@ TEST_F(ExecutorTest, FlushDuringAStopSendsOnlyWhatFits)
     EXPECT_EQ(board->chunks().size(), 2u);
 }
 
+// A stop asked while the wait for room pauses between polls ends the wait within a millisecond,
+// not at the end of the 10 ms pause: the stop waits for the worker to let go of the board.
+TEST_F(ExecutorTest, StopCutsAPauseOfTheWaitForRoomShort)
+{
+    start();
+    board->answer(0x0101, stateReply(0x28, 0));
+    exec->onSleep = [&] {
+        if (exec->slept == 1)
+            exec->beginStop();
+    };
+    EXPECT_TRUE(exec->waitForEnoughCache(1000));
+    EXPECT_EQ(exec->slept, 1u);
+    EXPECT_EQ(board->count(0x0101), 1);
+    exec->onSleep = nullptr;
+    exec->endStop();
+}
+
+// A stop that resets the board takes from it whatever it was sent before the reset: under it
+// nothing is queued or sent, room or not, and the queue is dropped without asking the board, also
+// when the reset begins while the board answers a wait for room with room; a board resumed just
+// before its reset marks nothing more of the run. A stop without a reset (the end of a stopped
+// run) still sends what fits, and once the stop has ended a flush sends again.
+TEST_F(ExecutorTest, FlushDuringAStopThatResetsTheBoardSendsNothing)
+{
+    start();
+    struct Case
+    {
+        const char *name;
+        bool resetFollows;
+        bool beginsDuringTheWait;
+        std::size_t chunks;
+        int polls;
+    } cases[] = {
+        {"a reset follows", true, false, 0, 0},
+        {"the reset begins as the board answers with room", true, true, 0, 1},
+        {"no reset follows", false, false, 1, 1},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        board->clearRecord();
+        board->answer(0x0101, stateReply(0x28, 0));
+        exec->sendMoveToAbs({1, 1}, 1, 0);
+        if (c.beginsDuringTheWait) {
+            board->onCommand([&](std::uint16_t code) {
+                if (code == 0x0101) {
+                    exec->beginStop(true);
+                    board->answer(0x0101, stateReply(0x28));
+                }
+            });
+        } else {
+            board->answer(0x0101, stateReply(0x28));
+            exec->beginStop(c.resetFollows);
+            exec->sendMoveToAbs({2, 2}, 1, 0);
+            EXPECT_EQ(exec->queued().count(), c.resetFollows ? 1 : 2) << "queued under the stop";
+        }
+        EXPECT_TRUE(exec->exeCurCmd(false));
+        board->onCommand(nullptr);
+        EXPECT_EQ(board->chunks().size(), c.chunks);
+        EXPECT_EQ(board->count(0x0101), c.polls);
+        EXPECT_EQ(exec->queued().count(), 0);
+        exec->endStop(c.resetFollows);
+
+        board->answer(0x0101, stateReply(0x28));
+        exec->sendMoveToAbs({3, 3}, 1, 0);
+        EXPECT_TRUE(exec->exeCurCmd(false));
+        EXPECT_EQ(board->chunks().size(), c.chunks + 1);
+    }
+}
+
 TEST_F(ExecutorTest, PowerMap)
 {
     const float identity[11] = {0, 10, 20, 30, 40, 50, 60, 70, 80, 90, 100};

@@ -242,6 +242,34 @@ TEST_F(QrxExecutionTest, AFullBoardEndsTheRunAsFailedOnlyPastTheWaitForRoom)
     executor->setCacheWaitLimit(Executor::kCacheWaitLimitMs);
 }
 
+// A stop in the middle of a long polyline (one list item) on a full board: the worker takes no
+// further point of it, as it takes no further item, and lets go of the board at once, so the
+// stop's reset follows within a moment; the whole rest of the run is left unsent. The worker went
+// on through every point of the item first, with the board held (a second and more for these).
+TEST_F(QrxExecutionTest, StopEndsARunInTheMiddleOfALongPolyline)
+{
+    constexpr int Points = 1000000;
+    boards[0].configure([](SimGalvoBoard::Knobs &k) { k.fullAfterCommands = 100; });
+    ASSERT_EQ(load_list(1, 0), 0);
+    ASSERT_EQ(jump_abs(0, 0), 0);
+    for (int i = 0; i < Points; ++i)
+        ASSERT_EQ(mark_abs(i % 2 ? 10 : 0, i % 1000), 0);
+    ASSERT_EQ(set_end_of_list(), 0);
+    const int before = stateQueriesOf(boards[0]);
+    ASSERT_EQ(execute_list(1), 0);
+    // The first chunk is on the board and the worker waits for room for the next.
+    ASSERT_TRUE(waitUntil([&] { return stateQueriesOf(boards[0]) >= before + 5; }));
+    const std::size_t taken = boards[0].listCommands().size();
+    const auto stopped = std::chrono::steady_clock::now();
+    EXPECT_EQ(stop_execution(), 0);
+    const auto stopMs =
+        std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - stopped).count();
+    EXPECT_LT(stopMs, 100);
+    ASSERT_TRUE(waitUntil([] { return !listRunning(); }));
+    EXPECT_LT(taken, std::size_t(Points));
+    EXPECT_EQ(boards[0].listCommands().size(), taken) << "nothing of the run after the stop";
+}
+
 // A host call waiting for room on a full board holds the board; a stop from another thread ends
 // that wait instead of queuing behind it.
 TEST_F(QrxExecutionTest, StopEndsAHostCallWaitingOnAFullBoard)

@@ -145,9 +145,25 @@ void SimGalvoBoard::clearRecords()
 
 int SimGalvoBoard::freeCacheKiB() const
 {
+    if (m_paused && m_knobs.fullWhilePaused)
+        return 0;
     if (m_knobs.fullAfterCommands >= 0 && m_executed >= m_knobs.fullAfterCommands)
         return 0;
     return m_knobs.cacheKiB;
+}
+
+bool SimGalvoBoard::ready() const
+{
+    return m_knobs.ready && !(m_paused && m_knobs.fullWhilePaused);
+}
+
+void SimGalvoBoard::notePause(std::uint16_t code, const std::vector<std::uint8_t> &payload)
+{
+    const bool p0 = m_knobs.protocol == 0;
+    if ((p0 ? code == 0x0125 : code == 0xAA2C) && payload.size() >= 4)
+        m_paused = p0 ? payload[2] == 0x55 : (payload[2] << 8 | payload[3]) == 0x0500;
+    else if (p0 ? code == 0x0105 : code == 0xAA10)
+        m_paused = false;
 }
 
 std::vector<std::uint8_t> SimGalvoBoard::frame(const std::vector<std::uint8_t> &payload, std::uint8_t seqByte,
@@ -253,6 +269,8 @@ std::vector<std::uint8_t> SimGalvoBoard::answerCommand(const Received &packet)
     Command command;
     command.code = code;
     command.bytes = packet.payload;
+    command.at = std::chrono::steady_clock::now();
+    notePause(code, packet.payload);
     m_commands.push_back(command);
     m_taken.push_back(command);
     // The echoed code, then the data bytes the command asks for.
@@ -269,7 +287,7 @@ std::vector<std::uint8_t> SimGalvoBoard::answerCommand(const Received &packet)
         switch (code) {
         case 0x0101: {
             std::uint8_t state = 0;
-            if (m_knobs.ready)
+            if (ready())
                 state |= 0x20;
             if (m_knobs.running)
                 state |= 0x08;
@@ -309,7 +327,7 @@ std::vector<std::uint8_t> SimGalvoBoard::answerCommand(const Received &packet)
             reply[2] = m_knobs.appMode ? 0x04 : 0x00;
         } else if (code == 0xAA05) {
             reply.resize(32, 0);
-            reply[12] = m_knobs.ready ? 1 : 0;
+            reply[12] = ready() ? 1 : 0;
             const int kib = std::max(freeCacheKiB(), 0);
             reply[13] = std::uint8_t(kib >> 16);
             reply[14] = std::uint8_t(kib >> 8);
@@ -350,6 +368,7 @@ void SimGalvoBoard::decodeList(const std::vector<std::uint8_t> &payload)
         command.code = code;
         command.bytes.assign(payload.begin() + long(at), payload.begin() + long(at + size));
         command.fromList = true;
+        command.at = std::chrono::steady_clock::now();
         m_listCommands.push_back(command);
         m_taken.push_back(command);
         ++m_executed;

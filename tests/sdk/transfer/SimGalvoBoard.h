@@ -8,6 +8,7 @@
 #include "UsbBackend.h"
 
 #include <atomic>
+#include <chrono>
 #include <cstdint>
 #include <deque>
 #include <memory>
@@ -54,6 +55,8 @@ public:
         std::uint16_t code = 0;
         std::vector<std::uint8_t> bytes;
         bool fromList = false;
+        // When the board took it.
+        std::chrono::steady_clock::time_point at;
     };
 
     // What the board does, and how it misbehaves.
@@ -76,6 +79,9 @@ public:
         // that marks slower than the list arrives; negative: never.
         int fullAfterCommands = -1;
         bool ready = true;
+        // While paused (0x0125 0x55, 0xAA2C 0x0500; until the resume or a reset) the board marks
+        // nothing, so its cache stays full: no free cache and not ready.
+        bool fullWhilePaused = false;
         bool running = false;
         // Application mode; false answers as a board stuck in boot mode.
         bool appMode = true;
@@ -131,6 +137,8 @@ public:
 private:
     std::vector<std::vector<std::uint8_t>> answerManagement(const Received &packet);
     int freeCacheKiB() const;
+    bool ready() const;
+    void notePause(std::uint16_t code, const std::vector<std::uint8_t> &payload);
     std::vector<std::uint8_t> answerCommand(const Received &packet);
     std::vector<std::uint8_t> answerData(const Received &packet);
     std::vector<std::uint8_t> frame(const std::vector<std::uint8_t> &payload, std::uint8_t seqByte, bool management);
@@ -147,6 +155,7 @@ private:
     std::vector<Command> m_taken;
     int m_executed = 0;
     int m_lastDataSeq = -1;
+    bool m_paused = false;
 
     std::atomic<bool> m_stop{false};
     int m_udpFd = -1;
