@@ -13,6 +13,7 @@
 
 #include <array>
 #include <atomic>
+#include <functional>
 
 class Connection;
 class CutBuilder;
@@ -410,8 +411,13 @@ public:
     ProtocolMsgCallback *msgCallback = nullptr; // not owned
     Connection *connection = nullptr;        // not owned
     int cylinderCorrectionOn = 0;
+    // Asked by a frame on a link opened for each use, once the link has settled and just before
+    // the frame's first command goes out; false leaves the frame unwritten. The continuous
+    // framing sets it while it hands a pass over: an OK pressed while the link settled stops it.
+    std::function<bool()> frameGate;
 
 protected:
+    bool frameStillWanted() const { return !frameGate || frameGate(); }
     QByteArray jobTargetName;
     QString jobProjectPath;
     QByteArray storedJobName;

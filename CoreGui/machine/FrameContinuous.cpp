@@ -87,7 +87,11 @@ void FrameContinuous::tick()
     if (!atRest || !stillFramingAfterInput())
         return;
     const JobParameters fallback;
+    // A link opened for each use settles again before the pass goes out: the input that came
+    // meanwhile is taken then, just before the pass's first command.
+    protocol->frameGate = [this] { return stillFramingAfterInput(); };
     protocol->ShowTightFrame(framePoints, frameSettings ? *frameSettings : fallback, speed, power, laserOn, false);
+    protocol->frameGate = nullptr;
 }
 
 bool FrameContinuous::stillFramingAfterInput()

@@ -44,8 +44,8 @@ protected:
 
 private:
     void endPasses();
-    // Takes the input that waited while the head was read; false once OK (or a close) ended
-    // the framing.
+    // Takes the input that waited while the head was read (or the link settled for the pass);
+    // false once OK (or a close) ended the framing.
     bool stillFramingAfterInput();
 
     // A protocol's question (a frame beyond the bed) is asked once while the dialog runs, not at

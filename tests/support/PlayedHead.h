@@ -99,7 +99,10 @@ public:
     }
     void setOnReading(std::function<void(int readingsAtRest, bool agreesWithLast, int passes)> hook)
     {
+        // The hook left is freed outside the lock: what it holds may wait for the head.
+        std::function<void(int, bool, int)> left;
         std::lock_guard<std::mutex> lock(mutex);
+        left.swap(onReading);
         onReading = std::move(hook);
     }
 

@@ -6,15 +6,18 @@
 #include <QMetaObject>
 
 #include <atomic>
+#include <chrono>
 #include <memory>
+#include <thread>
 
 // The moment a user presses a button, told by the played head's readings in the pass given
-// (counted from the passes begun when armed): at the first reading that finds the head at rest
-// once it has stopped, at the first one at rest that agrees with the reading before it (two
-// readings within 0.1 mm: the moment a frame is traced again), or at the n-th reading that finds
-// it moving. The press is posted from the controller's thread before that reading is answered,
-// as a click the window system holds while the program waits for the controller. What the
-// controller had then is kept.
+// (counted from the passes begun when armed: 0 is the one under way then, or else the first): at
+// the first reading that finds the head at rest once it has stopped, at the first one at rest
+// that agrees with the reading before it (two readings within 0.1 mm: the moment a frame is
+// traced again), or at the n-th reading that finds it moving. The press is posted from the controller's thread before that reading is answered,
+// as a click the window system holds while the program waits for the controller, or laterMs after
+// it, by a hand of its own, when the program may be waiting for nothing the controller sees (a
+// link settling before its next request). What the controller had then is kept.
 struct PressMoment
 {
     enum When { FirstAtRest, SettledAtRest, Moving };
@@ -22,6 +25,7 @@ struct PressMoment
     int pass;
     When when;
     int reading = 1; // of Moving
+    int laterMs = 0;
     bool atRest() const { return when != Moving; }
 };
 
@@ -32,6 +36,13 @@ struct PressAtReading
         std::atomic<bool> pressed{false};
         std::atomic<int> passes{0};     // passes begun when pressed
         std::atomic<int> movesAhead{0}; // moves taken and not yet ended when pressed
+        std::atomic<bool> due{false};   // the moment came
+        std::thread later;              // the hand of a press laterMs after it
+        ~Seen()
+        {
+            if (later.joinable())
+                later.join();
+        }
     };
 
     // Arms the press; seen stays valid while the head may be read.
@@ -42,7 +53,7 @@ struct PressAtReading
         auto movingReadings = std::make_shared<int>(0);
         PlayedHead *h = &head;
         head.setOnReading([=](int atRest, bool agrees, int passes) {
-            if (seen->pressed || passes < from)
+            if (seen->due || passes < from)
                 return;
             if (atRest == 0)
                 ++*movingReadings;
@@ -53,11 +64,27 @@ struct PressAtReading
                 now = m.when == PressMoment::FirstAtRest ? atRest == 1 : agrees;
             if (!now)
                 return;
-            seen->passes = passes;
-            seen->movesAhead = h->movesAhead();
-            seen->pressed = true;
-            QMetaObject::invokeMethod(button, "click", Qt::QueuedConnection);
+            seen->due = true;
+            if (m.laterMs <= 0) {
+                press(*seen, passes, h->movesAhead(), button);
+                return;
+            }
+            // The button outlives the hand: its dialog closes only after the press.
+            Seen *s = seen.get();
+            seen->later = std::thread([=] {
+                std::this_thread::sleep_for(std::chrono::milliseconds(m.laterMs));
+                press(*s, h->passes(), h->movesAhead(), button);
+            });
         });
         return seen;
+    }
+
+private:
+    static void press(Seen &seen, int passes, int movesAhead, QAbstractButton *button)
+    {
+        seen.passes = passes;
+        seen.movesAhead = movesAhead;
+        seen.pressed = true;
+        QMetaObject::invokeMethod(button, "click", Qt::QueuedConnection);
     }
 };

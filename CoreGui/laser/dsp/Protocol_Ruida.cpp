@@ -936,6 +936,8 @@ bool Protocol_Ruida::ShowTightFrame(const QVector<Point2> &outline, const JobPar
     if (!dspMicrometres(qMax(0.0f, speed), tracing))
         return false;
     const int power = PowerWord(powerPct);
+    if (!frameStillWanted())
+        return false;
     if (!SendCommandValue32(0xC902, 0) || !SendCommandValue14(0xC601, power)
         || !SendCommandValue14(0xC602, power) || !SendCommandValue14(0xC621, power)
         || !SendCommandValue14(0xC622, power))

@@ -335,6 +335,8 @@ bool Protocol_Topwisdom::ShowTightFrame(const QVector<Point2> &outline,
     if (!appendMoveSettings(settings, speed))
         return false;
     ScramblePacket(settings, settings.size());
+    if (!frameStillWanted())
+        return false;
     QByteArray reply;
     if (!Transact(settings, settings.size(), reply, 0))
         return false;

@@ -365,6 +365,8 @@ bool Protocol_Trocen::ShowTightFrame(const QVector<Point2> &outline, const JobPa
     }
     const QVector<Point2> route =
         dspFrameRoute(outline, dspFrameOffset(params, head, userOrigin), head);
+    if (!frameStillWanted())
+        return false;
     for (const Point2 &p : route) {
         if (!sendMove(p.x, p.y))
             return false;

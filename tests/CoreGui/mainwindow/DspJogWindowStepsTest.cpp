@@ -678,21 +678,28 @@ TEST_F(DspJogWindow, ContinuousFramingBeyondTheBedAsksOncePerFraming)
 }
 
 // "Framing" on each controller whose head runs the frame (Ruida and TopWisdom at the frame speed
-// they are sent, Trocen at its own): OK pressed as the head comes to rest (at the first or second
-// reading that finds it there) starts no further pass, where on Ruida one more whole pass followed
-// before; OK pressed while a pass is traced lets that pass end and starts none after it. Checked
-// at the controller: the passes it was given, whole and each from the head at rest, and the moves
-// still ahead of the head when OK was pressed.
+// they are sent, Trocen at its own): OK pressed at any moment of the cycle as the head comes to
+// rest starts no further pass; OK pressed while a pass is traced lets that pass end and starts
+// none after it. Each reading and each frame opens the link for its own time and waits 150 ms for
+// it to settle before the first request: an OK pressed while the link settled for the next pass,
+// after the reading that found the head at rest, was followed by one more whole pass (as on Ruida
+// one was after any OK at rest before). Checked at the controller: the passes it was given, whole
+// and each from the head at rest, and the moves still ahead of the head when OK was pressed.
 TEST_F(DspJogWindow, ContinuousFramingEndsAtOKAtRestOrWhileMoving)
 {
     auto *rect = new RectShape(20.0f, 10.0f);
     rect->cutSetting = layerCutSetting(1, false);
     rect->translate(Point2(106.0f, 49.0f));
     CurrentDocument->addShape(rect, true);
+    // In the rest after the first pass. 80 ms falls in the middle of a 150 ms settle: the one
+    // before the next reading after the first reading at rest, and the one before the frame after
+    // the reading that agrees.
     const PressMoment moments[] = {
-        {"at the first reading at rest", 2, PressMoment::FirstAtRest},
-        {"as two readings at rest agree", 2, PressMoment::SettledAtRest},
-        {"while the pass is traced", 2, PressMoment::Moving, 2},
+        {"while the link settles for the reading after the first at rest", 0, PressMoment::FirstAtRest, 1, 80},
+        {"at the first reading at rest", 0, PressMoment::FirstAtRest},
+        {"as two readings at rest agree", 0, PressMoment::SettledAtRest},
+        {"while the link settles for the next pass", 0, PressMoment::SettledAtRest, 1, 80},
+        {"while the pass is traced", 0, PressMoment::Moving, 2},
     };
     // Where each head stands (um). Trocen's frame waits for each point on its status register,
     // and only the way home is read as the head moves: from (100, 150) it is long enough for many
