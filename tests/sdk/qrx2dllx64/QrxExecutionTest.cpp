@@ -264,7 +264,10 @@ TEST_F(QrxExecutionTest, StopEndsARunInTheMiddleOfALongPolyline)
     EXPECT_EQ(stop_execution(), 0);
     const auto stopMs =
         std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - stopped).count();
-    EXPECT_LT(stopMs, 100);
+    // Going through the rest of the item took 1.3 s in the Release build (longer in the
+    // sanitizer build); a stop between points takes a few milliseconds, some 200 on a loaded
+    // machine.
+    EXPECT_LT(stopMs, 700);
     ASSERT_TRUE(waitUntil([] { return !listRunning(); }));
     EXPECT_LT(taken, std::size_t(Points));
     EXPECT_EQ(boards[0].listCommands().size(), taken) << "nothing of the run after the stop";
