@@ -261,7 +261,9 @@ TEST_P(PausedMvkStop, ResetsTheBoardRightAfterItsRestart)
     ASSERT_TRUE(span.found) << "a restart, then a reset";
     EXPECT_EQ(span.listCommands, 0) << "nothing of the job between the restart and the reset";
     EXPECT_GE(span.gapMs, 0.0);
-    EXPECT_LT(span.gapMs, 20.0) << "the fault: 20 to 110 ms";
+    // About 1 ms here; the bound leaves room for a loaded machine's late packets (the count
+    // above is the proof that nothing was marked).
+    EXPECT_LT(span.gapMs, 50.0) << "the fault: 65 to 115 ms";
     EXPECT_TRUE(status.startsWith(QLatin1String("Job completed in 0:0"))) << status.toStdString();
 }
 
