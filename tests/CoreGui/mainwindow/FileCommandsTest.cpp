@@ -244,6 +244,9 @@ TEST_F(FileCommands, AWriteThatFailsHalfWayLeavesTheOldFileByteForByte)
     EXPECT_EQ(script.questions().last().title, QStringLiteral("Save failed"));
     EXPECT_TRUE(script.questions().last().text.startsWith(
         QStringLiteral("Zentrel encountered an error when saving '%1'").arg(file)));
+    // The system's reason, though the disk filled part way through a write (Qt keeps none then).
+    EXPECT_TRUE(script.questions().last().text.endsWith(QStringLiteral(": File too large")))
+        << qPrintable(script.questions().last().text);
     EXPECT_EQ(readAll(file), good);
     EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files), QStringList{QStringLiteral("good.ztrl2")})
         << "no half-written file is left beside it";

@@ -1,0 +1,212 @@
+// The boxes of the roads that show a progress window (writing a machine file, reading an import
+// off the window's thread), met as the user meets them: the box is the window that takes the
+// mouse and the keys, no progress window comes up beside it, and its button clicked or Escape
+// answers it. The progress windows are modal: one left up, or one whose show delay ends while
+// the box is up, takes every click and key, and only its title-bar close freed the box.
+#include "ClickShown.h"
+#include "FileSizeCap.h"
+#include "GrblProgramRig.h"
+#include "MainWindow.h"
+#include "NextModal.h"
+#include "WaitFor.h"
+
+#include <QAbstractButton>
+#include <QAction>
+#include <QApplication>
+#include <QDialog>
+#include <QFileDialog>
+#include <QGuiApplication>
+#include <QProgressDialog>
+#include <QTest>
+#include <QWindow>
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <memory>
+
+// A namespace of its own: the unity build joins this file with others of the same helpers' names.
+namespace progress_boxes {
+
+// What the user met at one box and what the answer did.
+struct Met
+{
+    QString title;
+    bool progressShown = false; // a progress window up beside the box
+    bool topModal = false;      // the box is the window that takes input
+    bool focused = false;       // the keyboard's window is the box's
+    bool answered = false;      // the answer closed the box
+};
+
+// One box of a road: its title and the button a click answers it with.
+struct Box
+{
+    const char *title;
+    const char *button;
+};
+
+bool anyProgressShown()
+{
+    for (QWidget *w : QApplication::topLevelWidgets())
+        if (qobject_cast<QProgressDialog *>(w) && w->isVisible())
+            return true;
+    return false;
+}
+
+int progressWindowsLeft()
+{
+    int n = 0;
+    for (QWidget *w : QApplication::topLevelWidgets())
+        if (qobject_cast<QProgressDialog *>(w))
+            ++n;
+    return n;
+}
+
+// Answers the road's boxes in turn through the window system, where a window blocked by a modal
+// one gets no input: a click on the named button, or Escape to the keyboard's window.
+void answerBoxes(std::shared_ptr<QVector<Box>> boxes, int index, bool byEscape, std::shared_ptr<QVector<Met>> met)
+{
+    if (index >= boxes->size())
+        return;
+    onNextModal<QDialog>([boxes, index, byEscape, met](QDialog *box) {
+        // Past the longest show delay of the roads' progress windows (half a second), a coarse
+        // timer's slack included: one that was to come up over the box has done so by now.
+        runEventsPast(700);
+        Met m;
+        m.title = box->windowTitle();
+        m.progressShown = anyProgressShown();
+        m.topModal = QApplication::activeModalWidget() == box && QGuiApplication::modalWindow() == box->windowHandle();
+        m.focused = QGuiApplication::focusWindow() == box->windowHandle();
+        // The next box is looked for once this one has gone.
+        answerBoxes(boxes, index + 1, byEscape, met);
+        if (byEscape) {
+            QWindow *keys = QGuiApplication::focusWindow();
+            QTest::keyClick(keys ? keys : box->windowHandle(), Qt::Key_Escape);
+        } else {
+            QAbstractButton *button = nullptr;
+            for (QAbstractButton *b : box->findChildren<QAbstractButton *>())
+                if (b->isVisible() && b->text().remove(QLatin1Char('&')) == QLatin1String(boxes->at(index).button))
+                    button = b;
+            if (button)
+                QTest::mouseClick(box->windowHandle(), Qt::LeftButton, Qt::NoModifier,
+                                  button->mapTo(box, button->rect().center()));
+        }
+        m.answered = !box->isVisible();
+        met->append(m);
+        if (m.answered)
+            return;
+        // Frees the road as only the progress window's title-bar close did.
+        for (QWidget *w : QApplication::topLevelWidgets())
+            if (auto *p = qobject_cast<QProgressDialog *>(w))
+                if (p->isVisible())
+                    p->close();
+        box->reject();
+    });
+}
+
+// The file dialog of a command, answered with the path.
+void chooseFile(const QString &path)
+{
+    onNextModal<QFileDialog>([path](QFileDialog *dialog) {
+        dialog->selectFile(path);
+        static_cast<QDialog *>(dialog)->accept();
+    });
+}
+
+QByteArray twoPagePdf()
+{
+    const QByteArray objects[] = {
+        "<< /Type /Catalog /Pages 2 0 R >>",
+        "<< /Type /Pages /Count 2 /Kids [3 0 R 4 0 R] >>",
+        "<< /Type /Page /Contents 5 0 R >>",
+        "<< /Type /Page /Contents 6 0 R >>",
+        "<< /Length 14 >>\nstream\n0 0 m 72 0 l S\nendstream",
+        "<< /Length 14 >>\nstream\n0 0 m 0 72 l S\nendstream",
+    };
+    QByteArray out = "%PDF-1.4\n";
+    int n = 0;
+    for (const QByteArray &o : objects)
+        out += QByteArray::number(++n) + " 0 obj\n" + o + "\nendobj\n";
+    return out + "%%EOF\n";
+}
+
+// A 50 x 50 mm square with its corner at (10, 10) on layer C00.
+const QByteArray SquareProject = "<?xml version=\"1.0\"?>\n<ZentrelProject FormatVersion=\"1\">"
+                                 "<CutSetting type=\"Cut\"><index Value=\"0\"/><name Value=\"C00\"/></CutSetting>"
+                                 "<Shape Type=\"Rect\" CutIndex=\"0\" W=\"50\" H=\"50\" Cr=\"0\">"
+                                 "<XForm>1 0 0 1 35 35</XForm></Shape></ZentrelProject>\n";
+
+} // namespace progress_boxes
+
+using namespace progress_boxes;
+
+TEST(InProcessProgressBoxes, EachBoxIsAnsweredByClickOrEscapeWithNoProgressWindowOverIt)
+{
+    DeviceOnPty rig;
+    ASSERT_TRUE(rig.write(prefsWithOneGrbl(rig.pty.path), QStringLiteral("Square.ztrl2"), progress_boxes::SquareProject));
+    const QString pdf = rig.box.path(QStringLiteral("pages.pdf"));
+    const QString picture = rig.box.path(QStringLiteral("broken.png"));
+    {
+        QFile f(pdf);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(twoPagePdf());
+        QFile g(picture);
+        ASSERT_TRUE(g.open(QIODevice::WriteOnly));
+        g.write("not a picture");
+    }
+    const struct Row
+    {
+        const char *name;
+        // Starts the road; `file` is the path its file dialog is answered with.
+        std::function<void(MainWindow &, const QString &file)> start;
+        QString file;
+        QVector<Box> clicked; // the boxes met when each is answered by its button
+        QVector<Box> escaped; // and when each is answered by Escape
+    } rows[] = {
+        // A job under 256 KiB, so the progress window shows "Writing 0 of 0 Mb..." with no end.
+        {"Save GCode onto a full disk",
+         [](MainWindow &window, const QString &) {
+             FileSizeCap cap(64);
+             ASSERT_TRUE(cap.isSet());
+             clickShown(window, "pbSaveToUFile");
+         },
+         rig.box.path(QStringLiteral("Square.nc")), {{"Save failed", "OK"}}, {{"Save failed", "OK"}}},
+        // The reader asks for the page off the window's thread, within the import progress
+        // window's show delay; declined, nothing is imported and that is said.
+        {"Import of a PDF of two pages",
+         [](MainWindow &window, const QString &) {
+             window.findChild<QAction *>(QStringLiteral("actionImport"))->trigger();
+         },
+         pdf, {{"Enter page number", "OK"}}, {{"Enter page number", "Cancel"}, {"Nothing imported", "OK"}}},
+        {"Import of a picture that does not read",
+         [](MainWindow &window, const QString &) {
+             window.findChild<QAction *>(QStringLiteral("actionImport"))->trigger();
+         },
+         picture, {{"Open failed", "OK"}}, {{"Open failed", "OK"}}},
+    };
+    runOnDeviceAsking(rig, QStringLiteral("Square.ztrl2"), [&](MainWindow &window) {
+        for (const Row &row : rows) {
+            for (bool byEscape : {false, true}) {
+                SCOPED_TRACE(std::string(row.name) + (byEscape ? ", Escape" : ", click"));
+                auto boxes = std::make_shared<QVector<Box>>(byEscape ? row.escaped : row.clicked);
+                auto met = std::make_shared<QVector<Met>>();
+                chooseFile(row.file);
+                answerBoxes(boxes, 0, byEscape, met);
+                row.start(window, row.file);
+                ASSERT_TRUE(waitFor([&] { return met->size() == boxes->size(); }));
+                for (int i = 0; i < boxes->size(); ++i) {
+                    SCOPED_TRACE(boxes->at(i).title);
+                    const Met &m = met->at(i);
+                    EXPECT_EQ(m.title, QLatin1String(boxes->at(i).title));
+                    EXPECT_FALSE(m.progressShown) << "a progress window beside the box";
+                    EXPECT_TRUE(m.topModal) << "another window takes the input";
+                    EXPECT_TRUE(m.focused) << "the keys go elsewhere";
+                    EXPECT_TRUE(m.answered) << "the answer did not reach the box";
+                }
+                // The road has ended: no box and no progress window are left.
+                EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
+                EXPECT_EQ(progressWindowsLeft(), 0);
+            }
+        }
+    });
+}
