@@ -1,8 +1,9 @@
 // The boxes of the roads that show a progress window (writing a machine file, reading an import
-// off the window's thread), met as the user meets them: the box is the window that takes the
+// off the window's thread, writing a bundle), met as the user meets them: the box is the window that takes the
 // mouse and the keys, no progress window comes up beside it, and its button clicked or Escape
 // answers it. The progress windows are modal: one left up, or one whose show delay ends while
 // the box is up, takes every click and key, and only its title-bar close freed the box.
+#include "BundleExportDialog.h"
 #include "ClickShown.h"
 #include "FileSizeCap.h"
 #include "GrblProgramRig.h"
@@ -14,9 +15,11 @@
 #include <QAction>
 #include <QApplication>
 #include <QDialog>
+#include <QDialogButtonBox>
 #include <QFileDialog>
 #include <QGuiApplication>
 #include <QProgressDialog>
+#include <QPushButton>
 #include <QTest>
 #include <QWindow>
 
@@ -38,11 +41,13 @@ struct Met
     bool answered = false;      // the answer closed the box
 };
 
-// One box of a road: its title and the button a click answers it with.
+// One box of a road: its title, the button a click answers it with, and its class (the dialog of
+// a command may have the title of its box).
 struct Box
 {
     const char *title;
     const char *button;
+    const char *kind = "QMessageBox";
 };
 
 bool anyProgressShown()
@@ -68,7 +73,10 @@ void answerBoxes(std::shared_ptr<QVector<Box>> boxes, int index, bool byEscape, 
 {
     if (index >= boxes->size())
         return;
-    onNextModal<QDialog>([boxes, index, byEscape, met](QDialog *box) {
+    const QString title = QLatin1String(boxes->at(index).title);
+    const char *kind = boxes->at(index).kind;
+    onNextModalWhere<QDialog>([title, kind](QDialog *d) { return d->inherits(kind) && d->windowTitle() == title; },
+                              [boxes, index, byEscape, met](QDialog *box) {
         // Past the longest show delay of the roads' progress windows (half a second), a coarse
         // timer's slack included: one that was to come up over the box has done so by now.
         runEventsPast(700);
@@ -177,12 +185,28 @@ TEST(InProcessProgressBoxes, EachBoxIsAnsweredByClickOrEscapeWithNoProgressWindo
          [](MainWindow &window, const QString &) {
              window.findChild<QAction *>(QStringLiteral("actionImport"))->trigger();
          },
-         pdf, {{"Enter page number", "OK"}}, {{"Enter page number", "Cancel"}, {"Nothing imported", "OK"}}},
+         pdf, {{"Enter page number", "OK", "NumericEntryDialog"}},
+         {{"Enter page number", "Cancel", "NumericEntryDialog"}, {"Nothing imported", "OK"}}},
         {"Import of a picture that does not read",
          [](MainWindow &window, const QString &) {
              window.findChild<QAction *>(QStringLiteral("actionImport"))->trigger();
          },
          picture, {{"Open failed", "OK"}}, {{"Open failed", "OK"}}},
+        // The bundle's progress window, then its box; the dialog stays open for another try.
+        {"Export Bundle onto a full disk",
+         [](MainWindow &window, const QString &) {
+             onNextModal<BundleExportDialog>([](BundleExportDialog *dialog) {
+                 QPushButton *ok = dialog->findChild<QDialogButtonBox *>(QStringLiteral("buttonBox"))->button(QDialogButtonBox::Ok);
+                 {
+                     FileSizeCap cap(64);
+                     ASSERT_TRUE(cap.isSet());
+                     QTest::mouseClick(ok, Qt::LeftButton);
+                 }
+                 dialog->reject();
+             });
+             window.findChild<QAction *>(QStringLiteral("actionExport_Bundle"))->trigger();
+         },
+         rig.box.path(QStringLiteral("shop.ztzip")), {{"Export Bundle", "OK"}}, {{"Export Bundle", "OK"}}},
     };
     runOnDeviceAsking(rig, QStringLiteral("Square.ztrl2"), [&](MainWindow &window) {
         for (const Row &row : rows) {
