@@ -7,15 +7,14 @@
 #include <functional>
 #include <memory>
 
-// Runs act on the next modal dialog of type D that is wanted once it is up, polling every 10 ms;
-// after about 20 s it gives up and closes whatever modal window is up, so that a test never hangs.
-template <class D> void onNextModalWhere(std::function<bool(D *)> wanted, std::function<void(D *)> act)
+// Runs act on the next modal dialog of type D once it is up, polling every 10 ms; after about
+// 20 s it gives up and closes whatever modal window is up, so that a test never hangs.
+template <class D> void onNextModal(std::function<void(D *)> act)
 {
     auto *timer = new QTimer;
     auto tries = std::make_shared<int>(0);
-    QObject::connect(timer, &QTimer::timeout, [timer, tries, wanted, act] {
-        D *d = qobject_cast<D *>(QApplication::activeModalWidget());
-        if (d && wanted(d)) {
+    QObject::connect(timer, &QTimer::timeout, [timer, tries, act] {
+        if (D *d = qobject_cast<D *>(QApplication::activeModalWidget())) {
             timer->stop();
             timer->deleteLater();
             act(d);
@@ -27,10 +26,4 @@ template <class D> void onNextModalWhere(std::function<bool(D *)> wanted, std::f
         }
     });
     timer->start(10);
-}
-
-// The same for the next modal dialog of type D, whichever it is.
-template <class D> void onNextModal(std::function<void(D *)> act)
-{
-    onNextModalWhere<D>([](D *) { return true; }, std::move(act));
 }

@@ -21,6 +21,7 @@
 #include <QProgressDialog>
 #include <QPushButton>
 #include <QTest>
+#include <QTimer>
 #include <QWindow>
 
 #include <gtest/gtest.h>
@@ -67,16 +68,36 @@ int progressWindowsLeft()
     return n;
 }
 
+// Runs act on the box once it is the modal window, looked for every 10 ms; after about 20 s
+// whatever modal window is up is closed, so that the test never hangs.
+void onBox(const QString &title, const char *kind, std::function<void(QDialog *)> act)
+{
+    auto *timer = new QTimer;
+    auto tries = std::make_shared<int>(0);
+    QObject::connect(timer, &QTimer::timeout, [timer, tries, title, kind, act] {
+        // By title and class: a file dialog, or the dialog of a command with its box's title, is
+        // not the box.
+        auto *d = qobject_cast<QDialog *>(QApplication::activeModalWidget());
+        const bool found = d && d->inherits(kind) && d->windowTitle() == title;
+        if (found || ++*tries > 2000) {
+            timer->stop();
+            timer->deleteLater();
+            if (found)
+                act(d);
+            else if (QWidget *w = QApplication::activeModalWidget())
+                w->close();
+        }
+    });
+    timer->start(10);
+}
+
 // Answers the road's boxes in turn through the window system, where a window blocked by a modal
 // one gets no input: a click on the named button, or Escape to the keyboard's window.
 void answerBoxes(std::shared_ptr<QVector<Box>> boxes, int index, bool byEscape, std::shared_ptr<QVector<Met>> met)
 {
     if (index >= boxes->size())
         return;
-    const QString title = QLatin1String(boxes->at(index).title);
-    const char *kind = boxes->at(index).kind;
-    onNextModalWhere<QDialog>([title, kind](QDialog *d) { return d->inherits(kind) && d->windowTitle() == title; },
-                              [boxes, index, byEscape, met](QDialog *box) {
+    onBox(QLatin1String(boxes->at(index).title), boxes->at(index).kind, [boxes, index, byEscape, met](QDialog *box) {
         // Past the longest show delay of the roads' progress windows (half a second), a coarse
         // timer's slack included: one that was to come up over the box has done so by now.
         runEventsPast(700);
