@@ -3,6 +3,9 @@
 // mouse and the keys, no progress window comes up beside it, and its button clicked or Escape
 // answers it. The progress windows are modal: one left up, or one whose show delay ends while
 // the box is up, takes every click and key, and only its title-bar close freed the box.
+// The program runs in the test's own process on the offscreen platform, whose windows go through
+// the same modal stack and input delivery as on X; the X libraries in this process fail the
+// sanitizer build's string checks.
 #include "BundleExportDialog.h"
 #include "ClickShown.h"
 #include "FileSizeCap.h"
