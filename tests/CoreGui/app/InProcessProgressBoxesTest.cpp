@@ -12,6 +12,7 @@
 #include "GrblProgramRig.h"
 #include "MainWindow.h"
 #include "NextModal.h"
+#include "TwoPagePdf.h"
 #include "WaitFor.h"
 
 #include <QAbstractButton>
@@ -45,13 +46,16 @@ struct Met
     bool answered = false;      // the answer closed the box
 };
 
-// One box of a road: its title, the button a click answers it with, and its class (the dialog of
-// a command may have the title of its box).
+// One box of a road: its title, the button a click answers it with, its class (the dialog of a
+// command may have the title of its box), and how long the user reads it before answering (ms).
+// Past the longest show delay of the road's progress window, a coarse timer's slack included:
+// one that was to come up over the box has done so by then.
 struct Box
 {
     const char *title;
     const char *button;
     const char *kind = "QMessageBox";
+    int readMs = 700;
 };
 
 bool anyProgressShown()
@@ -101,9 +105,7 @@ void answerBoxes(std::shared_ptr<QVector<Box>> boxes, int index, bool byEscape, 
     if (index >= boxes->size())
         return;
     onBox(QLatin1String(boxes->at(index).title), boxes->at(index).kind, [boxes, index, byEscape, met](QDialog *box) {
-        // Past the longest show delay of the roads' progress windows (half a second), a coarse
-        // timer's slack included: one that was to come up over the box has done so by now.
-        runEventsPast(700);
+        runEventsPast(boxes->at(index).readMs);
         Met m;
         m.title = box->windowTitle();
         m.progressShown = anyProgressShown();
@@ -127,11 +129,11 @@ void answerBoxes(std::shared_ptr<QVector<Box>> boxes, int index, bool byEscape, 
         met->append(m);
         if (m.answered)
             return;
-        // Frees the road as only the progress window's title-bar close did.
+        // Frees the road, as only the progress window's title-bar close did, but without that
+        // close's cancel, so that the road goes on to its next box.
         for (QWidget *w : QApplication::topLevelWidgets())
-            if (auto *p = qobject_cast<QProgressDialog *>(w))
-                if (p->isVisible())
-                    p->close();
+            if (qobject_cast<QProgressDialog *>(w))
+                w->hide();
         box->reject();
     });
 }
@@ -143,23 +145,6 @@ void chooseFile(const QString &path)
         dialog->selectFile(path);
         static_cast<QDialog *>(dialog)->accept();
     });
-}
-
-QByteArray twoPagePdf()
-{
-    const QByteArray objects[] = {
-        "<< /Type /Catalog /Pages 2 0 R >>",
-        "<< /Type /Pages /Count 2 /Kids [3 0 R 4 0 R] >>",
-        "<< /Type /Page /Contents 5 0 R >>",
-        "<< /Type /Page /Contents 6 0 R >>",
-        "<< /Length 14 >>\nstream\n0 0 m 72 0 l S\nendstream",
-        "<< /Length 14 >>\nstream\n0 0 m 0 72 l S\nendstream",
-    };
-    QByteArray out = "%PDF-1.4\n";
-    int n = 0;
-    for (const QByteArray &o : objects)
-        out += QByteArray::number(++n) + " 0 obj\n" + o + "\nendobj\n";
-    return out + "%%EOF\n";
 }
 
 // A 50 x 50 mm square with its corner at (10, 10) on layer C00.
@@ -203,14 +188,16 @@ TEST(InProcessProgressBoxes, EachBoxIsAnsweredByClickOrEscapeWithNoProgressWindo
              clickShown(window, "pbSaveToUFile");
          },
          rig.box.path(QStringLiteral("Square.nc")), {{"Save failed", "OK"}}, {{"Save failed", "OK"}}},
-        // The reader asks for the page off the window's thread, within the import progress
-        // window's show delay; declined, nothing is imported and that is said.
+        // The reader asks for the page off the window's thread, with the import's progress
+        // window pending: that one comes up 4 s after it was made (Qt's first show delay, which
+        // the import's half second does not replace). Declined, nothing is imported and that
+        // is said.
         {"Import of a PDF of two pages",
          [](MainWindow &window, const QString &) {
              window.findChild<QAction *>(QStringLiteral("actionImport"))->trigger();
          },
-         pdf, {{"Enter page number", "OK", "NumericEntryDialog"}},
-         {{"Enter page number", "Cancel", "NumericEntryDialog"}, {"Nothing imported", "OK"}}},
+         pdf, {{"Enter page number", "OK", "NumericEntryDialog", 4400}},
+         {{"Enter page number", "Cancel", "NumericEntryDialog", 4400}, {"Nothing imported", "OK"}}},
         {"Import of a picture that does not read",
          [](MainWindow &window, const QString &) {
              window.findChild<QAction *>(QStringLiteral("actionImport"))->trigger();
@@ -240,7 +227,19 @@ TEST(InProcessProgressBoxes, EachBoxIsAnsweredByClickOrEscapeWithNoProgressWindo
                 auto met = std::make_shared<QVector<Met>>();
                 chooseFile(row.file);
                 answerBoxes(boxes, 0, byEscape, met);
+                // A box past the expected ones (the road took another turn) is said and closed,
+                // so that the road ends.
+                QTimer strays;
+                QObject::connect(&strays, &QTimer::timeout, [&] {
+                    auto *d = qobject_cast<QDialog *>(QApplication::activeModalWidget());
+                    if (d && met->size() == boxes->size()) {
+                        ADD_FAILURE() << "an unexpected box: " << d->windowTitle().toStdString();
+                        d->reject();
+                    }
+                });
+                strays.start(500);
                 row.start(window, row.file);
+                strays.stop();
                 ASSERT_TRUE(waitFor([&] { return met->size() == boxes->size(); }));
                 for (int i = 0; i < boxes->size(); ++i) {
                     SCOPED_TRACE(boxes->at(i).title);
