@@ -1,7 +1,7 @@
 // The boxes of the roads that show a progress window (writing a machine file, reading an import
-// off the window's thread, writing a bundle), met as the user meets them: the box is the window that takes the
-// mouse and the keys, no progress window comes up beside it, and its button clicked or Escape
-// answers it. The progress windows are modal: one left up, or one whose show delay ends while
+// off the window's thread, writing a bundle), met as the user meets them: the box is the window
+// that takes the mouse and the keys, no progress window comes up beside it, and its button
+// clicked or Escape answers it. The progress windows are modal: one left up, or one whose show delay ends while
 // the box is up, takes every click and key, and only its title-bar close freed the box.
 // The program runs in the test's own process on the offscreen platform, whose windows go through
 // the same modal stack and input delivery as on X; the X libraries in this process fail the
@@ -160,7 +160,8 @@ using namespace progress_boxes;
 TEST(InProcessProgressBoxes, EachBoxIsAnsweredByClickOrEscapeWithNoProgressWindowOverIt)
 {
     DeviceOnPty rig;
-    ASSERT_TRUE(rig.write(prefsWithOneGrbl(rig.pty.path), QStringLiteral("Square.ztrl2"), progress_boxes::SquareProject));
+    ASSERT_TRUE(
+        rig.write(prefsWithOneGrbl(rig.pty.path), QStringLiteral("Square.ztrl2"), progress_boxes::SquareProject));
     const QString pdf = rig.box.path(QStringLiteral("pages.pdf"));
     const QString picture = rig.box.path(QStringLiteral("broken.png"));
     {
@@ -207,7 +208,8 @@ TEST(InProcessProgressBoxes, EachBoxIsAnsweredByClickOrEscapeWithNoProgressWindo
         {"Export Bundle onto a full disk",
          [](MainWindow &window, const QString &) {
              onNextModal<BundleExportDialog>([](BundleExportDialog *dialog) {
-                 QPushButton *ok = dialog->findChild<QDialogButtonBox *>(QStringLiteral("buttonBox"))->button(QDialogButtonBox::Ok);
+                 auto *buttons = dialog->findChild<QDialogButtonBox *>(QStringLiteral("buttonBox"));
+                 QPushButton *ok = buttons->button(QDialogButtonBox::Ok);
                  {
                      FileSizeCap cap(64);
                      ASSERT_TRUE(cap.isSet());
