@@ -4,12 +4,39 @@
 #include <QSaveFile>
 #include <QString>
 
+#include <cerrno>
+#include <cstring>
+
 namespace {
 
-bool fail(const QSaveFile &file, SaveFileWriter::Result why, QString *error, SaveFileWriter::Result *result)
+// A write that stops part way (the disk fills after some of the bytes, or a buffer flush within a
+// write does) leaves Qt with no reason, "Unknown error": the system's, errno of the call that
+// failed, is taken here as the write returns.
+class ReasonedSaveFile : public QSaveFile
+{
+public:
+    using QSaveFile::QSaveFile;
+    QString reason() const { return m_reason.isEmpty() ? errorString() : m_reason; }
+
+protected:
+    qint64 writeData(const char *data, qint64 len) override
+    {
+        errno = 0;
+        const qint64 written = QSaveFile::writeData(data, len);
+        const int code = errno;
+        if (written != len && code != 0 && m_reason.isEmpty())
+            m_reason = QString::fromLocal8Bit(std::strerror(code));
+        return written;
+    }
+
+private:
+    QString m_reason;
+};
+
+bool fail(const ReasonedSaveFile &file, SaveFileWriter::Result why, QString *error, SaveFileWriter::Result *result)
 {
     if (error)
-        *error = file.errorString();
+        *error = file.reason();
     if (result)
         *result = why;
     return false;
@@ -17,7 +44,7 @@ bool fail(const QSaveFile &file, SaveFileWriter::Result why, QString *error, Sav
 
 // A short write leaves no reason (Qt keeps one only for a write that wrote nothing), so the rest
 // is tried again: it is then written, or it fails with the system's reason (a full disk).
-bool flushAll(QSaveFile &file)
+bool flushAll(ReasonedSaveFile &file)
 {
     for (qint64 left = file.bytesToWrite(); !file.flush();) {
         const qint64 now = file.bytesToWrite();
@@ -32,7 +59,7 @@ bool flushAll(QSaveFile &file)
 
 bool SaveFileWriter::write(const QString &path, const Fill &fill, QString *error, Result *result)
 {
-    QSaveFile file(path);
+    ReasonedSaveFile file(path);
     if (!file.open(QIODevice::WriteOnly))
         return fail(file, Write_NotOpened, error, result);
     // A failed flush leaves no mark that commit() would see; the unfinished copy goes with the

@@ -839,10 +839,11 @@ void DeviceSettingsDialog::on_pbExportOffsets_clicked()
                                               FileDialog_Save, QString(), QStringLiteral("ztso"));
     if (chosen.isEmpty())
         return;
-    QFile file(chosen.first());
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate))
-        return;
-    file.write(scanOffsetsToJson(scanOffsets));
+    QString reason;
+    if (!writeScanOffsetFile(chosen.first(), scanOffsets, &reason))
+        ShowWarningMessage(tr("Export Scanning Offsets"),
+                           tr("The scanning offsets could not be exported to '%1': %2").arg(chosen.first(), reason),
+                           false, true, this);
 }
 
 void DeviceSettingsDialog::on_pbImportOffsets_clicked()

@@ -1,5 +1,7 @@
 #include "ScanOffsetFile.h"
 
+#include "SaveFileWriter.h"
+
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -75,4 +77,9 @@ QByteArray scanOffsetsToJson(const QVector<ScanOffsetEntry> &list)
     QJsonObject root;
     root.insert(OffsetsKey, array);
     return QJsonDocument(root).toJson(QJsonDocument::Indented);
+}
+
+bool writeScanOffsetFile(const QString &path, const QVector<ScanOffsetEntry> &list, QString *error)
+{
+    return SaveFileWriter::write(path, scanOffsetsToJson(list), error);
 }

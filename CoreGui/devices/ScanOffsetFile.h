@@ -26,3 +26,7 @@ bool scanOffsetsFromJson(const QJsonValue &offsets, QVector<ScanOffsetEntry> &ou
 
 // The indented document of a list, in list order.
 QByteArray scanOffsetsToJson(const QVector<ScanOffsetEntry> &list);
+
+// Writes the list's document at path in place of any file there, which stays as it was unless
+// true comes back; error then gets the system's reason.
+bool writeScanOffsetFile(const QString &path, const QVector<ScanOffsetEntry> &list, QString *error = nullptr);

@@ -357,7 +357,11 @@ void ArtBrowser::on_pbNewLibrary_clicked()
     if (ArtLibrary::indexOfPath(path) >= 0)
         return;
     auto library = std::make_unique<ArtLibrary>();
-    if (!library->create(path) || !ArtLibrary::addToList(library.get()))
+    if (!library->create(path)) {
+        ShowWarningMessage(tr("Create new Library"), library->lastError(), false, true, this);
+        return;
+    }
+    if (!ArtLibrary::addToList(library.get()))
         return;
     addLibraryItem(library.release(), true);
 }

@@ -399,18 +399,20 @@ bool ArtLibrary::create(const QString &path)
     m_error.clear();
     m_path = path;
     m_name = QFileInfo(path).completeBaseName();
-    QFile file(path);
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
-        m_error = artTr("The file could not be created");
-        return false;
-    }
     char header[8];
     qToBigEndian<qint32>(8, header);
     qToBigEndian<qint32>(0, header + 4);
-    const bool ok = file.write(header, 8) == 8;
-    file.close();
+    // A new library chosen over an older file replaces it only once the header is on disk.
+    QString reason;
+    SaveFileWriter::Result result = SaveFileWriter::Write_Ok;
+    if (!SaveFileWriter::write(path, QByteArray(header, 8), &reason, &result)) {
+        m_error = (result == SaveFileWriter::Write_NotOpened ? artTr("The file could not be created")
+                                                             : artTr("The library file could not be written"))
+                  + QStringLiteral(": ") + reason;
+        return false;
+    }
     storeModifiedTime();
-    return ok;
+    return true;
 }
 
 bool ArtLibrary::isWritable() const

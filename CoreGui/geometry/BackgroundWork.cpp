@@ -1,5 +1,6 @@
 #include "BackgroundWork.h"
 
+#include <QCoreApplication>
 #include <QEventLoop>
 #include <QThread>
 #include <QTimer>
@@ -7,12 +8,25 @@
 #include <algorithm>
 #include <memory>
 
+namespace {
+
+// The reporter of the innermost run on this thread.
+thread_local ProgressReporter *runningReporter = nullptr;
+
+} // namespace
+
 bool BackgroundWork::run(const ProgressReporter::Options &options, const std::function<void(Control &)> &work)
 {
     Control control;
     control.m_value = options.minimum;
     control.m_maximum = options.maximum;
     std::unique_ptr<ProgressReporter> progress = ProgressReporter::create(options);
+    struct Running
+    {
+        ProgressReporter *outer = runningReporter;
+        explicit Running(ProgressReporter *reporter) { runningReporter = reporter; }
+        ~Running() { runningReporter = outer; }
+    } running(progress.get());
     std::unique_ptr<QThread> thread(QThread::create([&work, &control] { work(control); }));
     QEventLoop loop;
     // Queued, so a worker that ends before the loop runs still ends it.
@@ -58,4 +72,21 @@ bool BackgroundWork::run(const ProgressReporter::Options &options, const std::fu
     poll.stop();
     thread->wait();
     return !control.canceled();
+}
+
+void BackgroundWork::askOnGuiThread(const std::function<void()> &ask)
+{
+    const auto stepBack = [&ask] {
+        ProgressReporter *progress = runningReporter;
+        if (progress)
+            progress->hide();
+        ask();
+        if (progress)
+            progress->show();
+    };
+    QCoreApplication *app = QCoreApplication::instance();
+    if (!app || QThread::currentThread() == app->thread())
+        stepBack();
+    else
+        QMetaObject::invokeMethod(app, stepBack, Qt::BlockingQueuedConnection);
 }

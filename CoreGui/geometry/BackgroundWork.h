@@ -30,6 +30,10 @@ public:
 
     // Runs the work and returns once it ended; false when it was cancelled.
     static bool run(const ProgressReporter::Options &options, const std::function<void(Control &)> &work);
+    // Asks a question on the GUI thread and waits for the answer, from the work or the GUI thread.
+    // The reporter of the run under way there steps out of the way meanwhile: one that showed
+    // itself over the question (modal, as it is) would take its clicks and keys.
+    static void askOnGuiThread(const std::function<void()> &ask);
     // How often the reporter is brought up to date and asked for Cancel (ms).
     static constexpr int PollMs = 50;
 };

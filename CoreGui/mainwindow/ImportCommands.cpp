@@ -64,7 +64,7 @@ public:
     int askPageNumber(int count) override
     {
         int page = 0;
-        onGuiThread([&] { page = m_previous->askPageNumber(count); });
+        BackgroundWork::askOnGuiThread([&] { page = m_previous->askPageNumber(count); });
         return page;
     }
 

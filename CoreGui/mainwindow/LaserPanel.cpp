@@ -1106,7 +1106,9 @@ void LaserPanel::writeProgress(int value, int maximum, const QString &label)
     if (!label.isEmpty())
         m_progress->setLabelText(label);
     if (value >= maximum && label.isEmpty()) {
-        m_progress->deleteLater();
+        // Gone at once, not later: a box shown next runs its own event loop, where a window
+        // deleted later stays, and one not shown yet still comes up when its delay ends.
+        delete m_progress;
         m_progress = nullptr;
     }
 }

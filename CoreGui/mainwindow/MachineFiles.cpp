@@ -76,11 +76,12 @@ bool MachineFiles::writeJobFile(const QString &path, const QByteArray &bytes, co
         }
         return true;
     };
-    if (!SaveFileWriter::write(path, writeChunks, error))
-        return false;
+    const bool written = SaveFileWriter::write(path, writeChunks, error);
+    // Ended whether or not the file was written: the caller's failure box comes next, and a
+    // modal progress window left up would take its clicks and keys.
     if (progress)
         progress(maximum, maximum, QString());
-    return true;
+    return written;
 }
 
 bool MachineFiles::saveJob(const QByteArray &bytes, Protocol &protocol, DeviceProfile &device,

@@ -5,10 +5,12 @@
 
 #include "DeviceSettingsTestSupport.h"
 #include "DialogScript.h"
+#include "FileSizeCap.h"
 #include "DisplayUnits.h"
 #include "ReverseIntervalItemEntry.h"
 #include "ScanOffsetFile.h"
 
+#include <QDir>
 #include <QDoubleSpinBox>
 #include <QFile>
 #include <QTemporaryDir>
@@ -287,6 +289,37 @@ TEST_F(ScanOffsets, ExportWritesWhatImportReads)
     QVector<ScanOffsetEntry> back;
     ASSERT_TRUE(scanOffsetsFromJson(offsets, back));
     EXPECT_EQ(tableOf(back), (Table{{100, 0.125f, -0.5f}, {250, 0.2f, 0.1f}}));
+}
+
+// An export over an earlier one onto a full disk: the earlier file still imports and a box says
+// why. Written in place, it was cut off ("unterminated string" at the next import) and nothing
+// was said.
+TEST_F(ScanOffsets, AnExportCutOffByAFullDiskKeepsTheEarlierFileAndSaysWhy)
+{
+    showWith({});
+    const QString path = dir.filePath(QStringLiteral("out.ztso"));
+    dialog.setScanOffsets({{100, 0.125f, -0.5f}});
+    script.answerFiles({path});
+    dialog.form()->pbExportOffsets->click();
+    QFile earlier(path);
+    ASSERT_TRUE(earlier.open(QIODevice::ReadOnly));
+    const QByteArray good = earlier.readAll();
+    earlier.close();
+
+    dialog.setScanOffsets({{100, 0.125f, -0.5f}, {250, 0.2f, 0.1f}, {400, 0.3f, 0.2f}});
+    script.answerFiles({path});
+    {
+        FileSizeCap cap(rlim_t(good.size()));
+        ASSERT_TRUE(cap.isSet());
+        dialog.form()->pbExportOffsets->click();
+    }
+    ASSERT_EQ(script.questions().size(), 3);
+    EXPECT_EQ(script.questions().last().title, QStringLiteral("Export Scanning Offsets"));
+    EXPECT_EQ(script.questions().last().text,
+              QStringLiteral("The scanning offsets could not be exported to '%1': File too large").arg(path));
+    ASSERT_TRUE(earlier.open(QIODevice::ReadOnly));
+    EXPECT_EQ(earlier.readAll(), good);
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList{QStringLiteral("out.ztso")});
 }
 
 TEST_F(ScanOffsets, ControllerTableIsReadSortedAndWrittenAsListed)

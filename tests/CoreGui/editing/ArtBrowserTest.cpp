@@ -2,6 +2,7 @@
 #include "ArtBrowser.h"
 #include "ArtContentList.h"
 #include "ArtLibraryFixtures.h"
+#include "FileSizeCap.h"
 
 #include "BitmapShape.h"
 #include "DialogScript.h"
@@ -292,6 +293,27 @@ TEST_F(ArtBrowserDock, NewCreatesAndSelectsALibraryAndLoadSkipsOneAlreadyLoaded)
     button("pbLoadLibrary")->click();
     EXPECT_EQ(tree->topLevelItemCount(), 2);
     EXPECT_EQ(browser->currentLibrary()->path(), file("made.ztart")) << "no reselection";
+}
+
+// New chosen over an older library on a disk with no room: the older library keeps its
+// graphics and a box says why, where the file was emptied in place and the new library listed
+// as made.
+TEST_F(ArtBrowserDock, NewOverAnOlderLibraryOnAFullDiskKeepsItAndSaysWhy)
+{
+    const QByteArray older = artFileOf({"kept"});
+    writeFileBytes(file("made.ztart"), older);
+    script.answerFiles({file("made.ztart")});
+    {
+        FileSizeCap cap(0);
+        ASSERT_TRUE(cap.isSet());
+        button("pbNewLibrary")->click();
+    }
+    EXPECT_EQ(readFileBytes(file("made.ztart")), older);
+    EXPECT_EQ(tree->topLevelItemCount(), 0);
+    ASSERT_EQ(script.questions().size(), 2);
+    EXPECT_EQ(script.questions().last().title, QStringLiteral("Create new Library"));
+    EXPECT_EQ(script.questions().last().text, QStringLiteral("The library file could not be written: File too large"));
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList{QStringLiteral("made.ztart")});
 }
 
 class ArtBrowserEditing : public ArtBrowserDock

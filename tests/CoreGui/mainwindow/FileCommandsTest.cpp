@@ -9,6 +9,7 @@
 #include "AITranslator.h"
 #include "DialogScript.h"
 #include "FileSizeCap.h"
+#include "TwoPagePdf.h"
 #include "FirstShow.h"
 #include "ForeignSender.h"
 #include "GroupShape.h"
@@ -244,6 +245,9 @@ TEST_F(FileCommands, AWriteThatFailsHalfWayLeavesTheOldFileByteForByte)
     EXPECT_EQ(script.questions().last().title, QStringLiteral("Save failed"));
     EXPECT_TRUE(script.questions().last().text.startsWith(
         QStringLiteral("Zentrel encountered an error when saving '%1'").arg(file)));
+    // The system's reason, though the disk filled part way through a write (Qt keeps none then).
+    EXPECT_TRUE(script.questions().last().text.endsWith(QStringLiteral(": File too large")))
+        << qPrintable(script.questions().last().text);
     EXPECT_EQ(readAll(file), good);
     EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files), QStringList{QStringLiteral("good.ztrl2")})
         << "no half-written file is left beside it";
@@ -1081,24 +1085,6 @@ TEST_F(FileCommands, AFailedImportSaysWhyAndLeavesTheProjectAsItWas)
         EXPECT_EQ(doc()->shapeCount(), 1);
         EXPECT_EQ(GlobalUndoManager.canUndo() ? 1 : 0, steps);
     }
-}
-
-// A PDF of two pages: a horizontal line on the first, a vertical one on the second.
-QByteArray twoPagePdf()
-{
-    const QByteArray objects[] = {
-        "<< /Type /Catalog /Pages 2 0 R >>",
-        "<< /Type /Pages /Count 2 /Kids [3 0 R 4 0 R] >>",
-        "<< /Type /Page /Contents 5 0 R >>",
-        "<< /Type /Page /Contents 6 0 R >>",
-        "<< /Length 14 >>\nstream\n0 0 m 72 0 l S\nendstream",
-        "<< /Length 14 >>\nstream\n0 0 m 0 72 l S\nendstream",
-    };
-    QByteArray out = "%PDF-1.4\n";
-    int n = 0;
-    for (const QByteArray &o : objects)
-        out += QByteArray::number(++n) + " 0 obj\n" + o + "\nendobj\n";
-    return out + "%%EOF\n";
 }
 
 bool isVertical(Shape *shape)

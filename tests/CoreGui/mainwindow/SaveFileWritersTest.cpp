@@ -16,6 +16,7 @@
 #include "ProjectFile.h"
 #include "RectShape.h"
 #include "SaveFileWriter.h"
+#include "ScanOffsetFile.h"
 #include "SingleInstance.h"
 #include "SVGTranslator.h"
 #include "TestFiles.h"
@@ -126,6 +127,13 @@ TEST(SaveFileWriters, AVersionCutOffByAFullDiskIsReportedAndTheOldFileKept)
              return saved;
          },
          false},
+        {"scanning offsets export", QStringLiteral("offsets.ztso"),
+         [](const QString &path, int round, QString *why) {
+             QVector<ScanOffsetEntry> list{{100, 0.1f, 0}};
+             if (round)
+                 list.append({250, 0.25f, 0.5f});
+             return writeScanOffsetFile(path, list, why);
+         }},
         {"device profile export", QStringLiteral("device.ztdev"),
          [&](const QString &path, int round, QString *) {
              device.Settings.insert(QStringLiteral("lastCamera"), QString(round ? 40 : 4, QLatin1Char('c')));
