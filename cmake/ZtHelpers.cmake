@@ -44,14 +44,13 @@ set(ZT_PCH_GUI_HEADERS
     <QtWidgets/QDockWidget> <QtWidgets/QMainWindow> <QtWidgets/QMessageBox> <QtWidgets/QGroupBox>
     <QtWidgets/QListWidget> <QtWidgets/QTreeWidget> <QtWidgets/QBoxLayout> <QtWidgets/QGridLayout>)
 
-# A few header images serve every target: one with the libraries' flags, the others with the test
-# code's (the optimisation level must match). Each is made with the Qt core library's macros
-# only, which every target has, so that one image serves them all (gcc takes no image made with
-# a macro the unit lacks); the window classes' headers need none. QTest's headers declare their
-# window helpers by the window libraries' macros, so the test code has an image for programs
-# without them, with the Gui library's and with the Widgets library's. Building one per target
-# cost a fifth of a cold build; the window classes in the image save about a fifth of each
-# window unit's time.
+# Two header images serve every target: one built with the libraries' flags, one with the test
+# code's (the optimisation level must match). Each is made with the Qt core library's macros only,
+# which every target has, and holds only headers that no other Qt library's macro changes (QTest's
+# do), so that one image serves them all: gcc takes no image made with a macro the unit lacks, nor
+# one whose headers test a macro the unit has and the image had not. Building one per target cost
+# a fifth of a cold build; the window classes in the image save about a fifth of each window
+# unit's time.
 function(zt_pch_holder NAME)
     cmake_parse_arguments(ARG "" "" "LINK;HEADERS" ${ARGN})
     set(src ${CMAKE_BINARY_DIR}/zt_pch_holder.cpp)
@@ -67,38 +66,24 @@ function(zt_add_pch_holders)
     zt_pch_holder(zt_pch_lib LINK Qt5::Core HEADERS ${ZT_PCH_HEADERS} ${ZT_PCH_GUI_HEADERS})
     target_compile_options(zt_pch_lib PRIVATE ${ZT_WARNINGS})
     if(ZT_TESTS)
-        set(headers ${ZT_PCH_HEADERS} ${ZT_PCH_GUI_HEADERS} <QtTest/QTest> <QtTest/QSignalSpy> <gtest/gtest.h>)
-        zt_pch_holder(zt_pch_test LINK Qt5::Core Qt5::Test GTest::gtest HEADERS ${headers})
-        zt_pch_holder(zt_pch_test_gui LINK Qt5::Gui Qt5::Test GTest::gtest HEADERS ${headers})
-        zt_pch_holder(zt_pch_test_widgets LINK Qt5::Widgets Qt5::Test GTest::gtest HEADERS ${headers})
-        foreach(holder zt_pch_test zt_pch_test_gui zt_pch_test_widgets)
-            zt_test_code_flags(${holder})
-        endforeach()
+        zt_pch_holder(zt_pch_test LINK Qt5::Core GTest::gtest
+            HEADERS ${ZT_PCH_HEADERS} ${ZT_PCH_GUI_HEADERS} <gtest/gtest.h>)
+        zt_test_code_flags(zt_pch_test)
     endif()
 endfunction()
 
-# True when linking the given libraries brings in the Qt library WANTED (their public links,
-# followed through), which gives a unit that library's macros.
-function(zt_links OUT WANTED)
-    set(todo ${ARGN})
-    set(seen "")
-    set(found FALSE)
-    while(todo)
-        list(POP_FRONT todo dep)
-        if(dep STREQUAL WANTED)
-            set(found TRUE)
-            break()
+# A target's unit of moc output takes no header image: it is most often empty, and gcc reads the
+# whole image (over 100 MB) for it, seconds a unit.
+function(zt_reuse_pch NAME FROM)
+    target_precompile_headers(${NAME} REUSE_FROM ${FROM})
+    get_target_property(automoc ${NAME} AUTOMOC)
+    if(automoc)
+        get_target_property(autogen ${NAME} AUTOGEN_BUILD_DIR)
+        if(NOT autogen)
+            set(autogen ${CMAKE_CURRENT_BINARY_DIR}/${NAME}_autogen)
         endif()
-        if(NOT TARGET "${dep}" OR dep IN_LIST seen)
-            continue()
-        endif()
-        list(APPEND seen "${dep}")
-        get_target_property(links "${dep}" INTERFACE_LINK_LIBRARIES)
-        if(links)
-            list(APPEND todo ${links})
-        endif()
-    endwhile()
-    set(${OUT} ${found} PARENT_SCOPE)
+        set_source_files_properties(${autogen}/mocs_compilation.cpp PROPERTIES SKIP_PRECOMPILE_HEADERS ON)
+    endif()
 endfunction()
 
 # Number of C++ translation units in a source list (headers do not count).
@@ -128,7 +113,7 @@ function(zt_add_library NAME)
     # Every library of more than one unit parses the Qt headers once, from the shared image.
     zt_count_units(n ${ARG_SOURCES})
     if(n GREATER 1)
-        target_precompile_headers(${NAME} REUSE_FROM zt_pch_lib)
+        zt_reuse_pch(${NAME} zt_pch_lib)
     endif()
 endfunction()
 
@@ -178,15 +163,7 @@ function(zt_add_test NAME)
     set_target_properties(${NAME} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE 8)
     zt_count_units(n ${ARG_SOURCES})
     if(n GREATER 1)
-        zt_links(widgets Qt5::Widgets ${main} ${ARG_DEPENDS})
-        zt_links(gui Qt5::Gui ${main} ${ARG_DEPENDS})
-        if(widgets)
-            target_precompile_headers(${NAME} REUSE_FROM zt_pch_test_widgets)
-        elseif(gui)
-            target_precompile_headers(${NAME} REUSE_FROM zt_pch_test_gui)
-        else()
-            target_precompile_headers(${NAME} REUSE_FROM zt_pch_test)
-        endif()
+        zt_reuse_pch(${NAME} zt_pch_test)
     endif()
     set(per_case 0)
     if(ARG_BARE)
