@@ -17,6 +17,16 @@ if(CMAKE_CXX_COMPILER_ID STREQUAL "Clang")
     if(ZT_LLD)
         add_link_options(-fuse-ld=lld)
     endif()
+elseif(ZT_TESTS)
+    # With gcc the test programs link with lld too, several times faster than the default linker
+    # on programs that take in most of the libraries; the program and its libraries keep the
+    # default. gcc looks for "ld.lld" by that name, which the versioned package does not install.
+    find_program(ZT_LLD NAMES ld.lld ld.lld-14)
+    if(ZT_LLD)
+        file(MAKE_DIRECTORY ${CMAKE_BINARY_DIR}/zt_lld)
+        file(CREATE_LINK ${ZT_LLD} ${CMAKE_BINARY_DIR}/zt_lld/ld.lld SYMBOLIC)
+        set(ZT_TEST_LINK_OPTIONS -B${CMAKE_BINARY_DIR}/zt_lld/ -fuse-ld=lld)
+    endif()
 endif()
 
 set(ZT_PCH_HEADERS
@@ -24,25 +34,55 @@ set(ZT_PCH_HEADERS
     <QtCore/QList> <QtCore/QMap> <QtCore/QHash> <QtCore/QVariant> <QtCore/QDebug>
     <QtCore/QJsonObject> <QtCore/QJsonArray> <QtCore/QJsonDocument> <QtCore/QFile> <QtCore/QDir>
     <QtCore/QMutex> <QtCore/QPointF> <QtCore/QRectF>)
+# The window classes most files of the window libraries and their tests include.
+set(ZT_PCH_GUI_HEADERS
+    <QtGui/QColor> <QtGui/QImage> <QtGui/QPainter> <QtGui/QPixmap> <QtGui/QKeyEvent>
+    <QtWidgets/QWidget> <QtWidgets/QAction> <QtWidgets/QApplication> <QtWidgets/QDialog>
+    <QtWidgets/QDialogButtonBox> <QtWidgets/QPushButton> <QtWidgets/QLabel> <QtWidgets/QCheckBox>
+    <QtWidgets/QRadioButton> <QtWidgets/QComboBox> <QtWidgets/QSpinBox> <QtWidgets/QDoubleSpinBox>
+    <QtWidgets/QLineEdit> <QtWidgets/QPlainTextEdit> <QtWidgets/QMenu> <QtWidgets/QToolBar>
+    <QtWidgets/QDockWidget> <QtWidgets/QMainWindow> <QtWidgets/QMessageBox> <QtWidgets/QGroupBox>
+    <QtWidgets/QListWidget> <QtWidgets/QTreeWidget> <QtWidgets/QBoxLayout> <QtWidgets/QGridLayout>)
 
 # Two header images serve every target: one built with the libraries' flags, one with the test
-# code's (the optimisation level must match). Building one per target cost a fifth of a cold build.
-function(zt_add_pch_holders)
+# code's (the optimisation level must match). Each is made with the Qt core library's macros only,
+# which every target has, and holds only headers that no other Qt library's macro changes (QTest's
+# do), so that one image serves them all: gcc takes no image made with a macro the unit lacks, nor
+# one whose headers test a macro the unit has and the image had not. Building one per target cost
+# a fifth of a cold build; the window classes in the image save about a fifth of each window
+# unit's time.
+function(zt_pch_holder NAME)
+    cmake_parse_arguments(ARG "" "" "LINK;HEADERS" ${ARGN})
     set(src ${CMAKE_BINARY_DIR}/zt_pch_holder.cpp)
-    file(WRITE ${src} "// The target only carries the shared header image.\n")
-    add_library(zt_pch_lib STATIC ${src})
-    set_target_properties(zt_pch_lib PROPERTIES AUTOMOC OFF AUTOUIC OFF AUTORCC OFF)
-    target_link_libraries(zt_pch_lib PRIVATE Qt5::Core)
+    add_library(${NAME} STATIC ${src})
+    set_target_properties(${NAME} PROPERTIES AUTOMOC OFF AUTOUIC OFF AUTORCC OFF)
+    target_link_libraries(${NAME} PRIVATE ${ARG_LINK})
+    target_compile_definitions(${NAME} PRIVATE QT_NO_CAST_FROM_BYTEARRAY)
+    target_precompile_headers(${NAME} PRIVATE ${ARG_HEADERS})
+endfunction()
+
+function(zt_add_pch_holders)
+    file(WRITE ${CMAKE_BINARY_DIR}/zt_pch_holder.cpp "// The target only carries the shared header image.\n")
+    zt_pch_holder(zt_pch_lib LINK Qt5::Core HEADERS ${ZT_PCH_HEADERS} ${ZT_PCH_GUI_HEADERS})
     target_compile_options(zt_pch_lib PRIVATE ${ZT_WARNINGS})
-    target_compile_definitions(zt_pch_lib PRIVATE QT_NO_CAST_FROM_BYTEARRAY)
-    target_precompile_headers(zt_pch_lib PRIVATE ${ZT_PCH_HEADERS})
     if(ZT_TESTS)
-        add_library(zt_pch_test STATIC ${src})
-        set_target_properties(zt_pch_test PROPERTIES AUTOMOC OFF AUTOUIC OFF AUTORCC OFF)
-        target_link_libraries(zt_pch_test PRIVATE Qt5::Core GTest::gtest)
+        zt_pch_holder(zt_pch_test LINK Qt5::Core GTest::gtest
+            HEADERS ${ZT_PCH_HEADERS} ${ZT_PCH_GUI_HEADERS} <gtest/gtest.h>)
         zt_test_code_flags(zt_pch_test)
-        target_compile_definitions(zt_pch_test PRIVATE QT_NO_CAST_FROM_BYTEARRAY)
-        target_precompile_headers(zt_pch_test PRIVATE ${ZT_PCH_HEADERS} <gtest/gtest.h>)
+    endif()
+endfunction()
+
+# A target's unit of moc output takes no header image: it is most often empty, and gcc reads the
+# whole image (over 100 MB) for it, seconds a unit.
+function(zt_reuse_pch NAME FROM)
+    target_precompile_headers(${NAME} REUSE_FROM ${FROM})
+    get_target_property(automoc ${NAME} AUTOMOC)
+    if(automoc)
+        get_target_property(autogen ${NAME} AUTOGEN_BUILD_DIR)
+        if(NOT autogen)
+            set(autogen ${CMAKE_CURRENT_BINARY_DIR}/${NAME}_autogen)
+        endif()
+        set_source_files_properties(${autogen}/mocs_compilation.cpp PROPERTIES SKIP_PRECOMPILE_HEADERS ON)
     endif()
 endfunction()
 
@@ -73,7 +113,7 @@ function(zt_add_library NAME)
     # Every library of more than one unit parses the Qt headers once, from the shared image.
     zt_count_units(n ${ARG_SOURCES})
     if(n GREATER 1)
-        target_precompile_headers(${NAME} REUSE_FROM zt_pch_lib)
+        zt_reuse_pch(${NAME} zt_pch_lib)
     endif()
 endfunction()
 
@@ -116,13 +156,14 @@ function(zt_add_test NAME)
         set(main zt_testmain)
     endif()
     target_link_libraries(${NAME} PRIVATE ${ARG_DEPENDS} ${main} GTest::gtest GTest::gmock Qt5::Test)
+    target_link_options(${NAME} PRIVATE ${ZT_TEST_LINK_OPTIONS})
     zt_test_code_flags(${NAME})
     # Test files are compiled eight to a unit, which nearly halves their build on a small
     # machine; so helpers of one program's files need distinct names, or one shared header.
     set_target_properties(${NAME} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE 8)
     zt_count_units(n ${ARG_SOURCES})
     if(n GREATER 1)
-        target_precompile_headers(${NAME} REUSE_FROM zt_pch_test)
+        zt_reuse_pch(${NAME} zt_pch_test)
     endif()
     set(per_case 0)
     if(ARG_BARE)
@@ -188,6 +229,7 @@ function(zt_add_sdk_test NAME)
     cmake_parse_arguments(ARG "" "" "SOURCES;DEPENDS" ${ARGN})
     add_executable(${NAME} ${ARG_SOURCES})
     target_link_libraries(${NAME} PRIVATE ${ARG_DEPENDS} GTest::gtest_main GTest::gtest Threads::Threads)
+    target_link_options(${NAME} PRIVATE ${ZT_TEST_LINK_OPTIONS})
     zt_test_code_flags(${NAME})
     set_target_properties(${NAME} PROPERTIES
         AUTOMOC OFF AUTOUIC OFF AUTORCC OFF
@@ -211,16 +253,19 @@ function(zt_add_fuzzer NAME)
     set_property(GLOBAL APPEND PROPERTY ZT_FUZZERS "$<TARGET_FILE:${NAME}>|${CMAKE_CURRENT_SOURCE_DIR}/${ARG_CORPUS}")
 endfunction()
 
-# zt_add_benchmark(NAME SOURCES ... [DEPENDS ...]). With ZT_BENCH_COMPILE_ONLY (the sanitizer
-# test build) a benchmark is compiled as test code is and not linked: that build only shows that
-# it still compiles; the Release trees build and run the programs.
+# zt_add_benchmark(NAME SOURCES ... [DEPENDS ...]). A sanitizer tree (the test command's) builds
+# the programs as test code is built, to show that they still build and link, and never runs
+# them; with ZT_BENCH_COMPILE_ONLY they are only compiled. The benchmark tree of scripts/bench.sh
+# builds them with the Release flags and runs them.
 function(zt_add_benchmark NAME)
     cmake_parse_arguments(ARG "" "" "SOURCES;DEPENDS" ${ARGN})
     if(ZT_BENCH_COMPILE_ONLY)
         add_library(${NAME} OBJECT ${ARG_SOURCES})
-        zt_test_code_flags(${NAME})
     else()
         add_executable(${NAME} ${ARG_SOURCES})
+    endif()
+    if(ZT_BENCH_COMPILE_ONLY OR ZT_SANITIZE)
+        zt_test_code_flags(${NAME})
     endif()
     target_include_directories(${NAME} PRIVATE ${PROJECT_SOURCE_DIR}/bench/support)
     target_link_libraries(${NAME} PRIVATE ${ARG_DEPENDS} benchmark::benchmark benchmark::benchmark_main)

@@ -21,27 +21,30 @@ ZT_FUZZ_SECONDS=${ZT_FUZZ_SECONDS:-3}
 FUZZ_TIMEOUT=30
 phase() { echo "time: $1 $(( $(date +%s) - $2 )) s"; }
 
-# Configures and builds one tree; the benchmarks are built too (not run), so a change that breaks
-# one is seen at once; the sanitizer build only compiles them.
+# Configures and builds one tree. The sanitizer tree builds the benchmarks too (as test code,
+# not run), so a change that breaks one is seen at once; the Release tree leaves them to
+# scripts/bench.sh, whose optimised build they are measured in.
 build_tree() {
     local mode=$1 build=$2
     if [ "$mode" = release ]; then
         cmake -S "$ZT_ROOT" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release \
-            -DZT_SANITIZE=OFF -DZT_FUZZ=OFF -DZT_TESTS=ON -DZT_BENCH=ON
+            -DZT_SANITIZE=OFF -DZT_FUZZ=OFF -DZT_TESTS=ON -DZT_BENCH=OFF
     else
         # Unoptimised: builds in about two thirds of the time of -O1 and runs the suite only about a
         # tenth slower. The long fuzzing runs (scripts/fuzz-release.sh) build optimised.
         cmake -S "$ZT_ROOT" -B "$build" -G Ninja \
             -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_FLAGS_DEBUG="-gline-tables-only -O0" -DCMAKE_C_FLAGS_DEBUG="-gline-tables-only -O0" \
             -DCMAKE_C_COMPILER=clang-14 -DCMAKE_CXX_COMPILER=clang++-14 \
-            -DZT_SANITIZE=ON -DZT_FUZZ=ON -DZT_TESTS=ON -DZT_BENCH=ON -DZT_BENCH_COMPILE_ONLY=ON
+            -DZT_SANITIZE=ON -DZT_FUZZ=ON -DZT_TESTS=ON -DZT_BENCH=ON -DZT_BENCH_COMPILE_ONLY=OFF
     fi
     cmake --build "$build"
 }
 
 # Tests wait on the events they expect with generous deadlines, so a failure is never rerun.
-# Tests get a home, runtime and config folder of their own and never a display. Twice as many
-# run at once as there are processors: about half of a test's time is spent waiting on its peers.
+# Tests get a home, runtime and config folder of their own and never a display. Three times as
+# many run at once as there are processors: the slowest tests spend most of their time waiting on
+# their peers and timers (one of 78 s takes 10 s of processor time), so fewer leave the
+# processors idle.
 run_tests() {
     local build=$1 home rc=0
     home=$(mktemp -d)
@@ -51,7 +54,7 @@ run_tests() {
     ASAN_OPTIONS=detect_leaks=1:abort_on_error=0:strict_string_checks=1 \
     LSAN_OPTIONS="suppressions=$ZT_ROOT/tests/lsan.supp:print_suppressions=0" \
     UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
-        ctest --test-dir "$build" --output-on-failure -j"$(( $(nproc) * 2 ))" --timeout 300 2>&1 \
+        ctest --test-dir "$build" --output-on-failure -j"$(( $(nproc) * 3 ))" --timeout 300 2>&1 \
         | tee "$build/ctest-output.log" || rc=$?
     rm -rf "$home"
     return $rc

@@ -18,6 +18,8 @@
 
 #include <gtest/gtest.h>
 
+#include "XSession.h"
+
 // A place as the failure says it.
 static void PrintTo(const QPoint &p, std::ostream *os)
 {
@@ -41,31 +43,13 @@ const char *const windowManagerRc = R"XML(<?xml version="1.0"?>
 const char *const oneDevicePrefs = R"({"AutoCheckForUpdates": false, "DefaultDevice": 0, "DeviceList": [
  {"Name": "No Machine", "Type": "None", "DisplayName": "No Machine", "Width": 600, "Height": 400}]})";
 
-// Starts the X server, the window manager and the program; waits for the main window by its
-// title (the start picture comes first), then until its frame lies within the room the window
-// manager leaves, up to 20 s, and prints what it measured last. With ZT_CLOSE the main window is
+// Starts the X server and the window manager (XSession.h), then the program; waits for the main
+// window by its title (the start picture comes first), then until its frame lies within the room
+// the window manager leaves, up to 20 s, and prints what it measured last. With ZT_CLOSE the main window is
 // closed as the user does (Alt+F4 through the window manager) and the program's end awaited.
 const char *const runScript = R"SH(
-Xvfb -displayfd 3 -nolisten tcp -screen 0 "$ZT_SCREEN" 3>"$ZT_PREFS/display" 2>"$ZT_PREFS/xvfb.log" &
-xpid=$!
-# The number is whole once its line has ended.
-for _ in $(seq 1 200); do
-    [ "$(wc -l <"$ZT_PREFS/display")" -ge 1 ] && break
-    sleep 0.05
-done
-if [ "$(wc -l <"$ZT_PREFS/display")" -lt 1 ]; then
-    echo "no X server"; cat "$ZT_PREFS/xvfb.log"; kill "$xpid"; exit 0
-fi
-export DISPLAY=":$(head -n 1 "$ZT_PREFS/display")"
-openbox --config-file "$ZT_WMRC" >"$ZT_PREFS/wm.log" 2>&1 &
-wpid=$!
-for _ in $(seq 1 400); do
-    xprop -root _NET_WORKAREA 2>/dev/null | grep -q '=' && break
-    sleep 0.05
-done
-if ! xprop -root _NET_WORKAREA 2>/dev/null | grep -q '='; then
-    echo "no window manager on $DISPLAY:"; cat "$ZT_PREFS/wm.log"; kill "$wpid" "$xpid"; exit 0
-fi
+zt_start_x "$ZT_SCREEN" "$ZT_PREFS" || exit 0
+zt_start_window_manager "$ZT_WMRC" "$ZT_PREFS" || exit 0
 "$ZT_PROGRAM" --forcenew --prefsdir "$ZT_PREFS" >"$ZT_PREFS/run.log" 2>&1 &
 pid=$!
 main=
@@ -93,7 +77,7 @@ if [ -n "$main" ]; then
         sleep 0.25
     done
     echo "WINDOW $x $y $w $h ${fl:-0} ${fr:-0} ${ft:-0} ${fb:-0} $least $ax $ay $aw $ah"
-    [ -n "$ft" ] || { echo "not framed on $DISPLAY:"; cat "$ZT_PREFS/wm.log"; }
+    [ -n "$ft" ] || { echo "not framed on $DISPLAY:"; cat "$ZT_PREFS/wm.log" "$ZT_PREFS/xvfb.log"; }
     if [ -n "$ZT_CLOSE" ]; then
         timeout 20 xdotool windowactivate --sync "$main"
         xdotool key --clearmodifiers alt+F4
@@ -112,8 +96,7 @@ elif [ -z "$ZT_CLOSE" ]; then
     echo "the program ended by itself:"; tail -n 40 "$ZT_PREFS/run.log"
 fi
 wait "$pid" 2>/dev/null
-kill "$wpid" "$xpid"
-wait "$wpid" "$xpid" 2>/dev/null
+zt_stop_x
 exit 0
 )SH";
 
@@ -166,7 +149,8 @@ Shown startOn(const QString &prefs, QSize screen, bool close = false)
     QProcess x;
     x.setProcessEnvironment(env);
     x.setProcessChannelMode(QProcess::MergedChannels);
-    x.start(QStringLiteral("bash"), {QStringLiteral("-c"), QString::fromLatin1(runScript)});
+    x.start(QStringLiteral("bash"),
+            {QStringLiteral("-c"), QString::fromLatin1(xSessionFunctions()) + QString::fromLatin1(runScript)});
     if (!x.waitForStarted(10000) || !x.waitForFinished(240000)) {
         x.kill();
         x.waitForFinished(5000);
@@ -208,9 +192,9 @@ class LaptopScreen : public testing::Test
 protected:
     void SetUp() override
     {
-        for (const char *tool : {"Xvfb", "xdotool", "xprop", "xwininfo", "openbox"})
-            if (QStandardPaths::findExecutable(QLatin1String(tool)).isEmpty())
-                GTEST_SKIP() << tool << " is not installed (scripts/install-deps.sh)";
+        const QString missing = missingXTool({"xdotool", "xwininfo"});
+        if (!missing.isEmpty())
+            GTEST_SKIP() << missing.toStdString() << " is not installed (scripts/install-deps.sh)";
         ASSERT_TRUE(dir.isValid());
     }
 

@@ -196,7 +196,8 @@ TEST_F(RunningInstance, ForceNewStartsSecondInstance)
 TEST_F(RunningInstance, NoArgumentStartsSecondInstance)
 {
     box.start({});
-    QTest::qWait(3000);
+    // Said once it has found the port taken and goes on beside the copy that holds it.
+    ASSERT_GE(box.waitForLine(QStringLiteral("command port 127.0.0.1:"), 30000), 0) << box.errors.toStdString();
     EXPECT_EQ(box.program.state(), QProcess::Running);
     EXPECT_TRUE(box.takeDatagram(200).isEmpty());
 }

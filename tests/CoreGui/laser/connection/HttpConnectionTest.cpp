@@ -1,5 +1,6 @@
 #include "Connection_HTTP_Sync.h"
 #include "HttpPeer.h"
+#include "WaitFor.h"
 
 #include <gtest/gtest.h>
 
@@ -127,8 +128,10 @@ TEST(HttpLoopback, AbortFromAnotherThreadEndsAHangingRequest)
     ASSERT_TRUE(peer.ok);
     Connection_HTTP_Sync http;
     http.SetHost(QStringLiteral("127.0.0.1:") + QString::number(peer.server.port));
+    // Aborted once the server holds the request, not after a fixed sleep that a busy machine
+    // stretches towards the transfer timeout (1 s), which would end the request as well.
     std::thread aborter([&] {
-        std::this_thread::sleep_for(std::chrono::milliseconds(200));
+        waitUntil([&] { return !peer.received().isEmpty(); });
         http.abort();
     });
     QElapsedTimer timer;
