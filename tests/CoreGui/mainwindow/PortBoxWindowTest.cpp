@@ -250,6 +250,14 @@ protected:
         return g && g->IsConnected() && !g->IsBusy() && g->streamThread && g->streamThread->connectProbeStage == 2
                && g->streamThread->state == Protocol_GCode_Thread::Ready;
     }
+    // The GRBL device on the pseudo-terminal, chosen in the device box and connected.
+    void chooseThePtyController()
+    {
+        ptyProfile = addDevice(QStringLiteral("GRBL"), QStringLiteral("Pty GRBL"), 0);
+        ptyProfile->SetString("CommPort", pty.path);
+        ASSERT_TRUE(chooseDevice(QStringLiteral("Pty GRBL")));
+        ASSERT_TRUE(waitFor(connectedAndIdle));
+    }
     // Opens the port list, which refills it, and picks the entry as a user does: onto it with
     // the arrow keys, then Return.
     void pick(const QString &text)
@@ -266,6 +274,7 @@ protected:
 
     PtyPair pty;
     GrblResponder grbl{pty.master, 128};
+    DeviceProfile *ptyProfile = nullptr;
 };
 
 } // namespace
@@ -275,10 +284,8 @@ protected:
 // nothing: no connect, and Home went nowhere without a word).
 TEST_F(GrblPortBoxWindow, ThePortChosenAgainAfterChooseConnects)
 {
-    DeviceProfile *profile = addDevice(QStringLiteral("GRBL"), QStringLiteral("Pty GRBL"), 0);
-    profile->SetString("CommPort", pty.path);
-    ASSERT_TRUE(chooseDevice(QStringLiteral("Pty GRBL")));
-    ASSERT_TRUE(waitFor(connectedAndIdle));
+    ASSERT_NO_FATAL_FAILURE(chooseThePtyController());
+    DeviceProfile *profile = ptyProfile;
     auto *ports = child<QComboBox>("cbSerialPort");
     ASSERT_EQ(ports->currentText(), pty.path);
 
@@ -312,10 +319,7 @@ TEST_F(GrblPortBoxWindow, ThePortChosenAgainAfterChooseConnects)
 // Before, only the log said so and the Laser dock read "Disconnected" without a word.
 TEST_F(GrblPortBoxWindow, AControllerThatVanishesIsSaidOnceWithTheWayBack)
 {
-    DeviceProfile *profile = addDevice(QStringLiteral("GRBL"), QStringLiteral("Pty GRBL"), 0);
-    profile->SetString("CommPort", pty.path);
-    ASSERT_TRUE(chooseDevice(QStringLiteral("Pty GRBL")));
-    ASSERT_TRUE(waitFor(connectedAndIdle));
+    ASSERT_NO_FATAL_FAILURE(chooseThePtyController());
     auto *status = child<QLabel>("messageLabel");
     auto *console = window->findChild<ConsoleWidget *>();
     ASSERT_TRUE(console);
