@@ -380,7 +380,8 @@ void CutBuilder::build(const QVector<Shape *> &shapes, Point2 start, CutPlanDevi
     renumberPriorities();
     setLabel(progress, sections * SectionUnits);
     deleteExtras();
-    if (DebugLogging())
+    if (DebugLogging()) {
         qDebug() << "CutBuilder took:" << timer.elapsed() << "ms";
-    qDebug() << "------------------------------";
+        qDebug() << "------------------------------";
+    }
 }

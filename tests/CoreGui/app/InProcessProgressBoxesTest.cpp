@@ -22,6 +22,7 @@
 #include <QDialogButtonBox>
 #include <QFileDialog>
 #include <QGuiApplication>
+#include <QLineEdit>
 #include <QProgressDialog>
 #include <QPushButton>
 #include <QTest>
@@ -138,12 +139,24 @@ void answerBoxes(std::shared_ptr<QVector<Box>> boxes, int index, bool byEscape, 
     });
 }
 
-// The file dialog of a command, answered with the path.
+// The file dialog of a command, answered with the path typed into its name field. Not by
+// selectFile: once the field has the keyboard (the dialog's window became active first, which a
+// busy machine makes likely), selectFile leaves it as it was and an open dialog ignores accept.
 void chooseFile(const QString &path)
 {
     onNextModal<QFileDialog>([path](QFileDialog *dialog) {
-        dialog->selectFile(path);
+        auto *name = dialog->findChild<QLineEdit *>(QStringLiteral("fileNameEdit"));
+        if (!name) {
+            ADD_FAILURE() << "the file dialog has no name field";
+            dialog->reject();
+            return;
+        }
+        name->setText(path);
         static_cast<QDialog *>(dialog)->accept();
+        if (dialog->isVisible()) {
+            ADD_FAILURE() << "the file dialog did not take " << path.toStdString();
+            dialog->reject();
+        }
     });
 }
 
