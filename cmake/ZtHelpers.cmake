@@ -135,9 +135,9 @@ function(zt_test_code_flags NAME)
         list(REMOVE_ITEM opts -fsanitize=fuzzer-no-link -fsanitize=address,undefined -fno-sanitize-recover=undefined)
         set_target_properties(${NAME} PROPERTIES COMPILE_OPTIONS "${opts}")
     endif()
-    # In a Release tree the test code is optimised less than the libraries it tests: -O1 builds it
-    # in two thirds of the time of -O3, and the program's own code keeps the flags users get.
-    target_compile_options(${NAME} PRIVATE ${ZT_WARNINGS} $<$<CONFIG:Debug>:-O0> $<$<CONFIG:Release>:-O1>)
+    # In a Release tree too: the program's own code keeps the flags users get, and the test code
+    # builds faster unoptimised; the suite's time goes in the code under test.
+    target_compile_options(${NAME} PRIVATE ${ZT_WARNINGS} -O0)
 endfunction()
 
 # zt_add_test(NAME SOURCES ... [DEPENDS ...] [GUI|BARE]) builds a GoogleTest program and registers its

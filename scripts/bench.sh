@@ -4,7 +4,7 @@ set -euo pipefail
 source "$(dirname "${BASH_SOURCE[0]}")/env.sh"
 bash "$ZT_ROOT/scripts/install-deps.sh"
 BUILD="$ZT_ROOT/build/release"
-cmake -S "$ZT_ROOT" -B "$BUILD" -G Ninja -DCMAKE_BUILD_TYPE=Release -DZT_TESTS=OFF -DZT_BENCH=ON
+cmake -S "$ZT_ROOT" -B "$BUILD" -G Ninja -DCMAKE_BUILD_TYPE=Release "${ZT_COMPILERS[@]}" -DZT_TESTS=OFF -DZT_BENCH=ON
 cmake --build "$BUILD"
 status=0
 while IFS= read -r b; do

@@ -7,3 +7,6 @@ export CCACHE_BASEDIR="$ZT_ROOT"
 export CCACHE_NOHASHDIR=true
 export CCACHE_SLOPPINESS=pch_defines,time_macros,include_file_mtime,include_file_ctime
 export CCACHE_MAXSIZE="${CCACHE_MAXSIZE:-8G}"
+# One compiler for every tree: the sanitizer tree needs clang, and clang builds the Release tree
+# (program and test programs) in a little over half the processor time gcc takes.
+ZT_COMPILERS=(-DCMAKE_C_COMPILER=clang-14 -DCMAKE_CXX_COMPILER=clang++-14)

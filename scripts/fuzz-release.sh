@@ -13,7 +13,7 @@ bash "$ZT_ROOT/scripts/install-deps.sh"
 BUILD="$ZT_ROOT/build/asan"
 cmake -S "$ZT_ROOT" -B "$BUILD" -G Ninja \
     -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_FLAGS_DEBUG="-g -O1" -DCMAKE_C_FLAGS_DEBUG="-g -O1" \
-    -DCMAKE_C_COMPILER=clang-14 -DCMAKE_CXX_COMPILER=clang++-14 \
+    "${ZT_COMPILERS[@]}" \
     -DZT_SANITIZE=ON -DZT_FUZZ=ON -DZT_TESTS=ON
 cmake --build "$BUILD"
 

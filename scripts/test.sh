@@ -2,8 +2,8 @@
 # Installs what is needed, then runs both suites and fails when either fails:
 #   1. the sanitizer suite: builds with clang, AddressSanitizer and UndefinedBehaviorSanitizer into
 #      build/asan, runs every test with CTest and every fuzzer for a bounded time over its corpus;
-#   2. the Release suite: builds the program as users get it (Release, the default compiler) with its
-#      tests into build/release-tests and runs the whole suite there, without fuzzers.
+#   2. the Release suite: builds the program as users get it (Release, as scripts/run.sh builds it)
+#      with its tests into build/release-tests and runs the whole suite there, without fuzzers.
 # --asan or --release runs one of them only.
 set -euo pipefail
 source "$(dirname "${BASH_SOURCE[0]}")/env.sh"
@@ -27,14 +27,14 @@ phase() { echo "time: $1 $(( $(date +%s) - $2 )) s"; }
 build_tree() {
     local mode=$1 build=$2
     if [ "$mode" = release ]; then
-        cmake -S "$ZT_ROOT" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release \
+        cmake -S "$ZT_ROOT" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release "${ZT_COMPILERS[@]}" \
             -DZT_SANITIZE=OFF -DZT_FUZZ=OFF -DZT_TESTS=ON -DZT_BENCH=OFF
     else
         # Unoptimised: builds in about two thirds of the time of -O1 and runs the suite only about a
         # tenth slower. The long fuzzing runs (scripts/fuzz-release.sh) build optimised.
         cmake -S "$ZT_ROOT" -B "$build" -G Ninja \
             -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_FLAGS_DEBUG="-gline-tables-only -O0" -DCMAKE_C_FLAGS_DEBUG="-gline-tables-only -O0" \
-            -DCMAKE_C_COMPILER=clang-14 -DCMAKE_CXX_COMPILER=clang++-14 \
+            "${ZT_COMPILERS[@]}" \
             -DZT_SANITIZE=ON -DZT_FUZZ=ON -DZT_TESTS=ON -DZT_BENCH=ON -DZT_BENCH_COMPILE_ONLY=OFF
     fi
     cmake --build "$build"
