@@ -155,7 +155,9 @@ TEST(InProcessCanvasJog, HeldKeypadArrowJogsUntilReleased)
 
 // The position-laser tool sends the head to the pressed point and along the drag, snapped to
 // the 10 mm grid and held to the bed: a move only when that target changes, so a drag within one
-// grid cell, or along the outside of the bed's edge, sends nothing more.
+// grid cell, or along the outside of the bed's edge, sends nothing more. The drag's end is let go
+// while the controller is still on the move before (its "ok" comes late): the last target goes
+// out all the same once it is free, where it was lost with no later mouse move to offer it again.
 TEST(InProcessCanvasJog, PositionLaserToolSendsTheSnappedTargetOnlyWhenItChanges)
 {
     ProgramSandbox box;
@@ -163,6 +165,7 @@ TEST(InProcessCanvasJog, PositionLaserToolSendsTheSnappedTargetOnlyWhenItChanges
     ASSERT_TRUE(pty.valid());
     GrblResponder grbl(pty.master, 128);
     grbl.setPosition(0.0f, 0.0f);
+    grbl.delayPrefix = "$J=G21 G90 X60 ";
     grbl.start();
     ASSERT_TRUE(box.writeFile(QStringLiteral("prefs/prefs.ini"), QStringLiteral(R"({"AutoCheckForUpdates": false,
         "DefaultDevice": 0, "DeviceList": [{"Name": "GRBL", "Type": "Serial", "DisplayName": "Shop GRBL",
@@ -198,15 +201,19 @@ TEST(InProcessCanvasJog, PositionLaserToolSendsTheSnappedTargetOnlyWhenItChanges
             waitFor([&] { return !keypadJogLines(grbl).isEmpty(); });
             QTest::qWait(300); // a second line would have arrived by now
             pressed = keypadJogLines(grbl);
+            ASSERT_TRUE(waitFor(keypadGrblReady));
             grbl.resetJob();
+            grbl.okDelayMs = 700;
             moveTo(at(33.0f, 39.0f)); // the same grid point
             moveTo(at(58.0f, 61.0f));
-            waitFor(keypadGrblReady); // the controller has taken that one
+            // The controller has the move and has not answered it yet.
+            ASSERT_TRUE(waitFor([&] { return !keypadJogLines(grbl).isEmpty(); }));
             // Past the bed's left edge: both points are held to (0, 50), sent once.
             moveTo(at(-31.0f, 49.0f));
             moveTo(at(-42.0f, 52.0f));
             QTest::mouseRelease(canvas, Qt::LeftButton, Qt::NoModifier, at(-42.0f, 52.0f));
             waitFor([&] { return keypadJogLines(grbl).size() >= 2; });
+            EXPECT_TRUE(waitFor(keypadGrblReady));
             QTest::qWait(300);
             dragged = keypadJogLines(grbl);
         }();
