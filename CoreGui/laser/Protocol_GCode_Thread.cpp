@@ -209,6 +209,11 @@ void Protocol_GCode_Thread::StepRun(const QByteArray &wakeText)
             if (realtime.contains('\x18')) {
                 ForgetOwedAnswers();
                 DropQueued();
+                // The stopped command's late answer and the greeting come next: read while the
+                // link still reads busy, so that they answer no job sent right after the Stop.
+                stopping = true;
+                AwaitResetBanner();
+                stopping = false;
             }
         }
     }
@@ -329,10 +334,9 @@ void Protocol_GCode_Thread::StepRun(const QByteArray &wakeText)
                 // An empty text would leave the thread waiting for an answer that never comes.
                 const QByteArray abort = protocol->AbortCommand();
                 if (!abort.isEmpty()) {
+                    // A soft reset's greeting is read inside (see SendPending).
                     protocol->SetPendingData(abort);
                     SendPending();
-                    if (abort == QByteArray(1, '\x18'))
-                        AwaitResetBanner();
                 }
                 msleep(200);
                 const QByteArray off = protocol->ToolCommand(false, true);
@@ -429,6 +433,9 @@ void Protocol_GCode_Thread::SendPending(OwedAnswers owed)
         if (reset) {
             ForgetOwedAnswers();
             DropQueued();
+            // What the controller sent before its greeting, and the greeting, answer nothing sent
+            // after the reset: read them before the link is free for the next command.
+            AwaitResetBanner();
             EndCommand();
             return;
         }

@@ -243,11 +243,12 @@ TEST(InProcessProgressBoxes, EachBoxIsAnsweredByClickOrEscapeWithNoProgressWindo
                 chooseFile(row.file);
                 answerBoxes(boxes, 0, byEscape, met);
                 // A box past the expected ones (the road took another turn) is said and closed,
-                // so that the road ends.
+                // so that the road ends. The road's own progress window, back once its question
+                // is answered and the reading goes on, is no box.
                 QTimer strays;
                 QObject::connect(&strays, &QTimer::timeout, [&] {
                     auto *d = qobject_cast<QDialog *>(QApplication::activeModalWidget());
-                    if (d && met->size() == boxes->size()) {
+                    if (d && !qobject_cast<QProgressDialog *>(d) && met->size() == boxes->size()) {
                         ADD_FAILURE() << "an unexpected box: " << d->windowTitle().toStdString();
                         d->reject();
                     }

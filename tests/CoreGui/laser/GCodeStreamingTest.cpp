@@ -844,8 +844,13 @@ TEST(GCodePortSetUp, GenericBaseFlavourStartsNoThread)
     port.Close();
 }
 
+// The answer the controller gave just before it took the reset, and its greeting, are read
+// before the link is free: a job sent at once must not take that answer for one of its own
+// lines. The in-test controller reads the reset only after the 2 s line, so the wait for its
+// greeting is made longer than that.
 TEST_F(GrblStream, StopDuringACommandResetsAndDoesNotAbortTheNextJob)
 {
+    protocol.streamThread->resetGreetingBoundMs = 10000;
     // Long enough that a loaded machine still sees the command running.
     responder->lineMicros = 2000000;
     EXPECT_TRUE(protocol.SendCommand("G4 P0.5\n", false));
