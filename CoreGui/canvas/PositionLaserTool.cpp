@@ -61,7 +61,7 @@ void PositionLaserTool::mouseUp(Point2 world)
     buttonDown = false;
     // Let go while the machine was still on the move before: no later update would offer the
     // last target again, and the head would stop short of where the pointer was let go.
-    if (!offerTarget()) {
+    if (target.x != lastSent.x || target.y != lastSent.y) {
         m_releasedAt.start();
         m_retry.start();
     }

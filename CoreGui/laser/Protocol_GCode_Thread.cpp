@@ -207,11 +207,11 @@ void Protocol_GCode_Thread::StepRun(const QByteArray &wakeText)
         if (!realtime.isEmpty()) {
             Write(realtime, false);
             if (realtime.contains('\x18')) {
-                ForgetOwedAnswers();
-                DropQueued();
                 // The stopped command's late answer and the greeting come next: read while the
                 // link still reads busy, so that they answer no job sent right after the Stop.
                 stopping = true;
+                ForgetOwedAnswers();
+                DropQueued();
                 AwaitResetBanner();
                 stopping = false;
             }
