@@ -14,6 +14,7 @@
 #include "thread/Thread.h"
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <cstring>
 #include <memory>
@@ -449,6 +450,7 @@ bool Executor::exeCurCmd(bool wait)
         }
         if (stopRun)
             continue;
+        waitOutAHold();
         if (stopUnderWay() && !isVirtual() && (resetsUnderWay > 0 || !hasRoom(baseState, 2 * len))) {
             // The wait gave up for a stop on a board without room, or the stop's reset would take
             // the chunk from the board again: the rest goes with the stop.
@@ -501,6 +503,36 @@ bool Executor::waitForEnoughCache(std::uint32_t bytes)
         if (stopRun || stopUnderWay())
             return true;
     }
+}
+
+namespace {
+
+std::int64_t steadyMs()
+{
+    return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now().time_since_epoch())
+        .count();
+}
+
+} // namespace
+
+void Executor::holdSends(std::uint32_t ms)
+{
+    sendsHeldUntilMs = ms == 0 ? 0 : steadyMs() + ms;
+}
+
+bool Executor::waitingOutAHold() const
+{
+    return inHold.load();
+}
+
+void Executor::waitOutAHold()
+{
+    if (isVirtual() || steadyMs() >= sendsHeldUntilMs.load())
+        return;
+    inHold = true;
+    while (!stopRun && !stopUnderWay() && steadyMs() < sendsHeldUntilMs.load())
+        sleepMs(1);
+    inHold = false;
 }
 
 void Executor::beginStop(bool resetFollows)

@@ -239,6 +239,13 @@ public:
     bool sendFailed() const;
     // How long each wait for room polls a board that stays full (kCacheWaitLimitMs until set).
     void setCacheWaitLimit(std::uint32_t ms);
+    // For ms from now a flush sends nothing until a stop begins (0 ends the hold). Set by the
+    // restart of a paused list: a stop that follows at once (the way a paused run is stopped)
+    // resets the board before the run's next chunk can reach it. A board resumed from a pause
+    // holds far more than the hold's worth of marking.
+    void holdSends(std::uint32_t ms);
+    // True while a flush with a chunk ready waits out such a hold.
+    bool waitingOutAHold() const;
 
     // How long each wait polls a board that never gets there, in milliseconds of poll sleeps.
     static constexpr std::uint32_t kCacheWaitLimitMs = 60000;
@@ -258,6 +265,8 @@ protected:
 
     // Every pause of the executor; tests replace it.
     void sleepMs(std::uint32_t ms);
+    // Until a hold set by holdSends ends, the run's stop begins or the run is over.
+    void waitOutAHold();
     // Writes in chunks of 32 bytes, sent again while the board is busy; reads after announcing
     // the range.
     bool writeEeprom(const EepromWire &w, std::uint16_t addr, const std::uint8_t *data, std::uint16_t len);
@@ -279,6 +288,8 @@ protected:
     std::atomic<int> stopsUnderWay{0};
     std::atomic<int> resetsUnderWay{0};
     std::atomic<bool> commandsLost{false};
+    std::atomic<std::int64_t> sendsHeldUntilMs{0};
+    std::atomic<bool> inHold{false};
     std::uint32_t cacheWaitLimitMs = kCacheWaitLimitMs;
     bool valid = false;
     bool enable = false;

@@ -129,6 +129,8 @@ void CardMarker::stop(Executor &board)
         const StopScope onRun(running.get() == &board ? nullptr : running.get());
         std::lock_guard<std::recursive_timed_mutex> guard(boardLock);
         board.setStopMark();
+        // The next run is not held by a restart this stop followed.
+        board.holdSends(0);
         loopMode = false;
     }
     // Set before the run may end: the run this stop ends takes the wake-up with it.

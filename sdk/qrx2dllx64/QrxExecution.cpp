@@ -107,11 +107,19 @@ int pause_list(int cardNo)
 
 int stop_list(int cardNo) { return pause_list(cardNo); }
 
+// How long the run's next chunk waits after its paused list is restarted. A paused run is
+// stopped by a restart and the reset right after it: without the wait, the worker, waiting for
+// room on the paused board, found it at once and sent the chunk in between (the board then marks
+// until the reset, which waits for that send). A resumed board's cache holds far more marking.
+constexpr std::uint32_t RestartHoldMs = 250;
+
 int restart_list(int cardNo)
 {
     const OpenCard c = openCardOf(cardNo);
     if (c.refused)
         return c.refused;
+    if (c.engine->paused)
+        c.board->holdSends(RestartHoldMs);
     c.board->setResumeMark();
     c.engine->paused = false;
     return SdkError_Ok;

@@ -273,6 +273,68 @@ TEST_F(QrxExecutionTest, StopEndsARunInTheMiddleOfALongPolyline)
     EXPECT_EQ(boards[0].listCommands().size(), taken) << "nothing of the run after the stop";
 }
 
+// A paused run is stopped by a restart of its list and a reset right after it. The worker, waiting
+// for room on a board that is full only because it is paused, finds room at the restart; it holds
+// the run's next chunk, so a stop that comes a moment late still resets the board before any of it
+// arrives. The chunk went out at once (once 108 commands between the restart and the reset, on a
+// loaded machine), and the resumed board marked them until the reset.
+TEST_F(QrxExecutionTest, AStopJustAfterARestartOfAPausedRunResetsBeforeTheNextChunk)
+{
+    const std::shared_ptr<Executor> executor = engine().executor();
+    ASSERT_TRUE(executor);
+    boards[0].configure([](SimGalvoBoard::Knobs &k) {
+        k.fullAfterCommands = 100;
+        k.fullWhilePaused = true;
+    });
+    ASSERT_EQ(load_list(1, 0), 0);
+    // Three chunks of 1920 commands and more.
+    for (int i = 0; i < 5000; ++i)
+        ASSERT_EQ(mark_abs(i % 2 ? 10 : 0, i % 1000), 0);
+    ASSERT_EQ(set_end_of_list(), 0);
+    const int before = stateQueriesOf(boards[0]);
+    ASSERT_EQ(execute_list(1), 0);
+    ASSERT_TRUE(waitUntil([&] { return stateQueriesOf(boards[0]) >= before + 5; })) << "the worker waits for room";
+    ASSERT_EQ(pause_list(), 0);
+    boards[0].configure([](SimGalvoBoard::Knobs &k) { k.fullAfterCommands = -1; });
+    const int paused = stateQueriesOf(boards[0]);
+    ASSERT_TRUE(waitUntil([&] { return stateQueriesOf(boards[0]) >= paused + 3; })) << "and still waits, paused";
+    const std::size_t taken = boards[0].listCommands().size();
+    ASSERT_GT(taken, 0u);
+
+    ASSERT_EQ(restart_list(), 0);
+    // The moment a late stop comes: the worker has found room.
+    ASSERT_TRUE(waitUntil([&] { return executor->waitingOutAHold() || boards[0].listCommands().size() > taken; }));
+    EXPECT_EQ(boards[0].listCommands().size(), taken) << "the next chunk went out before the stop";
+    ASSERT_EQ(stop_execution(), 0);
+    ASSERT_TRUE(waitUntil([] { return !listRunning(); }));
+    EXPECT_EQ(boards[0].listCommands().size(), taken) << "nothing of the run after the restart";
+
+    // A restart that no stop follows goes on with the run once the hold is over, every command
+    // of it sent as in a run never paused.
+    ASSERT_EQ(home_position(0, 0), 0);
+    const auto start = [] {
+        ASSERT_EQ(load_list(1, 0), 0);
+        ASSERT_EQ(jump_abs(0, 0), 0);
+        for (int i = 0; i < 5000; ++i)
+            ASSERT_EQ(mark_abs(i % 2 ? 10 : 0, i % 1000), 0);
+        ASSERT_EQ(set_end_of_list(), 0);
+        ASSERT_EQ(execute_list(1), 0);
+    };
+    // The first run ends at home, where the next two start.
+    for (int warm = 0; warm < 2; ++warm) {
+        boards[0].clearRecords();
+        start();
+        ASSERT_TRUE(waitUntil([] { return !listRunning(); }));
+    }
+    const auto reference = bytesOf(boards[0].listCommands());
+    boards[0].clearRecords();
+    start();
+    ASSERT_EQ(pause_list(), 0);
+    ASSERT_EQ(restart_list(), 0);
+    ASSERT_TRUE(waitUntil([] { return !listRunning(); }));
+    EXPECT_EQ(bytesOf(boards[0].listCommands()), reference);
+}
+
 // A host call waiting for room on a full board holds the board; a stop from another thread ends
 // that wait instead of queuing behind it.
 TEST_F(QrxExecutionTest, StopEndsAHostCallWaitingOnAFullBoard)
