@@ -15,6 +15,9 @@ ProgressReporter_Dialog::ProgressReporter_Dialog(const Options &options)
 {
     progress->setWindowModality(Qt::WindowModal);
     progress->setMinimumDuration(options.minimumDurationMs);
+    // Starts the delay asked for: before the dialog has a value Qt keeps its own 4 s, and work
+    // with no steps (a busy dialog) never sets one.
+    progress->setValue(options.minimum);
     progress->setMinimumWidth(options.minimumWidth);
     progress->setAutoClose(false);
     progress->setAutoReset(false);

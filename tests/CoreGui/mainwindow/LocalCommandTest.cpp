@@ -315,8 +315,8 @@ TEST_F(CommandPortTest, TheWindowKeepsRepaintingUnderAFlood)
     EXPECT_TRUE(stillFlooding);
     ASSERT_EQ(probe.latencies.size(), 20);
     // A port that drained the whole flood in one tick would hold the paint for the flood's 20 s;
-    // a second leaves room for a loaded machine.
-    EXPECT_LT(*std::max_element(probe.latencies.begin(), probe.latencies.end()), 1000)
+    // five seconds leave room for a loaded machine (1.05 s seen beside two full builds and suites).
+    EXPECT_LT(*std::max_element(probe.latencies.begin(), probe.latencies.end()), 5000)
         << "ms from a repaint request to the paint";
 }
 

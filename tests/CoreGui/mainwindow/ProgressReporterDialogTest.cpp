@@ -1,11 +1,18 @@
 #include "ProgressReporter_Dialog.h"
 
+#include "BackgroundWork.h"
 #include "WaitFor.h"
 
+#include <QApplication>
+#include <QElapsedTimer>
 #include <QProgressDialog>
 #include <QThread>
+#include <QTimer>
 
+#include <atomic>
+#include <chrono>
 #include <memory>
+#include <thread>
 
 #include <gtest/gtest.h>
 
@@ -101,4 +108,39 @@ TEST(ProgressReporterDialog, HiddenBeforeItShowedItStaysAwayPastItsMinimumDurati
     EXPECT_TRUE(dialog->isVisible());
     EXPECT_EQ(dialog->value(), 4000);
     EXPECT_FALSE(reporter.wasCanceled());
+}
+
+// Work with no steps to count (an import, a device's start) shows a busy dialog after the half
+// second it asks for, as work with steps does. Its dialog showed only at Qt's own 4 s: the delay
+// asked for was set before the dialog had a value, and Qt then leaves its first timer running.
+TEST(ProgressReporterDialog, ABusyDialogShowsAfterTheDelayItAsksFor)
+{
+    ProgressReporter::setFactory(&ProgressReporter_Dialog::make);
+    ProgressReporter::Options options;
+    options.label = QStringLiteral("Importing big.svg...");
+    options.maximum = 0;
+    options.minimumDurationMs = 500;
+    options.cancellable = true;
+    QElapsedTimer since;
+    std::atomic<qint64> shownAt{-1};
+    QTimer watch;
+    watch.setInterval(10);
+    QObject::connect(&watch, &QTimer::timeout, [&] {
+        for (QWidget *w : QApplication::topLevelWidgets())
+            if (qobject_cast<QProgressDialog *>(w) && w->isVisible() && shownAt < 0)
+                shownAt = since.elapsed();
+    });
+    watch.start();
+    since.start();
+    const bool finished = BackgroundWork::run(options, [&](BackgroundWork::Control &) {
+        // Until the dialog is up, or long past Qt's own delay.
+        const auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+        while (shownAt < 0 && std::chrono::steady_clock::now() < giveUp)
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    });
+    ProgressReporter::setFactory(nullptr);
+    EXPECT_TRUE(finished);
+    ASSERT_GE(shownAt.load(), 0) << "never shown";
+    EXPECT_GE(shownAt.load(), 450) << "not before its delay";
+    EXPECT_LT(shownAt.load(), 3000) << "Qt's own delay is 4 s";
 }
