@@ -39,6 +39,8 @@ public:
     void redirect(const QString &path, const QByteArray &location) { m_redirects.insert(path, location); }
     // Reads the request and never answers.
     void hangOn(const QString &path) { m_hanging.append(path); }
+    // Whether some path is never answered, so its client can only end by its own time-out.
+    bool hangs() const { return !m_hanging.isEmpty(); }
 
     // Every path asked for, in order.
     QStringList requested;

@@ -74,11 +74,18 @@ struct NetworkRig : CameraTestRig
             return iface.flags().testFlag(QNetworkInterface::IsLoopBack);
         };
         net.streamPort = quint16(QUrl(server.address()).port());
-        net.configTimeoutMs = 300;
-        net.downloadTimeoutMs = 400;
+        // A download that is to succeed gets a bound no loaded machine reaches; a row that waits
+        // for the camera's time-out asks for the short one.
+        net.configTimeoutMs = 30000;
+        net.downloadTimeoutMs = 30000;
         net.previewLimit = 256 * 1024;
         settings = net;
         source->withDeviceList = false; // only the network cameras are listed
+    }
+    void waitsForTimeouts()
+    {
+        settings.configTimeoutMs = 300;
+        settings.downloadTimeoutMs = 400;
     }
     void start()
     {
@@ -196,6 +203,8 @@ TEST(NetworkCameras, OpeningReadsTheStreamList)
         SCOPED_TRACE(c.name);
         NetworkRig rig;
         c.serve(rig.server);
+        if (rig.server.hangs())
+            rig.waitsForTimeouts();
         rig.start();
         std::vector<bool> readiness;
         QObject receiver;
@@ -248,6 +257,8 @@ TEST(NetworkCameras, FailedPreviewDownloadsKeepTheLoopGoing)
         SCOPED_TRACE(c.name);
         NetworkRig rig;
         c.serve(rig.server);
+        if (rig.server.hangs())
+            rig.waitsForTimeouts();
         rig.start();
         ASSERT_TRUE(rig.openUdpCamera());
         ASSERT_TRUE(rig.cap.startPreview());
@@ -280,6 +291,8 @@ TEST(NetworkCameras, UdpPhotos)
     };
     const Case cases[] = {
         {"a photo", [](VersionFileServer &s) { s.serve(PhotoPath, cameraJpeg(80, 60), "image/jpeg"); }, true},
+        // A camera that takes its time (as on a loaded machine) still delivers within the program's bound.
+        {"a photo sent slowly", [](VersionFileServer &s) { s.slowOn(PhotoPath, cameraJpeg(80, 60), 1); }, true},
         {"not found", [](VersionFileServer &) {}, false},
         {"not a picture", [](VersionFileServer &s) { s.serve(PhotoPath, "nope"); }, false},
         {"silent camera", [](VersionFileServer &s) { s.hangOn(PhotoPath); }, false},
@@ -288,6 +301,8 @@ TEST(NetworkCameras, UdpPhotos)
         SCOPED_TRACE(c.name);
         NetworkRig rig;
         c.serve(rig.server);
+        if (rig.server.hangs())
+            rig.waitsForTimeouts();
         rig.start();
         ASSERT_TRUE(rig.openUdpCamera());
         std::vector<int> ids;
@@ -301,7 +316,8 @@ TEST(NetworkCameras, UdpPhotos)
         QObject::connect(&rig.cap, &CameraCap::readyForCapture, &receiver, [&](bool r) { readiness.push_back(r); });
         ASSERT_TRUE(rig.cap.takePhoto(true));
         EXPECT_EQ(readiness, std::vector<bool>{false});
-        ASSERT_TRUE(waitFor([&] { return readiness.size() >= 2 && readiness.back(); }));
+        // The camera is ready again at each part of a download, so a delivered row waits for its photo.
+        ASSERT_TRUE(waitFor([&] { return readiness.size() >= 2 && readiness.back() && (!c.delivered || !ids.empty()); }));
         EXPECT_EQ(ids, c.delivered ? std::vector<int>{1} : std::vector<int>{});
     }
 }
@@ -352,7 +368,6 @@ TEST(NetworkCameras, OneUdpPhotoAtATime)
 {
     NetworkRig rig;
     rig.server.slowOn(PhotoPath, cameraJpeg(8, 8), 1);
-    rig.settings.downloadTimeoutMs = 30000;
     rig.start();
     ASSERT_TRUE(rig.openUdpCamera());
     std::vector<int> ids;
@@ -448,6 +463,8 @@ TEST(NetworkCameras, AFailingCameraNamesTheCause)
         NetworkRig rig;
         rig.settings.photoLimit = 1024;
         row.serve(rig.server);
+        if (rig.server.hangs())
+            rig.waitsForTimeouts();
         DeviceProfile device;
         ASSERT_TRUE(openWifiCamera(rig, device));
         ASSERT_TRUE(waitFor([&] { return rig.view.label->text().contains(QLatin1String(row.words)); }, 30000))

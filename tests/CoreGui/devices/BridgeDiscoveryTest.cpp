@@ -124,7 +124,9 @@ protected:
             return new QProcess;
         };
         seams.bridgePort = port;
-        seams.testTimeoutMs = 1500;
+        // A bridge that listens answers within it on any load; nothing else is waited out (a
+        // loopback address with no listener refuses at once).
+        seams.testTimeoutMs = 20000;
     }
     // Runs scan steps until the scan ends by itself.
     static bool runToEnd(BridgeDiscoveryWizard &w, int limitMs = 90000)

@@ -46,8 +46,11 @@ namespace {
 // The ports of the controller of the running case; the window makes its protocol from the type.
 quint16 jogPeerPort = 0;
 quint16 jogLocalPort = 0;
-// Short, so that a controller that does not answer ends a step soon.
+// A controller that answers is given a bound no loaded machine reaches; the silent controller's
+// test gives the short one, so that its steps end soon.
+constexpr int AnsweringTimeoutMs = 20000;
 constexpr int JogTimeoutMs = 1000;
+int jogTimeoutMs = AnsweringTimeoutMs;
 
 class JogRuida : public Protocol_Ruida
 {
@@ -56,7 +59,7 @@ public:
     {
         localUdpPort = jogLocalPort;
         controllerUdpPort = jogPeerPort;
-        networkTimeout = JogTimeoutMs;
+        networkTimeout = jogTimeoutMs;
     }
 };
 
@@ -67,7 +70,7 @@ public:
     {
         localUdpPort = jogLocalPort;
         controllerUdpPort = jogPeerPort;
-        networkTimeout = JogTimeoutMs;
+        networkTimeout = jogTimeoutMs;
     }
 };
 
@@ -494,6 +497,11 @@ TEST_F(DspJogWindow, PadKeypadAndHomeOnAnIdleControllerReachIt)
 // a few of its time-outs (each request ended by its own), not held by the silent controller.
 TEST_F(DspJogWindow, OnAControllerThatDoesNotAnswerEveryRoadEndsSoon)
 {
+    jogTimeoutMs = JogTimeoutMs;
+    struct Restore
+    {
+        ~Restore() { jogTimeoutMs = AnsweringTimeoutMs; }
+    } restore;
     const char *buttons[] = {"pbHomeXY", "pbSetOrigin", "pbClearOrigin", "pbSetFinishPos", "pbJogZPos", "pbJogZNeg",
                              "pbFire",   "pbHome",      "pbGotoUserOrigin", "pbPause",     "pbStop"};
     for (const Dialect &d : dialects) {

@@ -189,7 +189,7 @@ TEST_F(JobTargetNameRoad, TrocenStoresUnderTwelveCharactersOfTheProjectsName)
     DeviceProfile profile;
     Protocol_Trocen trocen;
     trocen.profile = &profile;
-    trocen.networkTimeout = 2000;
+    trocen.networkTimeout = 20000; // an answering controller: a bound no loaded machine reaches
     trocen.SetConnection(&link);
     use(&trocen, &profile);
     doc.filePath = QStringLiteral("/home/u/Garden sign 2.ztrl2");

@@ -47,7 +47,8 @@ TEST(TrocenOriginMode, OnlyAnOlderControllerNotAtSoftOriginIsAskedAbout)
         DeviceProfile profile;
         Protocol_Trocen trocen;
         trocen.profile = &profile;
-        trocen.networkTimeout = 300;
+        // Only the silent controller is waited out; one that answers gets a bound no load reaches.
+        trocen.networkTimeout = row.mute ? 300 : 20000;
         trocen.newFirmware = row.newFirmware;
         trocen.SetConnection(&link);
         EXPECT_EQ(LaserPanel::controllerOriginNeedsSetting(&trocen), row.needsSetting);

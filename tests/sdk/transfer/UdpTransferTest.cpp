@@ -72,7 +72,9 @@ TEST_P(UdpBoardKnob, CommandExchangeMeetsTheMisbehaviour)
 {
     const KnobCase &c = GetParam();
     startUdpBoard();
-    env->setReplyTimeoutMs(60);
+    // A row answered at the first send gets a bound no load reaches (a late answer would be sent
+    // again and counted); a row that loses or refuses an answer waits out the short one.
+    env->setReplyTimeoutMs(c.packets == 1 ? 20000 : 60);
     board.configure(c.knob);
     auto transfer = openUdpTransfer();
     ASSERT_NE(transfer, nullptr);

@@ -127,7 +127,7 @@ TEST(HttpClientTest, BodiesPastTheLimitAreRefused)
         SCOPED_TRACE(c.size);
         HttpTestServer server(HttpTestServer::reply(200, "OK", std::string(c.size, 'b')));
         HttpClient client("127.0.0.1", server.port(), false);
-        client.setTimeout(5000);
+        client.setTimeout(30000);
         std::string response = "kept";
         StdoutCapture errors(STDERR_FILENO);
         EXPECT_EQ(client.get("/big", response), c.result);
