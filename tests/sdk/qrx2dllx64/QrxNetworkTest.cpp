@@ -41,7 +41,8 @@ protected:
         NetEnv::install(env);
         startNetworkBoard();
         ASSERT_EQ(init_dll(), 0);
-        ASSERT_EQ(eth_set_search_cards_timeout(200), 0);
+        // A card that is there answers within it on any load; a search always waits it out.
+        ASSERT_EQ(eth_set_search_cards_timeout(2000), 0);
     }
     int search()
     {

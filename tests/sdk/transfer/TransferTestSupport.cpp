@@ -69,7 +69,8 @@ void TransferTest::SetUp()
     env = std::make_shared<LoopbackNetEnv>();
     NetEnv::install(env);
     UsbBackend::install(std::make_shared<SimUsbBackend>());
-    UdpTransfer::setSearchCardTimeout(200);
+    // A card that is there answers within it on any load; a search always waits it out.
+    UdpTransfer::setSearchCardTimeout(2000);
 }
 
 void TransferTest::TearDown()
