@@ -6,6 +6,8 @@
 
 #include <QPainter>
 
+#include <cmath>
+
 class AddTabsToolTest : public ShapeToolTest
 {
 protected:
@@ -93,26 +95,49 @@ TEST_F(AddTabsToolTest, ATabReleasedWhereItWasPickedMakesNoStep)
 
     // Picked up and released at one pixel whose outline point lies this far from the tab: within
     // 1.1 x the 0.1 px tolerance the tab is put back unmoved, beyond it the release moves it.
+    // Clicks land on whole pixels, so with the edge at y = 100 the release lies off the outline
+    // and the tool falls back on the pressed outline point; with the edge moved onto the
+    // pixel's own row the release itself lies on the outline and is searched from there.
     const Point2 pointer = canvas->screenToWorld(at(Point2(120, 100)));
     const float mmPerPixel = canvas->viewState().mmPerPixel();
+    const struct
+    {
+        const char *name;
+        float edgeY;
+        bool onOutline;
+    } edges[] = {{"release off the outline", 100.0f, false},
+                 {"release on the outline", pointer.y, true}};
     const struct
     {
         const char *name;
         float pixels;
         bool moves;
     } rows[] = {{"on the tab", 0.0f, false}, {"0.105 px off", 0.105f, false}, {"0.13 px off", 0.13f, true}};
-    for (const auto &r : rows) {
-        SCOPED_TRACE(r.name);
-        const Point2 tab(pointer.x - r.pixels * mmPerPixel, 100.0f);
-        square->tabs[0] = {tab};
-        const int steps = undoCount();
-        click(Point2(120, 100));
-        EXPECT_FALSE(tabTool()->moving());
-        EXPECT_EQ(undoCount(), steps + (r.moves ? 1 : 0));
-        ASSERT_EQ(square->tabs[0].size(), 1);
-        EXPECT_NEAR(square->tabs[0][0].x, r.moves ? pointer.x : tab.x, 1e-4f);
-        if (r.moves) {
-            EXPECT_EQ(newestStep(), QStringLiteral("Move tab"));
+    for (const auto &e : edges) {
+        SCOPED_TRACE(e.name);
+        QVector<PathVertex> &v = square->verts.edit();
+        v[0].pos.y = v[1].pos.y = e.edgeY;
+        square->invalidate();
+        const float gapPx = std::abs(pointer.y - e.edgeY) / mmPerPixel;
+        if (e.onOutline) {
+            ASSERT_LT(gapPx, 0.01f);
+        } else {
+            ASSERT_GT(gapPx, 0.2f);   // the fixture's zoom must keep this pixel off the edge
+        }
+        for (const auto &r : rows) {
+            SCOPED_TRACE(r.name);
+            const Point2 tab(pointer.x - r.pixels * mmPerPixel, e.edgeY);
+            square->tabs[0] = {tab};
+            const int steps = undoCount();
+            click(Point2(120, 100));
+            EXPECT_FALSE(tabTool()->moving());
+            EXPECT_EQ(undoCount(), steps + (r.moves ? 1 : 0));
+            ASSERT_EQ(square->tabs[0].size(), 1);
+            EXPECT_NEAR(square->tabs[0][0].x, r.moves ? pointer.x : tab.x, 1e-4f);
+            EXPECT_NEAR(square->tabs[0][0].y, e.edgeY, 1e-4f);
+            if (r.moves) {
+                EXPECT_EQ(newestStep(), QStringLiteral("Move tab"));
+            }
         }
     }
 }

@@ -353,17 +353,20 @@ TEST_F(ArtBrowserEditing, AddSelectionSavesTheGraphicAndAsksBeforeReplacing)
     button("pbImportFromProject")->click();
     EXPECT_EQ(rows(), QStringList({"alpha", "beta", "delta", "gamma", "Star"}));
     EXPECT_EQ(onDisk(), rows());
+    ASSERT_EQ(list->count(), 5);
     EXPECT_EQ(list->item(4)->toolTip().right(13), QStringLiteral("20.00 x 20.00"));
 
     // No keeps the old one; Yes replaces it.
     script.answerText(QStringLiteral("beta"));
     script.answerMessage(false);
     button("pbImportFromProject")->click();
+    ASSERT_GE(library()->entryCount(), 2);
     EXPECT_FLOAT_EQ(library()->entryAt(1)->width, 4.0f);
     script.answerText(QStringLiteral("BETA"));
     script.answerMessage(true);
     button("pbImportFromProject")->click();
     EXPECT_EQ(rows(), QStringList({"alpha", "BETA", "delta", "gamma", "Star"}));
+    ASSERT_GE(library()->entryCount(), 2);
     EXPECT_FLOAT_EQ(library()->entryAt(1)->width, 20.0f);
     EXPECT_EQ(onDisk(), rows());
     const auto &q = script.questions();
@@ -410,6 +413,7 @@ TEST_F(ArtBrowserEditing, ADeleteThatIsRefusedLeavesRowsAndEntriesInStep)
     selectRows({0, 1});
     script.answerMessage(true);
     button("pbDeleteGraphic")->click();
+    ASSERT_GE(script.questions().size(), 1);
     EXPECT_EQ(script.questions().at(0).text,
               QStringLiteral("Are you sure you want to delete the selected graphics from the library?"));
     EXPECT_EQ(rows(), artEntryNames(*library()));

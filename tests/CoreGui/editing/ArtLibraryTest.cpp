@@ -369,6 +369,7 @@ TEST_F(ArtLibraryFile, AGraphicNotYetSavedCannotBeRead)
     QByteArray bytes;
     EXPECT_FALSE(library->readDesign(library->indexOf("fresh"), bytes));
     EXPECT_FALSE(library->readThumbnail(library->indexOf("fresh"), bytes));
+    ASSERT_EQ(library->pendingEntries().size(), 1u);
     EXPECT_EQ(library->pendingBytes(),
               1 + library->pendingEntries().front().thumbnail.size() + library->pendingEntries().front().design.size());
 }
@@ -468,6 +469,7 @@ TEST_F(ArtLibraryImport, AFileBecomesAGraphicNamedAfterItsFirstFiftyTwoCharacter
     ASSERT_TRUE(library->addFile(file(longName + ".svg"), name));
     EXPECT_EQ(name, longName.left(52));
     EXPECT_EQ(artEntryNames(*library), QStringList({longName.left(52)}));
+    ASSERT_EQ(library->entryCount(), 1);
     EXPECT_FLOAT_EQ(library->entryAt(0)->width, 60.0f);
     EXPECT_TRUE(script.questions().isEmpty());
 }
@@ -500,7 +502,9 @@ TEST_F(ArtLibraryImport, ANameClashAsksToSkipReplaceOrRename)
     script.answerChoice(1);
     ASSERT_TRUE(library->addFile(file("Taken.svg"), name));
     EXPECT_EQ(name, QStringLiteral("Taken"));
-    EXPECT_FLOAT_EQ(library->entryAt(library->indexOf("Taken"))->width, 5.0f);
+    const ArtEntry *replaced = library->entryAt(library->indexOf("Taken"));
+    ASSERT_TRUE(replaced) << "no graphic named Taken";
+    EXPECT_FLOAT_EQ(replaced->width, 5.0f);
     ArtLibrary onDisk;
     ASSERT_TRUE(onDisk.load(file("lib.ztart")));
     EXPECT_EQ(artEntryNames(onDisk), QStringList({"Moon", "Star"}));

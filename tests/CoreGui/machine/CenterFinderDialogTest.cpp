@@ -189,8 +189,10 @@ TEST_F(CenterFinderDialogTest, ACentreOnOrOutsideTheBedIsNotJoggedTo)
         child<QPushButton>("pbReset")->click();
         measure(c.a, c.b, c.c);
         ASSERT_EQ(page(), 3) << c.what;
+        const int asked = script.questions().size();
         child<QPushButton>("pbJogToCenter")->click();
         EXPECT_TRUE(machine.moves.isEmpty()) << c.what;
+        ASSERT_EQ(script.questions().size(), asked + 1) << c.what;
         EXPECT_EQ(lastTitle(), QStringLiteral("Definition Error")) << c.what;
         EXPECT_EQ(script.questions().last().text, QStringLiteral("Cannot move to calculated center"));
         EXPECT_EQ(page(), 0) << c.what;
@@ -211,7 +213,7 @@ TEST_F(CenterFinderDialogTest, PointsTooCloseAreRefused)
         setAt("pbSetFirst", Point2(10, 10));
         setAt("pbSetSecond", c.b);
         EXPECT_EQ(page(), c.separated ? 2 : 1) << c.b.x << "," << c.b.y;
-        EXPECT_EQ(script.questions().size(), asked + (c.separated ? 0 : 1));
+        ASSERT_EQ(script.questions().size(), asked + (c.separated ? 0 : 1)) << c.b.x << "," << c.b.y;
         if (!c.separated) {
             EXPECT_EQ(lastTitle(), QStringLiteral("Unable to Calculate"));
             EXPECT_EQ(script.questions().last().text, QStringLiteral("Not enough separation between points"));
@@ -233,7 +235,9 @@ TEST_F(CenterFinderDialogTest, ATooCloseThirdPointGivesNoCentre)
     setAt("pbSetFirst", Point2(0, 10));
     setAt("pbSetSecond", Point2(10, 0));
     // 2.24 mm from B.
+    const int asked = script.questions().size();
     setAt("pbSetThird", Point2(12, 1));
+    ASSERT_EQ(script.questions().size(), asked + 1);
     EXPECT_EQ(lastTitle(), QStringLiteral("Unable to Calculate"));
     EXPECT_EQ(script.questions().last().text, QStringLiteral("Not enough separation between points"));
     EXPECT_EQ(page(), 2);
@@ -261,7 +265,9 @@ TEST_F(CenterFinderDialogTest, APointOnOneLineWithTheOthersGivesNoCentre)
     measure(Point2(0, 10), Point2(10, 0), Point2(20, 10));
     ASSERT_NEAR(dialog->centre().x, 10.0f, 1e-3);
     child<QPushButton>("pbReset")->click();
+    const int asked = script.questions().size();
     measure(Point2(0, 0), Point2(10, 0), Point2(20, 0));
+    ASSERT_EQ(script.questions().size(), asked + 1);
     EXPECT_EQ(lastTitle(), QStringLiteral("Center Finder Failed"));
     EXPECT_EQ(script.questions().last().text, QStringLiteral("Unable to calculate Center"));
     EXPECT_FALSE(dialog->pointA().valid || dialog->pointB().valid || dialog->pointC().valid);
@@ -277,6 +283,7 @@ TEST_F(CenterFinderDialogTest, AMachineThatDoesNotAnswerKeepsTheStep)
 {
     machine.answers = false;
     child<QPushButton>("pbSetFirst")->click();
+    ASSERT_EQ(script.questions().size(), 1);
     EXPECT_EQ(lastTitle(), QStringLiteral("Communication failed"));
     EXPECT_EQ(script.questions().last().text, QStringLiteral("Unable to query the current position of the laser"));
     EXPECT_EQ(page(), 0);

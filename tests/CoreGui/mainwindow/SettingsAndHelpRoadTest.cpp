@@ -4,8 +4,11 @@
 
 #include "AppFolders.h"
 #include "HotKeyEditor.h"
+#include "HotKeyManager.h"
 
 #include <QFileInfo>
+#include <QListWidget>
+#include <QTreeWidget>
 #include <QJsonDocument>
 #include <QTimer>
 
@@ -381,6 +384,59 @@ TEST_F(WindowStepsTest, EditHotkeysSaysWhenItsFileCannotBeSaved)
     EXPECT_TRUE(QJsonDocument::fromJson(saved.readAll()).isObject());
     saved.close();
     QFile::remove(file);
+}
+
+// The four view modes sit indented under View > Style with a "-  " in their texts; the hot key
+// editor lists them without it. Any other command keeps its text as it is, a "-  " included.
+TEST_F(WindowStepsTest, HotkeyEditorListsTheViewModesWithoutTheirIndent)
+{
+    ASSERT_NO_FATAL_FAILURE(showWindow());
+    QMenu *view = nullptr;
+    for (QWidget *w : child<QAction>("actionView_Filled_Smooth")->associatedWidgets())
+        view = view ? view : qobject_cast<QMenu *>(w);
+    ASSERT_NE(view, nullptr);
+    QAction *other = view->addAction(QStringLiteral("-  Other &View"));
+    other->setObjectName(QStringLiteral("actionView_Other"));
+    // The hot keys know the window's actions as the program's start makes them known.
+    struct Hotkeys
+    {
+        Hotkeys(QWidget *w, const QString &file) { HotKeyManager::instance().init(w, file); }
+        ~Hotkeys() { HotKeyManager::instance().clear(); }
+    } hotkeysOf(window.get(), CachedPrefsDir() + QStringLiteral("/no-hotkeys.json"));
+
+    QMap<QString, QString> labels; // object name -> the row's text, over every category
+    bool seen = false;
+    onNextModal<HotKeyEditor>([&](HotKeyEditor *editor) {
+        seen = true;
+        auto *categories = editor->findChild<QListWidget *>(QStringLiteral("lwCategories"));
+        auto *commands = editor->findChild<QTreeWidget *>(QStringLiteral("twCommands"));
+        for (int c = 0; c < categories->count(); ++c) {
+            categories->setCurrentRow(c);
+            for (int i = 0; i < commands->topLevelItemCount(); ++i) {
+                const QTreeWidgetItem *row = commands->topLevelItem(i);
+                labels.insert(row->data(0, Qt::UserRole).toString(), row->text(0));
+            }
+        }
+        editor->reject();
+    });
+    action("actionEdit_Hotkeys")->trigger();
+    ASSERT_TRUE(seen) << "no hot key editor";
+    const struct
+    {
+        const char *name;
+        const char *label;
+    } rows[] = {
+        {"actionView_Wireframe_Coarse", "Wireframe / Coarse"},
+        {"actionView_Wireframe_Smooth", "Wireframe / Smooth"},
+        {"actionView_Filled_Coarse", "Filled / Coarse"},
+        {"actionView_Filled_Smooth", "Filled / Smooth"},
+        {"actionView_Other", "-  Other View"},
+    };
+    for (const auto &r : rows) {
+        SCOPED_TRACE(r.name);
+        ASSERT_TRUE(labels.contains(QLatin1String(r.name))) << "not listed";
+        EXPECT_EQ(labels.value(QLatin1String(r.name)).toStdString(), r.label);
+    }
 }
 
 // Each help link opens its one address, where the preferences keep it.

@@ -291,6 +291,82 @@ TEST(OptimizeSettings, SelectionOptionsFollowEitherSide)
     GlobalPrefs = nullptr;
 }
 
+// Every field, each set away from its default: an assignment or a comparison that leaves one
+// out loses that option when the dialog's record is taken over, or hides its change.
+struct OptimizeField
+{
+    const char *name;
+    void (*change)(OptimizeSettings &);
+    double (*read)(const OptimizeSettings &);
+};
+
+const OptimizeField optimizeFields[] = {
+    {"byLayer", [](OptimizeSettings &o) { o.byLayer = 2; }, [](const OptimizeSettings &o) { return double(o.byLayer); }},
+    {"byGroup", [](OptimizeSettings &o) { o.byGroup = 1; }, [](const OptimizeSettings &o) { return double(o.byGroup); }},
+    {"byPriority", [](OptimizeSettings &o) { o.byPriority = 0; },
+     [](const OptimizeSettings &o) { return double(o.byPriority); }},
+    {"whichDirection", [](OptimizeSettings &o) { o.whichDirection = 3; },
+     [](const OptimizeSettings &o) { return double(o.whichDirection); }},
+    {"innerToOuter", [](OptimizeSettings &o) { o.innerToOuter = false; },
+     [](const OptimizeSettings &o) { return double(o.innerToOuter); }},
+    {"byDirection", [](OptimizeSettings &o) { o.byDirection = true; },
+     [](const OptimizeSettings &o) { return double(o.byDirection); }},
+    {"reduceTravel", [](OptimizeSettings &o) { o.reduceTravel = false; },
+     [](const OptimizeSettings &o) { return double(o.reduceTravel); }},
+    {"hideBacklash", [](OptimizeSettings &o) { o.hideBacklash = true; },
+     [](const OptimizeSettings &o) { return double(o.hideBacklash); }},
+    {"reduceDirChanges", [](OptimizeSettings &o) { o.reduceDirChanges = true; },
+     [](const OptimizeSettings &o) { return double(o.reduceDirChanges); }},
+    {"chooseCorners", [](OptimizeSettings &o) { o.chooseCorners = true; },
+     [](const OptimizeSettings &o) { return double(o.chooseCorners); }},
+    {"allowReverse", [](OptimizeSettings &o) { o.allowReverse = false; },
+     [](const OptimizeSettings &o) { return double(o.allowReverse); }},
+    {"removeOverlaps", [](OptimizeSettings &o) { o.removeOverlaps = true; },
+     [](const OptimizeSettings &o) { return double(o.removeOverlaps); }},
+    {"optimalEntryPoint", [](OptimizeSettings &o) { o.optimalEntryPoint = true; },
+     [](const OptimizeSettings &o) { return double(o.optimalEntryPoint); }},
+    {"overlapDist", [](OptimizeSettings &o) { o.overlapDist = 0.4f; },
+     [](const OptimizeSettings &o) { return double(o.overlapDist); }},
+    {"cutSelected", [](OptimizeSettings &o) { o.cutSelectedValue = true; },
+     [](const OptimizeSettings &o) { return double(o.cutSelectedValue); }},
+    {"useSelectedOrigin", [](OptimizeSettings &o) { o.useSelectedOriginValue = true; },
+     [](const OptimizeSettings &o) { return double(o.useSelectedOriginValue); }},
+    {"cutOrigin", [](OptimizeSettings &o) { o.cutOriginValue = 4; },
+     [](const OptimizeSettings &o) { return double(o.cutOriginValue); }},
+    {"alignH", [](OptimizeSettings &o) { o.alignHValue = 0; },
+     [](const OptimizeSettings &o) { return double(o.alignHValue); }},
+    {"alignV", [](OptimizeSettings &o) { o.alignVValue = 1; },
+     [](const OptimizeSettings &o) { return double(o.alignVValue); }},
+};
+
+TEST(OptimizeSettings, AssignmentAndComparisonCoverEveryField)
+{
+    Prefs prefs;   // both selection options off: the assignment copies them too
+    GlobalPrefs = &prefs;
+    const OptimizeSettings defaults;
+    OptimizeSettings other;
+    for (const OptimizeField &f : optimizeFields)
+        f.change(other);
+    for (const OptimizeField &f : optimizeFields)
+        ASSERT_NE(f.read(other), f.read(defaults)) << f.name << " must differ for the table to see it";
+
+    OptimizeSettings taken;
+    EXPECT_FALSE(taken == other);
+    taken = other;
+    for (const OptimizeField &f : optimizeFields)
+        EXPECT_EQ(f.read(taken), f.read(other)) << f.name;
+    EXPECT_TRUE(taken == other);
+
+    // One field apart, either way round, is a change.
+    for (const OptimizeField &f : optimizeFields) {
+        OptimizeSettings one;
+        f.change(one);
+        EXPECT_FALSE(one == defaults) << f.name;
+        EXPECT_FALSE(defaults == one) << f.name;
+    }
+    GlobalPrefs = nullptr;
+}
+
 TEST(OptimizeSettings, NaNDistanceNeverEquals)
 {
     OptimizeSettings a;

@@ -13,9 +13,11 @@
 #include <sys/ioctl.h>
 #include <sys/resource.h>
 
+#include <atomic>
 #include <chrono>
 #include <functional>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -302,6 +304,86 @@ TEST(SocketTest, SendToResetPeerFailsWithoutSignal)
     EXPECT_EQ(result, SdkError_WriteFailed);
     expectLastError(link.client, 10054);
     EXPECT_FALSE(link.client.isOpen());
+}
+
+// Far more than the kernel takes at once with the small buffers below: one system send only
+// cuts off a piece, and the call must go on until every byte is out or say why it stopped.
+TEST(SocketTest, ALargeSendGoesOutWholeOrFailsWithTheReason)
+{
+    enum Reader { Slow, Stops, Resets };
+    const struct
+    {
+        const char *name;
+        Reader reader;
+        unsigned waitMs;
+        SdkError result;
+        int lastError;
+    } rows[] = {
+        {"slow reader takes it all", Slow, 10000, SdkError_Ok, 0},
+        {"reader stops reading", Stops, 300, SdkError_Timeout, 1460},
+        {"reader resets part way", Resets, 10000, SdkError_WriteFailed, 10054},
+    };
+    const unsigned total = 6u << 20;
+    std::string data(total, '\0');
+    for (unsigned i = 0; i < total; ++i)
+        data[i] = static_cast<char>(i % 251);
+    for (const auto &r : rows) {
+        SCOPED_TRACE(r.name);
+        Connected link;
+        ASSERT_GE(link.peer, 0);
+        const int small = 32 * 1024;
+        ASSERT_EQ(::setsockopt(link.peer, SOL_SOCKET, SO_RCVBUF, &small, sizeof small), 0);
+        ASSERT_EQ(link.client.setSendBufSize(small), SdkError_Ok);
+
+        std::string got;
+        std::atomic<bool> senderDone{false};
+        std::thread reader([&] {
+            const auto deadline = Clock::now() + std::chrono::seconds(30);
+            // Paced reads: the kernel's buffers fill and empty many times over.
+            while (r.reader != Stops && got.size() < total && Clock::now() < deadline) {
+                if (r.reader == Resets && got.size() >= (1u << 20)) {
+                    peer::resetAndClose(link.peer);
+                    link.peer = -1;
+                    return;
+                }
+                pollfd entry{link.peer, POLLIN, 0};
+                if (::poll(&entry, 1, 100) <= 0)
+                    continue;
+                char buffer[16 * 1024];
+                const ssize_t n = ::recv(link.peer, buffer, sizeof buffer, 0);
+                if (n <= 0)
+                    return;
+                got.append(buffer, static_cast<std::size_t>(n));
+                std::this_thread::sleep_for(std::chrono::microseconds(500));
+            }
+            // A reader that stopped holds the connection until the send has given up.
+            while (r.reader == Stops && !senderDone.load() && Clock::now() < deadline)
+                std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        });
+        unsigned length = total;
+        const auto start = Clock::now();
+        const SdkError result = link.client.send(data.data(), length, r.waitMs);
+        const long long took = elapsedMs(start);
+        senderDone = true;
+        reader.join();
+        EXPECT_EQ(result, r.result);
+        expectLastError(link.client, r.lastError);
+        EXPECT_LT(took, 30000);
+        unsigned long long sent = 0, received = 0;
+        link.client.getStatistics(sent, received);
+        if (r.result == SdkError_Ok) {
+            EXPECT_EQ(length, total);
+            EXPECT_EQ(sent, total);
+            EXPECT_EQ(got.size(), total);
+            EXPECT_TRUE(got == data) << "the bytes arrived changed or out of order";
+            EXPECT_TRUE(link.client.isOpen());
+        } else {
+            EXPECT_LT(got.size(), total);
+            EXPECT_EQ(sent, 0u);
+            // A stalled wait leaves the connection; a lost one is closed.
+            EXPECT_EQ(link.client.isOpen(), r.reader == Stops);
+        }
+    }
 }
 
 TEST(SocketTest, WaitsRunTheirTime)

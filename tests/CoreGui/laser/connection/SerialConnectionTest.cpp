@@ -608,6 +608,66 @@ TEST(AsyncSerialLoss, ReadErrorsThatDoNotClearLoseThePortOnce)
     EXPECT_TRUE(serial.TakeLossNotice().isEmpty()) << "said once";
 }
 
+// Hangs up every descriptor open on the terminal; its node and its master stay.
+bool hangUp(const PtyPair &pty, std::string &why)
+{
+    const int slave = ::open(QFile::encodeName(pty.path).constData(), O_RDWR | O_NOCTTY | O_NONBLOCK);
+    if (slave < 0) {
+        why = strerror(errno);
+        return false;
+    }
+    const int hungUp = ::ioctl(slave, TIOCVHANGUP);
+    why = strerror(errno);
+    ::close(slave);
+    return hungUp == 0;
+}
+
+// A port that fails again as soon as it is opened again belongs to the streak that lost it:
+// the log and the window say the loss once, not at every reopen. Bytes that arrive end the
+// streak, and a loss after them is said anew.
+TEST(AsyncSerialLoss, APortThatFailsAgainAfterItsReopenIsSaidLostOncePerStreak)
+{
+    FakeSerialIdentities identities;
+    LogWatch log;
+    PtyPair pty;
+    ASSERT_TRUE(pty.valid());
+    identities.adapter(pty.path, 0x1A86, 0x7523, QString());
+    Connection_Serial_Async serial;
+    serial.SetPortName(pty.path);
+    serial.EnableDTR = true;
+    ASSERT_TRUE(serial.Open(20000));
+    std::string why;
+    if (!hangUp(pty, why))
+        GTEST_SKIP() << "hanging up a terminal is not permitted here: " << why;
+    ASSERT_TRUE(log.waitFor(lostLine));
+    ASSERT_TRUE(waitUntil([&] { return serial.IsOpen(); }, 20000));
+    EXPECT_FALSE(serial.TakeLossNotice().isEmpty());
+
+    // Each reopen after a loss looks at the device once: a new look and an open port mean the
+    // hang-up lost the port and the search found it again.
+    for (int round = 1; round <= 2; ++round) {
+        SCOPED_TRACE(round);
+        const int looks = identities.looks(pty.path);
+        ASSERT_TRUE(hangUp(pty, why)) << why;
+        ASSERT_TRUE(waitUntil([&] { return identities.looks(pty.path) > looks && serial.IsOpen(); }, 20000));
+        EXPECT_EQ(log.count(lostLine), 1);
+        EXPECT_EQ(log.count(readErrorLine), 1);
+        EXPECT_TRUE(serial.TakeLossNotice().isEmpty());
+    }
+
+    pty.send("ok");
+    ASSERT_TRUE(waitUntil([&] { return serial.input.Count() >= 2; }, 20000));
+    const int said = log.count(lostLine);
+    const int readErrorsSaid = log.count(readErrorLine);
+    ASSERT_TRUE(hangUp(pty, why)) << why;
+    ASSERT_TRUE(log.waitFor(lostLine, said + 1));
+    ASSERT_TRUE(waitUntil([&] { return serial.IsOpen(); }, 20000));
+    EXPECT_EQ(log.count(readErrorLine), readErrorsSaid + 1);
+    EXPECT_FALSE(serial.TakeLossNotice().isEmpty());
+    EXPECT_EQ(serial.Write("M5\n", 3), 3);
+    EXPECT_EQ(pty.receive(3, 10000), QByteArray("M5\n"));
+}
+
 TEST_F(AsyncSerial, PortVanishingMidStreamIsReportedLost)
 {
     const QByteArray chunk(8000, 's');
