@@ -152,6 +152,8 @@ bool FrameCommands::frameBounds(const Rect2 &jobBounds, const Rect2 &frameRect, 
     JobParameters params;
     m_ctx.road->jobParameters(params, panel, origin, 0.0f, jobBounds);
     const bool fire = m_ctx.fireChecked && m_ctx.fireChecked();
+    if (m_ctx.host)
+        m_ctx.host->workHandedOver();
     if (continuousFraming(p)) {
         const auto corners = frameRect.corners();
         frameContinuously(p, QVector<Point2>(corners.begin(), corners.end()), params, frameSpeed(speed),
@@ -173,6 +175,8 @@ bool FrameCommands::frameOutline(const QVector<Point2> &outline, const JobParame
         return false;
     const JobRoad::Panel panel = m_ctx.panel ? m_ctx.panel() : JobRoad::Panel();
     const bool fire = m_ctx.fireChecked && m_ctx.fireChecked();
+    if (m_ctx.host)
+        m_ctx.host->workHandedOver();
     if (continuousFraming(p)) {
         frameContinuously(p, outline, params, frameSpeed(speed), framePower(powerPct, panel.modifiers), fire);
         refire(p, keepFire);

@@ -44,6 +44,9 @@ public:
         // Variable texts render their output values while set.
         virtual void setOutputRendering(bool on) { (void)on; }
         virtual void applyRotaryState() {}
+        // A job, a frame or a Stop is handed to the machine now: nothing asked for before it
+        // (a Position Laser target waiting for the move before) goes after it.
+        virtual void workHandedOver() {}
     };
 
     struct Context

@@ -651,6 +651,12 @@ void LaserPanel::setPauseText(const QString &text)
         b->setText(text);
 }
 
+void LaserPanel::workHandedOver()
+{
+    if (m_ctx.otherWorkStarted)
+        m_ctx.otherWorkStarted();
+}
+
 void LaserPanel::clearStatusText()
 {
     if (m_ctx.setStatusText)
