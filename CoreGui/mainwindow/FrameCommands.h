@@ -94,7 +94,8 @@ public:
     bool collectOutline(QVector<Point2> &outline, JobParameters &params, const JobRoad::Panel &panel);
 
 private:
-    void commitEdits();
+    // The edits committed and the machine's earlier requests let go, before a frame is collected.
+    void beginFrame();
     bool deviceReachable(Protocol *p) const;
     void warnNothingToFrame(const JobRoad::Panel &panel, bool anyOutside);
     void refire(Protocol *p, bool keepFire);

@@ -279,6 +279,16 @@ struct PositionLaserSteps
         clickShown(window, "pbStart");
         ASSERT_TRUE(waitFor([&] { return grbl.jobLines().size() >= 2; }));
     }
+    // Lets go elsewhere while the press's move still runs, then holds the event loop until the
+    // controller has answered it: the next command is the user's, before the window looks again.
+    void letGoAndAwaitTheMoveBefore()
+    {
+        dragTo(58.0f, 61.0f);
+        release(58.0f, 61.0f);
+        auto *gcode = qobject_cast<Protocol_GCode_Base *>(CurrentProtocol);
+        ASSERT_NE(gcode, nullptr);
+        ASSERT_TRUE(waitUntil([&] { return gcode->transferDone && !gcode->IsBusy(); }, 30000));
+    }
     void pressTheMoveThatAnswersLate(int okMs)
     {
         grbl.okDelayMs = okMs;
@@ -355,6 +365,35 @@ TEST(InProcessCanvasJog, APositionLaserTargetWaitsOnlyBehindTheToolsOwnMove)
          },
          {"$J=G21 G90 X30 Y40 F6000", "$J=G21 G90 X90 Y70 F6000"},
          QString()},
+        {"a let-go while the move before runs, then Start as it ends",
+         [](PositionLaserSteps &s) {
+             s.pickTool("actionPosition_Laser");
+             s.pressTheMoveThatAnswersLate(700);
+             s.letGoAndAwaitTheMoveBefore();
+             clickShown(s.window, "pbStart");
+             s.statusAfterClick = s.status();
+             ASSERT_TRUE(waitFor([&] { return s.status().startsWith(QLatin1String("Stream completed")); }));
+             ASSERT_TRUE(waitForIdleGrbl());
+         },
+         {"$J=G21 G90 X30 Y40 F6000"},
+         CameFirstText},
+        {"a let-go while the move before runs, then Frame as it ends",
+         [](PositionLaserSteps &s) {
+             s.pickTool("actionPosition_Laser");
+             s.pressTheMoveThatAnswersLate(700);
+             s.letGoAndAwaitTheMoveBefore();
+             clickShown(s.window, "pbFrame");
+             s.statusAfterClick = s.status();
+             ASSERT_TRUE(waitFor([&] {
+                 for (const QByteArray &line : s.grbl.jobLines())
+                     if (line.startsWith("G00 G17"))
+                         return true;
+                 return false;
+             }));
+             ASSERT_TRUE(waitForIdleGrbl());
+         },
+         {"$J=G21 G90 X30 Y40 F6000"},
+         CameFirstText},
         {"a let-go while the move before runs, then Stop",
          [](PositionLaserSteps &s) {
              s.pickTool("actionPosition_Laser");
@@ -392,9 +431,9 @@ TEST(InProcessCanvasJog, APositionLaserTargetWaitsOnlyBehindTheToolsOwnMove)
             jogs = keypadJogLines(rig.grbl);
             statusAfterClick = steps.statusAfterClick;
         });
-        EXPECT_EQ(jogs, row.jogs);
+        EXPECT_EQ(jogs.join('\n').toStdString(), row.jogs.join('\n').toStdString());
         EXPECT_FALSE(more);
         if (!row.statusAfterClick.isEmpty())
-            EXPECT_EQ(statusAfterClick, row.statusAfterClick);
+            EXPECT_EQ(statusAfterClick.toStdString(), row.statusAfterClick.toStdString());
     }
 }
