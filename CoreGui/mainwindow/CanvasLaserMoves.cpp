@@ -23,7 +23,7 @@ bool CanvasLaserMoves::offer(Point2 target)
         m_timer.start();
         return false;
     }
-    drop(trMain("The machine is busy and did not take the move: the laser stays where it is"));
+    dropRefused();
     return false;
 }
 
@@ -32,6 +32,13 @@ void CanvasLaserMoves::otherWorkStarted()
     m_ownMove = false;
     if (m_waiting)
         drop(trMain("The laser was not moved to the last point: a job, a frame or Stop came first"));
+}
+
+void CanvasLaserMoves::forget()
+{
+    m_ownMove = false;
+    m_waiting = false;
+    m_timer.stop();
 }
 
 void CanvasLaserMoves::moveWentOut()
@@ -79,7 +86,7 @@ void CanvasLaserMoves::tick()
         m_waiting = true;
         return;
     }
-    drop(trMain("The machine is busy and did not take the move: the laser stays where it is"));
+    dropRefused();
 }
 
 void CanvasLaserMoves::drop(const QString &why)
@@ -89,4 +96,13 @@ void CanvasLaserMoves::drop(const QString &why)
         m_timer.stop();
     if (m_ctx.setStatusText)
         m_ctx.setStatusText(why);
+}
+
+void CanvasLaserMoves::dropRefused()
+{
+    Protocol *p = protocol();
+    if (p && p->IsConnected() && p->IsBusy())
+        drop(trMain("The machine is busy and did not take the move: the laser stays where it is"));
+    else
+        drop(trMain("The machine did not take the move: the laser stays where it is"));
 }

@@ -33,6 +33,8 @@ public:
     bool offer(Point2 target);
     // A job, a frame or a Stop goes to the machine: no waiting target goes after it.
     void otherWorkStarted();
+    // The device is let go: nothing waits to go to the next one.
+    void forget();
     bool waiting() const { return m_waiting; }
 
     static constexpr int RetryEveryMs = 50;
@@ -48,6 +50,8 @@ private:
     // The tool's own move may still be what the machine is busy with.
     bool ownMoveRunning();
     void drop(const QString &why);
+    // Says why a target the machine refused goes nowhere.
+    void dropRefused();
     Protocol *protocol() const { return m_ctx.protocol ? m_ctx.protocol() : nullptr; }
 
     Context m_ctx;

@@ -910,6 +910,8 @@ void MainWindow::buildLaserPanel()
     laser.deviceReleased = [this] {
         if (m_printCut)
             m_printCut->reset();
+        if (m_canvasLaserMoves)
+            m_canvasLaserMoves->forget();
     };
     laser.deviceChanged = [this] {
         // The layer list fits the device now chosen (a galvo has no Air column), not the one
