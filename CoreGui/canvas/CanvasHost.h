@@ -75,7 +75,8 @@ public:
     // Turns the selection about its centre, radians counter-clockwise.
     virtual void rotateSelection(float angle) { (void)angle; }
     // Moves the laser head to a world point (the position-laser tool); false when the move did
-    // not go out (no machine, or one still busy with the last command).
+    // not go out now (no machine, or a busy one: the window keeps the target waiting behind the
+    // tool's own move before, or drops it and says so).
     virtual bool moveLaserTo(Point2 target) { (void)target; return false; }
     // The text tool types on the canvas: the window's shortcuts stay off meanwhile.
     virtual void setCanvasTextEntry(bool active) { (void)active; }

@@ -10,13 +10,10 @@
 PositionLaserTool::PositionLaserTool(EditWindow *canvas) : UITool(canvas)
 {
     setArrowCursor();
-    m_retry.setInterval(RetryEveryMs);
-    connect(&m_retry, &QTimer::timeout, this, [this] { retryPending(); });
 }
 
 void PositionLaserTool::mouseDown(Point2 world)
 {
-    m_retry.stop();
     buttonDown = true;
     target = world;
     refresh();
@@ -37,38 +34,20 @@ void PositionLaserTool::refresh()
     // The head only goes where the bed is: compared held to it, a drag past the edge does not
     // resend the same edge point on every move.
     target = WorkArea::instance().clamp(target);
-    // A move only when the snapped target changed: a held press sends one.
-    // A move the machine did not take (still busy with the last one) is tried again on the next
-    // update, so the head still ends where the pointer is let go.
-    offerTarget();
+    // A move only when the snapped target changed: a held press sends one. A target the machine
+    // did not take is the window's to keep waiting or to drop, never offered again from here:
+    // offered again, it went out after whatever the machine was busy with.
+    if (target.x != lastSent.x || target.y != lastSent.y) {
+        if (canvas && canvas->host())
+            canvas->host()->moveLaserTo(target);
+        lastSent = target;
+    }
     repaintRequested = true;
     SendLaserEvent(LE_Repaint);
-}
-
-bool PositionLaserTool::offerTarget()
-{
-    if (target.x == lastSent.x && target.y == lastSent.y)
-        return true;
-    if (!canvas || !canvas->host() || !canvas->host()->moveLaserTo(target))
-        return false;
-    lastSent = target;
-    return true;
 }
 
 void PositionLaserTool::mouseUp(Point2 world)
 {
     mouseMove(world);
     buttonDown = false;
-    // Let go while the machine was still on the move before: no later update would offer the
-    // last target again, and the head would stop short of where the pointer was let go.
-    if (target.x != lastSent.x || target.y != lastSent.y) {
-        m_releasedAt.start();
-        m_retry.start();
-    }
-}
-
-void PositionLaserTool::retryPending()
-{
-    if (buttonDown || offerTarget() || m_releasedAt.elapsed() > RetryForMs)
-        m_retry.stop();
 }

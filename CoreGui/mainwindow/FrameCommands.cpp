@@ -78,10 +78,13 @@ FrameCommands::FrameCommands(Context context) : m_ctx(std::move(context))
 {
 }
 
-void FrameCommands::commitEdits()
+void FrameCommands::beginFrame()
 {
     if (m_ctx.commitEdits)
         m_ctx.commitEdits();
+    // At once: collecting the frame runs the event loop, where a waiting target would go first.
+    if (m_ctx.host)
+        m_ctx.host->workHandedOver();
 }
 
 bool FrameCommands::deviceReachable(Protocol *p) const
@@ -152,6 +155,8 @@ bool FrameCommands::frameBounds(const Rect2 &jobBounds, const Rect2 &frameRect, 
     JobParameters params;
     m_ctx.road->jobParameters(params, panel, origin, 0.0f, jobBounds);
     const bool fire = m_ctx.fireChecked && m_ctx.fireChecked();
+    if (m_ctx.host)
+        m_ctx.host->workHandedOver();
     if (continuousFraming(p)) {
         const auto corners = frameRect.corners();
         frameContinuously(p, QVector<Point2>(corners.begin(), corners.end()), params, frameSpeed(speed),
@@ -173,6 +178,8 @@ bool FrameCommands::frameOutline(const QVector<Point2> &outline, const JobParame
         return false;
     const JobRoad::Panel panel = m_ctx.panel ? m_ctx.panel() : JobRoad::Panel();
     const bool fire = m_ctx.fireChecked && m_ctx.fireChecked();
+    if (m_ctx.host)
+        m_ctx.host->workHandedOver();
     if (continuousFraming(p)) {
         frameContinuously(p, outline, params, frameSpeed(speed), framePower(powerPct, panel.modifiers), fire);
         refire(p, keepFire);
@@ -221,7 +228,7 @@ void FrameCommands::frame()
         runAdvancedFrame(1, 1, 1, 1);
         return;
     }
-    commitEdits();
+    beginFrame();
     const JobRoad::Panel panel = m_ctx.panel ? m_ctx.panel() : JobRoad::Panel();
     if (m_ctx.host) {
         m_ctx.host->setOutputRendering(true);
@@ -353,7 +360,7 @@ void FrameCommands::outlineFrame()
         runAdvancedFrame(1, 1, 1, 1);
         return;
     }
-    commitEdits();
+    beginFrame();
     if (m_ctx.host) {
         m_ctx.host->setOutputRendering(true);
         m_ctx.host->applyRotaryState();
@@ -374,7 +381,7 @@ bool FrameCommands::runAdvancedFrame(int a, int b, int c, int d, bool *startAfte
     ProjectDocument *doc = m_ctx.document ? m_ctx.document() : nullptr;
     if (!p || !doc || !m_ctx.road)
         return false;
-    commitEdits();
+    beginFrame();
     const JobRoad::Panel panel = m_ctx.panel ? m_ctx.panel() : JobRoad::Panel();
     ShapeList *selection = m_ctx.selection ? m_ctx.selection() : nullptr;
     if (m_ctx.host)

@@ -44,6 +44,9 @@ public:
         // Variable texts render their output values while set.
         virtual void setOutputRendering(bool on) { (void)on; }
         virtual void applyRotaryState() {}
+        // A job, a frame or a Stop is handed to the machine now: nothing asked for before it
+        // (a Position Laser target waiting for the move before) goes after it.
+        virtual void workHandedOver() {}
     };
 
     struct Context
@@ -91,7 +94,8 @@ public:
     bool collectOutline(QVector<Point2> &outline, JobParameters &params, const JobRoad::Panel &panel);
 
 private:
-    void commitEdits();
+    // The edits committed and the machine's earlier requests let go, before a frame is collected.
+    void beginFrame();
     bool deviceReachable(Protocol *p) const;
     void warnNothingToFrame(const JobRoad::Panel &panel, bool anyOutside);
     void refire(Protocol *p, bool keepFire);

@@ -139,6 +139,8 @@ void JobButtons::stop()
         return;
     if (!m_pauseShown)
         showPause(true);
+    if (m_ctx.host)
+        m_ctx.host->workHandedOver();
     p->Stop();
 }
 

@@ -741,6 +741,8 @@ bool JobRoad::finishMode(int mode, const QByteArray &bytes, const QVector<Shape 
             p->SetEstimatedJobTime(estimator.estimate());
         }
         setInProgress(true);
+        if (m_ctx.host)
+            m_ctx.host->workHandedOver();
         // A controller that names even a job it runs at once (TopWisdom) proposes the project's name.
         handOverTarget(*p, doc);
         const int result = p->SendJob(bytes, 0, false);
@@ -758,6 +760,8 @@ bool JobRoad::finishMode(int mode, const QByteArray &bytes, const QVector<Shape 
         doc->jobFileName = MachineFiles::incrementTargetName(doc->jobFileName);
     const bool runAfter = p->QueuesJobFiles() || panel.modifiers == Qt::ShiftModifier;
     setInProgress(true);
+    if (m_ctx.host)
+        m_ctx.host->workHandedOver();
     handOverTarget(*p, doc);
     const int result = p->UploadFile(bytes, false, runAfter);
     takeBackTarget(*p, doc);

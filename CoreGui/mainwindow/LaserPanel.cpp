@@ -622,11 +622,16 @@ JobRoad::Panel LaserPanel::panelAtStart()
 
 bool LaserPanel::startJobChecked()
 {
+    // At once, not only as the job goes out: building it runs the event loop, where a waiting
+    // target would go first and move the job's start.
+    workHandedOver();
     return m_road->startJobChecked(panelAtStart());
 }
 
 bool LaserPanel::runJob(int mode)
 {
+    if (mode == JobRoad::Mode_Start || mode == JobRoad::Mode_Send)
+        workHandedOver();
     return m_road->runJob(mode, panelAtStart());
 }
 
@@ -649,6 +654,12 @@ void LaserPanel::setPauseText(const QString &text)
 {
     if (auto *b = child<QAbstractButton>("pbPause"))
         b->setText(text);
+}
+
+void LaserPanel::workHandedOver()
+{
+    if (m_ctx.otherWorkStarted)
+        m_ctx.otherWorkStarted();
 }
 
 void LaserPanel::clearStatusText()

@@ -70,6 +70,8 @@ public:
         std::function<void()> variableTextAdvanced;
         // Holds the auto-save timer while a job is built (true) and restarts it (false).
         std::function<void(bool)> pauseAutoSave;
+        // A job, a frame or a Stop goes to the machine.
+        std::function<void()> otherWorkStarted;
         // The print-and-cut and rotary mirror of the output; identity when null.
         const Transform2 *outputTransform = nullptr;
     };
@@ -171,6 +173,8 @@ public:
     void setStatusText(const QString &text) override;
     void contextHelp() override;
     void deviceSettings() override;
+    // JobRoad::Host, JobButtons::Host and FrameCommands::Host alike.
+    void workHandedOver() override;
 
     // FrameCommands::Host: the galvo framing dialog is a stand-in until it arrives.
     AdvancedAnswer showAdvancedFrame(const QVector<Shape *> &shapes, const QSet<Shape *> &instances, int a, int b,

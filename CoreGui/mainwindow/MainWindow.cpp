@@ -1,4 +1,5 @@
 #include "MainWindow.h"
+#include "CanvasLaserMoves.h"
 #include "DockTabTexts.h"
 #include "FloatingDockEscape.h"
 #include "EditGenericNumberDialog.h"
@@ -713,10 +714,15 @@ void MainWindow::buildCanvasHost()
     m_canvasHost->onFilletRadius = [this] { return filletRadius(); };
     m_canvasHost->onSetFilletRadiusVisible = [this](bool visible) { setFilletRadiusVisible(visible); };
     m_canvasHost->onResetLayerUseFlags = [this] { resetLayerUseFlags(); };
-    m_canvasHost->onMoveLaserTo = [this](Point2 target) {
+    CanvasLaserMoves::Context moves;
+    moves.protocol = [] { return CurrentProtocol; };
+    moves.moveTo = [this](Point2 target) {
         Core_MachineControl *control = machineControl();
         return control && control->moveLaserTo(target);
     };
+    moves.setStatusText = [this](const QString &text) { messageLabel->setText(text); };
+    m_canvasLaserMoves = std::make_unique<CanvasLaserMoves>(std::move(moves));
+    m_canvasHost->onMoveLaserTo = [this](Point2 target) { return m_canvasLaserMoves->offer(target); };
     m_canvasHost->onCanvasTextEntry = [this](bool active) { setCanvasTextEntry(active); };
     m_canvasHost->onPrintCutTargets = [this] {
         CanvasTargets marks;
@@ -884,6 +890,10 @@ void MainWindow::buildLaserPanel()
     };
     laser.monitorAsleep = [this] { return m_monitorAsleep; };
     laser.setStatusText = [this](const QString &text) { messageLabel->setText(text); };
+    laser.otherWorkStarted = [this] {
+        if (m_canvasLaserMoves)
+            m_canvasLaserMoves->otherWorkStarted();
+    };
     laser.showHiddenSidePanels = [this] {
         if (sidePanelsHidden())
             setSidePanelsVisible(true);
@@ -900,6 +910,8 @@ void MainWindow::buildLaserPanel()
     laser.deviceReleased = [this] {
         if (m_printCut)
             m_printCut->reset();
+        if (m_canvasLaserMoves)
+            m_canvasLaserMoves->forget();
     };
     laser.deviceChanged = [this] {
         // The layer list fits the device now chosen (a galvo has no Air column), not the one

@@ -26,6 +26,7 @@ class ArrayShape;
 class AutoSave;
 class BarCodeCreation;
 class CanvasContextMenu;
+class CanvasLaserMoves;
 class CleanupCommands;
 class ClipboardCommands;
 class CommandPort;
@@ -807,6 +808,8 @@ private:
     std::unique_ptr<LanguageSwitcher> m_language;
     QMap<QString, QAction *> languageActions; // code to its Language menu entry
     std::unique_ptr<WindowCanvasHost> m_canvasHost;
+    // The Position Laser tool's targets: one refused behind the tool's own move waits for it.
+    std::unique_ptr<CanvasLaserMoves> m_canvasLaserMoves;
     LayerPanelState m_layerState;
     std::unique_ptr<LayerPalette> m_palette;
     std::unique_ptr<CutLayerList> m_cutList;

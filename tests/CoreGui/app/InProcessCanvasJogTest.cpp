@@ -1,7 +1,9 @@
 // The keypad over the canvas jogs the machine, and the canvas's laser marker follows what the
 // machine reports: a GRBL device on a pseudo-terminal in the whole program.
+#include "ClickShown.h"
 #include "DialogScript.h"
 #include "EditWindow.h"
+#include "GrblProgramRig.h"
 #include "GrblResponder.h"
 #include "MainWindow.h"
 #include "ProgramPointers.h"
@@ -17,11 +19,14 @@
 #include <QCheckBox>
 #include <QCoreApplication>
 #include <QDockWidget>
+#include <QLabel>
 #include <QMouseEvent>
 #include <QPushButton>
 #include <QTest>
 
 #include <gtest/gtest.h>
+
+#include <functional>
 
 namespace {
 
@@ -223,4 +228,212 @@ TEST(InProcessCanvasJog, PositionLaserToolSendsTheSnappedTargetOnlyWhenItChanges
     // At the Move dock's 100 mm/s (6000 mm/min), absolute.
     EXPECT_EQ(pressed, QList<QByteArray>{"$J=G21 G90 X30 Y40 F6000"});
     EXPECT_EQ(dragged, (QList<QByteArray>{"$J=G21 G90 X60 Y60 F6000", "$J=G21 G90 X0 Y50 F6000"}));
+}
+
+namespace {
+
+// A 50 x 50 mm square with its corner at (10, 10): a job to start under the tool.
+const QByteArray PositionLaserSquare = "<?xml version=\"1.0\"?>\n<ZentrelProject FormatVersion=\"1\">"
+                                       "<CutSetting type=\"Cut\"><index Value=\"0\"/><name Value=\"C00\"/></CutSetting>"
+                                       "<Shape Type=\"Rect\" CutIndex=\"0\" W=\"50\" H=\"50\" Cr=\"0\">"
+                                       "<XForm>1 0 0 1 35 35</XForm></Shape></ZentrelProject>\n";
+
+const QString BusyText = QStringLiteral("The machine is busy and did not take the move: the laser stays where it is");
+const QString CameFirstText =
+    QStringLiteral("The laser was not moved to the last point: a job, a frame or Stop came first");
+
+// What a row does with the real window: the Position Laser tool on the canvas (snapped to the
+// 10 mm grid), the job buttons and the tool bar.
+struct PositionLaserSteps
+{
+    MainWindow &window;
+    GrblResponder &grbl;
+    EditWindow *canvas = nullptr;
+    QString statusAfterClick; // the status line right after the press or the Stop in question
+
+    QPoint at(float x, float y) const
+    {
+        const Point2 s = canvas->worldToScreen(Point2(x, y));
+        return QPoint(qRound(s.x), qRound(s.y));
+    }
+    QString status() const { return window.findChild<QLabel *>(QStringLiteral("messageLabel"))->text(); }
+    void pickTool(const char *action)
+    {
+        auto *tool = window.findChild<QAction *>(QLatin1String(action));
+        ASSERT_NE(tool, nullptr) << action;
+        tool->trigger();
+    }
+    void press(float x, float y) { QTest::mousePress(canvas, Qt::LeftButton, Qt::NoModifier, at(x, y)); }
+    void dragTo(float x, float y)
+    {
+        const QPoint p = at(x, y);
+        QMouseEvent move(QEvent::MouseMove, p, canvas->mapToGlobal(p), Qt::NoButton, Qt::LeftButton, Qt::NoModifier);
+        QCoreApplication::sendEvent(canvas, &move);
+    }
+    void release(float x, float y) { QTest::mouseRelease(canvas, Qt::LeftButton, Qt::NoModifier, at(x, y)); }
+    int jogCount() { return keypadJogLines(grbl).size(); }
+    // Start, until the controller has taken two of the job's lines.
+    void startSlowJob(int lineMs)
+    {
+        grbl.lineMicros = lineMs * 1000;
+        clickShown(window, "pbStart");
+        ASSERT_TRUE(waitFor([&] { return grbl.jobLines().size() >= 2; }));
+    }
+    // Lets go elsewhere while the press's move still runs, then holds the event loop until the
+    // controller has answered it: the next command is the user's, before the window looks again.
+    void letGoAndAwaitTheMoveBefore()
+    {
+        dragTo(58.0f, 61.0f);
+        release(58.0f, 61.0f);
+        auto *gcode = qobject_cast<Protocol_GCode_Base *>(CurrentProtocol);
+        ASSERT_NE(gcode, nullptr);
+        ASSERT_TRUE(waitUntil([&] { return gcode->transferDone && !gcode->IsBusy(); }, 30000));
+    }
+    void pressTheMoveThatAnswersLate(int okMs)
+    {
+        grbl.okDelayMs = okMs;
+        press(31.0f, 42.0f);
+        // The controller has the press's move and has not answered it yet.
+        ASSERT_TRUE(waitFor([&] { return jogCount() == 1; }));
+    }
+};
+
+struct PositionLaserRow
+{
+    const char *name;
+    std::function<void(PositionLaserSteps &)> act;
+    QList<QByteArray> jogs;  // every "$J=" line the controller gets, in order
+    QString statusAfterClick; // empty: not read
+};
+
+} // namespace
+
+// A Position Laser target goes out only while it still means what the user asked: one refused
+// while the machine runs a job is dropped at once and said so, not sent once the job ends or is
+// stopped; one refused while the tool's own move before still runs waits for it and goes, also
+// when another tool is picked meanwhile; a Stop in between drops it. At the Move dock's
+// 100 mm/s (6000 mm/min), absolute, on the 10 mm grid.
+TEST(InProcessCanvasJog, APositionLaserTargetWaitsOnlyBehindTheToolsOwnMove)
+{
+    const QList<PositionLaserRow> rows = {
+        {"a click during a job, then Stop",
+         [](PositionLaserSteps &s) {
+             s.startSlowJob(300);
+             s.pickTool("actionPosition_Laser");
+             s.press(31.0f, 42.0f);
+             s.statusAfterClick = s.status();
+             s.release(31.0f, 42.0f);
+             clickShown(s.window, "pbStop");
+             ASSERT_TRUE(waitFor([&] { return s.grbl.realtimeBytes().contains('\x18'); }));
+             ASSERT_TRUE(waitForIdleGrbl());
+         },
+         {},
+         BusyText},
+        {"a click during a job that runs to its end",
+         [](PositionLaserSteps &s) {
+             s.startSlowJob(100);
+             s.pickTool("actionPosition_Laser");
+             s.press(31.0f, 42.0f);
+             s.statusAfterClick = s.status();
+             s.release(31.0f, 42.0f);
+             ASSERT_TRUE(waitFor([&] { return s.status().startsWith(QLatin1String("Stream completed")); }, 60000));
+             ASSERT_TRUE(waitForIdleGrbl());
+         },
+         {},
+         BusyText},
+        {"a let-go while the move before runs, then another tool picked",
+         [](PositionLaserSteps &s) {
+             s.pickTool("actionPosition_Laser");
+             s.pressTheMoveThatAnswersLate(700);
+             s.dragTo(58.0f, 61.0f);
+             s.release(58.0f, 61.0f);
+             s.pickTool("actionSelect");
+             ASSERT_TRUE(waitFor([&] { return s.jogCount() >= 2; }));
+             ASSERT_TRUE(waitForIdleGrbl());
+         },
+         {"$J=G21 G90 X30 Y40 F6000", "$J=G21 G90 X60 Y60 F6000"},
+         QString()},
+        {"a let-go with the controller's answers late: the last target, not the first refused",
+         [](PositionLaserSteps &s) {
+             s.pickTool("actionPosition_Laser");
+             s.pressTheMoveThatAnswersLate(700);
+             s.dragTo(58.0f, 61.0f);
+             s.dragTo(91.0f, 72.0f);
+             s.release(91.0f, 72.0f);
+             ASSERT_TRUE(waitFor([&] { return s.jogCount() >= 2; }));
+             ASSERT_TRUE(waitForIdleGrbl());
+         },
+         {"$J=G21 G90 X30 Y40 F6000", "$J=G21 G90 X90 Y70 F6000"},
+         QString()},
+        {"a let-go while the move before runs, then Start as it ends",
+         [](PositionLaserSteps &s) {
+             s.pickTool("actionPosition_Laser");
+             s.pressTheMoveThatAnswersLate(700);
+             s.letGoAndAwaitTheMoveBefore();
+             clickShown(s.window, "pbStart");
+             s.statusAfterClick = s.status();
+             ASSERT_TRUE(waitFor([&] { return s.status().startsWith(QLatin1String("Stream completed")); }));
+             ASSERT_TRUE(waitForIdleGrbl());
+         },
+         {"$J=G21 G90 X30 Y40 F6000"},
+         CameFirstText},
+        {"a let-go while the move before runs, then Frame as it ends",
+         [](PositionLaserSteps &s) {
+             s.pickTool("actionPosition_Laser");
+             s.pressTheMoveThatAnswersLate(700);
+             s.letGoAndAwaitTheMoveBefore();
+             clickShown(s.window, "pbFrame");
+             s.statusAfterClick = s.status();
+             ASSERT_TRUE(waitFor([&] {
+                 for (const QByteArray &line : s.grbl.jobLines())
+                     if (line.startsWith("G00 G17"))
+                         return true;
+                 return false;
+             }));
+             ASSERT_TRUE(waitForIdleGrbl());
+         },
+         {"$J=G21 G90 X30 Y40 F6000"},
+         CameFirstText},
+        {"a let-go while the move before runs, then Stop",
+         [](PositionLaserSteps &s) {
+             s.pickTool("actionPosition_Laser");
+             s.pressTheMoveThatAnswersLate(2000);
+             s.dragTo(58.0f, 61.0f);
+             s.release(58.0f, 61.0f);
+             clickShown(s.window, "pbStop");
+             s.statusAfterClick = s.status();
+             ASSERT_TRUE(waitFor([&] { return s.grbl.realtimeBytes().contains('\x18'); }));
+             ASSERT_TRUE(waitForIdleGrbl());
+         },
+         {"$J=G21 G90 X30 Y40 F6000"},
+         CameFirstText},
+    };
+    for (const PositionLaserRow &row : rows) {
+        SCOPED_TRACE(row.name);
+        DeviceOnPty rig;
+        rig.grbl.setPosition(0.0f, 0.0f);
+        ASSERT_TRUE(rig.write(prefsWithOneDevice(QStringLiteral("GRBL"), QStringLiteral("Shop GRBL"), rig.pty.path,
+                                                 QStringLiteral(R"(, "EnableGrblJCommand": true, "GridSnap": 10,
+                                                 "GridSnapEnabled": true, "ObjSnapEnabled": false)")),
+                              QStringLiteral("Square.ztrl2"), PositionLaserSquare));
+        QList<QByteArray> jogs;
+        QString statusAfterClick;
+        bool more = false;
+        runOnDevice(rig, QStringLiteral("Square.ztrl2"), [&](MainWindow &window, DialogScript &) {
+            PositionLaserSteps steps{window, rig.grbl};
+            steps.canvas = window.findChild<EditWindow *>(QStringLiteral("ewEdit"));
+            ASSERT_NE(steps.canvas, nullptr);
+            steps.canvas->zoomToRect({0.0f, 0.0f}, {200.0f, 200.0f});
+            rig.grbl.resetJob();
+            row.act(steps);
+            // Nothing more goes out: a target kept past its reason went within 50 ms of it.
+            more = waitFor([&] { return steps.jogCount() > row.jogs.size(); }, 1500);
+            jogs = keypadJogLines(rig.grbl);
+            statusAfterClick = steps.statusAfterClick;
+        });
+        EXPECT_EQ(jogs.join('\n').toStdString(), row.jogs.join('\n').toStdString());
+        EXPECT_FALSE(more);
+        if (!row.statusAfterClick.isEmpty())
+            EXPECT_EQ(statusAfterClick.toStdString(), row.statusAfterClick.toStdString());
+    }
 }

@@ -46,9 +46,10 @@ TEST_F(PositionLaser, AHeldPressSendsOneMoveAndAMoveOnlyANewTarget)
     EXPECT_TRUE(host.take().isEmpty());
 }
 
-// A move the machine did not take (busy with the last command) goes again on the next update,
-// even to the same point; once taken, the same point is not sent again.
-TEST_F(PositionLaser, AMoveTheMachineDidNotTakeIsSentAgain)
+// A target the machine did not take is offered once: the window keeps it waiting behind the
+// tool's own move before or drops it. Offered again at every update, it went out after whatever
+// else the machine was busy with (a job's end, a Stop).
+TEST_F(PositionLaser, ATargetTheMachineDidNotTakeIsOfferedOnce)
 {
     canvas->setTool(ToolId_PositionLaser);
     host.take();
@@ -56,13 +57,14 @@ TEST_F(PositionLaser, AMoveTheMachineDidNotTakeIsSentAgain)
     press(Point2(100, 100));
     EXPECT_EQ(host.take(), QStringList{QStringLiteral("moveLaserTo 100 100")});
     dragTo(Point2(100, 100));
-    EXPECT_EQ(host.take(), QStringList{QStringLiteral("moveLaserTo 100 100")});
+    canvas->tool()->refresh();
     host.moveAccepted = true;
     release(Point2(100, 100));
-    EXPECT_EQ(host.take(), QStringList{QStringLiteral("moveLaserTo 100 100")});
-    press(Point2(100, 100));
     EXPECT_TRUE(host.take().isEmpty());
-    release(Point2(100, 100));
+    // A new target is offered as usual.
+    press(Point2(120, 100));
+    EXPECT_EQ(host.take(), QStringList{QStringLiteral("moveLaserTo 120 100")});
+    release(Point2(120, 100));
 }
 
 // Records the hand-offs.
