@@ -881,12 +881,17 @@ void AITranslator::takeClip()
         outlines << outline;
         clip << std::shared_ptr<const PathShape>(outline);
     }
-    // What is visible is what every clip in force leaves: the boxes intersect.
     bool any = false;
     const Rect2 box = Shape::unionOfBounds(outlines, &any);
+    narrowClip(any ? box : Rect2());
+}
+
+void AITranslator::narrowClip(const Rect2 &box)
+{
+    // What is visible is what every clip in force leaves: the boxes intersect.
     if (!clipped) {
-        clipBox = any ? box : Rect2();
-    } else if (any) {
+        clipBox = box;
+    } else {
         const float left = std::max(clipBox.x, box.x), bottom = std::max(clipBox.y, box.y);
         const float right = std::min(clipBox.right(), box.right()), top = std::min(clipBox.top(), box.top());
         clipBox = Rect2(left, bottom, std::max(0.0f, right - left), std::max(0.0f, top - bottom));
@@ -1102,6 +1107,15 @@ void AITranslator::runForm(PDFObject_Stream *stream, const PDFObject_Dictionary 
     }
     pageCtm = ctm;
     clipPending = false;
+    // The form's box clips what it draws, as any clip does: not applied, only counted.
+    if (pdfNumbers(pdfArray(dictEntry(stream->dictionary, "BBox", PDFKind_Array)), 4, m)) {
+        const Point2 corners[4] = {mapPoint(m[0], m[1]), mapPoint(m[2], m[1]), mapPoint(m[2], m[3]),
+                                   mapPoint(m[0], m[3])};
+        Rect2 box(corners[0]);
+        for (const Point2 &p : corners)
+            box.include(p);
+        narrowClip(box);
+    }
     runContentStream(stream->dictionary, stream->data, 0);
     ctm = savedCtm;
     pageCtm = savedPageCtm;

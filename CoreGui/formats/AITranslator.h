@@ -249,6 +249,8 @@ private:
     void paint(const QByteArray &op, ContentCursor &cursor);
     // Makes the open paths the clip when "W" asked for it.
     void takeClip();
+    // Intersects the box that the clips in force leave visible with another clip's box.
+    void narrowClip(const Rect2 &box);
     // Counts a shape that reaches past the box the clips in force leave visible.
     void noteClipped(Shape *shape);
     void setColorSpace(const QByteArray &name, const PDFObject_Dictionary *resources);

@@ -1333,6 +1333,9 @@ TEST_F(AiImport, ShapesThatReachPastAClipAreSaid)
         {"a form's shape past it", clip + "/Fm0 Do Q", 1, {note(1)}},
         // The form's own clip ends with it.
         {"a clip inside a form", "/Fm1 Do 0 18 m 100 18 l S", 2, {}},
+        // A form's box clips what it draws as any clip does.
+        {"a form within its box", "/Fm0 Do", 1, {}},
+        {"a form past its box", "/Fm2 Do", 1, {note(1)}},
         // The clip filled by the shading is the clip.
         {"a filled clip", "q 0 0 72 36 re W f Q", 1, {}},
     };
@@ -1340,9 +1343,10 @@ TEST_F(AiImport, ShapesThatReachPastAClipAreSaid)
         SCOPED_TRACE(c.name);
         const QByteArray file =
             pdf({"<< /Type /Catalog /Pages 2 0 R >>", "<< /Type /Pages /Count 1 /Kids [3 0 R] >>",
-                 "<< /Type /Page /Resources << /XObject << /Fm0 5 0 R /Fm1 6 0 R >> >> /Contents 4 0 R >>",
+                 "<< /Type /Page /Resources << /XObject << /Fm0 5 0 R /Fm1 6 0 R /Fm2 7 0 R >> >> /Contents 4 0 R >>",
                  stream(c.content), stream("0 0 m 0 100 l S", " /Type /XObject /Subtype /Form /BBox [0 0 200 200]"),
-                 stream("0 0 10 10 re W n 0 5 m 5 5 l S", " /Type /XObject /Subtype /Form /BBox [0 0 200 200]")});
+                 stream("0 0 10 10 re W n 0 5 m 5 5 l S", " /Type /XObject /Subtype /Form /BBox [0 0 200 200]"),
+                 stream("0 5 m 50 5 l S", " /Type /XObject /Subtype /Form /BBox [0 0 10 10]")});
         if (!import(file)) {
             ADD_FAILURE() << translator->nullMessage.toStdString();
             continue;
