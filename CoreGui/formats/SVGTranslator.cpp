@@ -245,6 +245,39 @@ void SVGTranslator::countPastClip(GroupShape *parent, int from, const Rect2 &box
     }
 }
 
+bool SVGTranslator::clipPathBox(const QDomElement &element, const Transform2 &t, Rect2 &box)
+{
+    QString value;
+    if (!mentionsClipPath || !specifiedValue(element, QStringLiteral("clip-path"), value))
+        return false;
+    value = value.trimmed();
+    const int close = value.indexOf(QLatin1Char(')'));
+    if (!value.startsWith(QLatin1String("url("), Qt::CaseInsensitive) || close < 0)
+        return false;
+    QString ref = value.mid(4, close - 4).trimmed();
+    if (ref.size() >= 2 && (ref.startsWith(QLatin1Char('"')) || ref.startsWith(QLatin1Char('\''))))
+        ref = ref.mid(1, ref.size() - 2);
+    if (!ref.startsWith(QLatin1Char('#')))
+        return false;
+    const QString id = ref.mid(1);
+    const QDomElement clip = elementsById.value(id);
+    // A clip in the units of the element's own box is not placed here.
+    if (clip.isNull() || localName(clip) != QLatin1String("clipPath")
+        || clip.attribute(QStringLiteral("clipPathUnits")).trimmed() == QLatin1String("objectBoundingBox"))
+        return false;
+    auto it = definitions.constFind(id);
+    if (it == definitions.constEnd() || !it->shape)
+        return false;
+    // Its outlines were kept in the user units of the element that names it.
+    const Rect2 own = it->shape->boundingBox();
+    const Point2 corners[4] = {t.map(Point2(own.x, own.y)), t.map(Point2(own.right(), own.y)),
+                               t.map(Point2(own.right(), own.top())), t.map(Point2(own.x, own.top()))};
+    box = Rect2(corners[0]);
+    for (const Point2 &p : corners)
+        box.include(p);
+    return true;
+}
+
 bool SVGTranslator::drawingPass() const
 {
     return !inDefinitions && symbolDepth == 0;
@@ -347,7 +380,7 @@ Shape *SVGTranslator::importShapes(const char *data, qint64 length)
     {
         // Every element with an id, for uses and paint servers anywhere in the document; and
         // whether anything names display or visibility, which most drawings never do.
-        mentionsDisplay = mentionsVisibility = mentionsOpacity = false;
+        mentionsDisplay = mentionsVisibility = mentionsOpacity = mentionsClipPath = false;
         QVector<QDomElement> stack{root};
         while (!stack.isEmpty()) {
             const QDomElement e = stack.takeLast();
@@ -365,6 +398,9 @@ Shape *SVGTranslator::importShapes(const char *data, qint64 length)
                               || e.hasAttribute(QStringLiteral("fill-opacity"))
                               || e.hasAttribute(QStringLiteral("stroke-opacity"))
                               || style.contains(QLatin1String("opacity")) || sheet.contains(QLatin1String("opacity"));
+            mentionsClipPath = mentionsClipPath || e.hasAttribute(QStringLiteral("clip-path"))
+                               || style.contains(QLatin1String("clip-path"))
+                               || sheet.contains(QLatin1String("clip-path"));
             for (QDomElement c = e.lastChildElement(); !c.isNull(); c = c.previousSiblingElement())
                 stack.append(c);
         }
@@ -654,6 +690,12 @@ void SVGTranslator::readElement(const QDomElement &c, const Transform2 &t, Group
         leaveOutHidden(c);
         return;
     }
+    // A clip path on what draws is not applied (a picture's becomes its mask): what reaches past
+    // it is counted for the note.
+    Rect2 clipBox;
+    const bool clipped = parent && drawingPass() && name != QLatin1String("image") && name != QLatin1String("svg")
+                         && name != QLatin1String("clipPath") && clipPathBox(c, parseSvgTransform(own) * t, clipBox);
+    const int before = clipped ? parent->childCount() : 0;
     if (name == QLatin1String("svg")) {
         const Transform2 saved = currentTransform;
         const Point2 savedViewport = viewport;
@@ -731,6 +773,8 @@ void SVGTranslator::readElement(const QDomElement &c, const Transform2 &t, Group
     } else if (name == QLatin1String("use")) {
         readUse(c, t, parent, colour);
     }
+    if (clipped)
+        countPastClip(parent, before, clipBox);
 }
 
 // A group without children is deleted (null); one of a single child gives way to that child.

@@ -172,6 +172,9 @@ private:
     QStringList linkNotes() const;
     // Counts the shapes added to the parent from index `from` on that reach past the box.
     void countPastClip(GroupShape *parent, int from, const Rect2 &box);
+    // The box in millimetres of the clip path an element names, in its user space mapped by t;
+    // false when it names none that the reader knows and can place.
+    bool clipPathBox(const QDomElement &element, const Transform2 &t, Rect2 &box);
     // The drawing itself is read, not a definition or a symbol.
     bool drawingPass() const;
     // The element or one inside it says visible of its own.
@@ -258,6 +261,7 @@ private:
     bool mentionsDisplay = false;
     bool mentionsVisibility = false;
     bool mentionsOpacity = false;
+    bool mentionsClipPath = false;
     // Counting what a hidden element holds: what is hidden inside it counts too.
     bool countingHidden = false;
     bool stopped = false;

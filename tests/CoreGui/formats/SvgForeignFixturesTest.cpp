@@ -170,6 +170,8 @@ TEST_F(SvgForeignFixtures, ShapesBoundsAndColours)
         {"svg-linked-pictures.svg", 1, 10, -40, 50, -10, {qRgb(255, 0, 0)}},
         // Nested viewports clip nothing here: the shapes come in whole.
         {"svg-viewport-clip.svg", 4, 10, -90, 80, -10, {qRgb(255, 0, 0), qRgb(0, 0, 255), qRgb(0, 255, 0)}},
+        // Clip paths on a group and on a moved rectangle clip nothing here either.
+        {"svg-clip-path.svg", 3, 10, -70, 80, -15, {qRgb(255, 0, 0), qRgb(0, 0, 255)}},
     };
     for (const auto &row : rows) {
         SCOPED_TRACE(row.file);
@@ -507,9 +509,10 @@ TEST_F(SvgForeignFixtures, HiddenContentIsLeftOutAndSaid)
         {"hidden span", "<text>A<tspan visibility=\"hidden\">B</tspan><tspan>C</tspan></text>", 3, 1},
         {"visible span of a hidden text", "<text visibility=\"hidden\">A<tspan visibility=\"visible\">B</tspan></text>", 2, 1},
         {"span of display none", "<text>A<tspan display=\"none\">B</tspan></text>", 2, 1},
-        // A clip path is used even where display none hides the image's group around it.
+        // A clip path is used even where display none hides the image's group around it (the
+        // rectangle lies within it: one past it would be said as reaching past the clip).
         {"clip path in hidden defs", "<defs style=\"display:none\"><clipPath id=\"c\"><rect width=\"2\" height=\"2\"/>"
-                                     "</clipPath></defs><rect width=\"5\" height=\"5\" clip-path=\"url(#c)\"/>", 2, 0},
+                                     "</clipPath></defs><rect width=\"2\" height=\"2\" clip-path=\"url(#c)\"/>", 2, 0},
     };
     for (const auto &row : rows) {
         SCOPED_TRACE(row.name);
@@ -814,11 +817,12 @@ TEST_F(SvgForeignFixtures, LinkedPicturesAndFilesAreSaid)
                                                       "other files, which are not loaded: a.png, b.svg"));
 }
 
-// A nested viewport clips what it holds to its box unless its overflow is visible or auto; clips
-// are not applied, so the shapes that reach past it are counted and said (a CAD export whose
-// viewport showed a small part came in whole without a word). Each shape counts once however
-// many viewports hold it; one on the viewport's edge lies inside it.
-TEST_F(SvgForeignFixtures, ShapesPastANestedViewportAreSaid)
+// A nested viewport clips what it holds to its box unless its overflow is visible or auto, and a
+// clip path what names it, in that element's user space; clips are not applied, so the shapes
+// that reach past them are counted and said (a CAD export whose viewport showed a small part came
+// in whole without a word). Each shape counts once however many clips hold it; one on the edge
+// lies inside. A picture's clip path is its mask, and is not counted.
+TEST_F(SvgForeignFixtures, ShapesPastANestedViewportOrAClipPathAreSaid)
 {
     auto note = [](int n) {
         return n == 1 ? QStringLiteral("One shape reaches past the clip that would hide part of it: clips are not "
@@ -829,6 +833,9 @@ TEST_F(SvgForeignFixtures, ShapesPastANestedViewportAreSaid)
     };
     ASSERT_TRUE(importFile("svg-viewport-clip.svg"));
     EXPECT_EQ(translator->importNotes, QStringList{note(2)});
+    ASSERT_TRUE(importFile("svg-clip-path.svg"));
+    EXPECT_EQ(translator->importNotes, QStringList{note(2)});
+    const QByteArray clip = "<defs><clipPath id=\"c\"><rect width=\"10\" height=\"10\"/></clipPath></defs>";
 
     const QByteArray head = "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"100mm\" height=\"100mm\" "
                             "viewBox=\"0 0 100 100\">";
@@ -858,6 +865,20 @@ TEST_F(SvgForeignFixtures, ShapesPastANestedViewportAreSaid)
         {"a group past it", "<svg width=\"20\" height=\"20\"><g><rect width=\"5\" height=\"5\"/><rect y=\"18\" "
                             "width=\"5\" height=\"5\"/></g></svg>", 1},
         {"the root viewport", "<rect x=\"90\" width=\"50\" height=\"5\"/>", 0},
+        {"inside a clip path", clip + "<rect width=\"5\" height=\"5\" clip-path=\"url(#c)\"/>", 0},
+        {"past a clip path", clip + "<rect width=\"20\" height=\"5\" clip-path=\"url(#c)\"/>", 1},
+        {"a clip path in the style", clip + "<path d=\"M0 0 L20 0\" stroke=\"#000\" style=\"clip-path: url('#c')\"/>", 1},
+        {"a clip path on a group", clip + "<g clip-path=\"url(#c)\"><rect width=\"5\" height=\"5\"/><rect y=\"8\" "
+                                          "width=\"5\" height=\"5\"/></g>", 1},
+        // The clip lies in the rectangle's user space, moved with it.
+        {"a clip path under a moved group", clip + "<g transform=\"translate(50 0)\"><rect width=\"5\" height=\"5\" "
+                                                   "clip-path=\"url(#c)\"/></g>", 0},
+        {"a clip path of the element's box units", "<defs><clipPath id=\"b\" clipPathUnits=\"objectBoundingBox\">"
+                                                   "<rect width=\"0.5\" height=\"0.5\"/></clipPath></defs><rect "
+                                                   "width=\"20\" height=\"5\" clip-path=\"url(#b)\"/>", 0},
+        {"an unknown clip path", "<rect width=\"20\" height=\"5\" clip-path=\"url(#none)\"/>", 0},
+        {"a picture's clip path", clip + "<image width=\"20\" height=\"5\" clip-path=\"url(#c)\" preserveAspectRatio=\"none\" "
+                                         "href=\"data:image/png;base64,iVBORw0KGgoAAAANSUhEUgAAAAEAAAABCAYAAAAfFcSJAAAADUlEQVR42mP8z8BQDwAEhQGAhKmMIQAAAABJRU5ErkJggg==\"/>", 0},
     };
     for (const auto &row : rows) {
         SCOPED_TRACE(row.name);

@@ -674,8 +674,11 @@ TEST_F(FileWindowSteps, SvgAndDxfFilesImportAsLibrsvgAndEzdxfDrawThem)
          QStringLiteral("Linked pictures are not loaded and were left out: photo.jpg, logo big.png. Embed them in the "
                         "drawing to import them.\nShapes used from other files are not loaded and were left out: "
                         "parts.svg.")},
-        // The nested viewport's clip is not applied: two shapes reach past it.
+        // The nested viewport's clip and the clip paths are not applied: two shapes reach past each.
         {"svg-viewport-clip.svg", 4, 10, -90, 80, -10,
+         QStringLiteral("2 shapes reach past the clip that would hide part of them: clips are not applied, so they "
+                        "were imported whole.")},
+        {"svg-clip-path.svg", 3, 10, -70, 80, -15,
          QStringLiteral("2 shapes reach past the clip that would hide part of them: clips are not applied, so they "
                         "were imported whole.")},
         {"dxf-insert-extrusion.dxf", 6, -42, 0, 100, 32, QString()},
