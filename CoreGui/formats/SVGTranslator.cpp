@@ -693,8 +693,9 @@ void SVGTranslator::readElement(const QDomElement &c, const Transform2 &t, Group
     // A clip path on what draws is not applied (a picture's becomes its mask): what reaches past
     // it is counted for the note.
     Rect2 clipBox;
-    const bool clipped = parent && drawingPass() && name != QLatin1String("image") && name != QLatin1String("svg")
-                         && name != QLatin1String("clipPath") && clipPathBox(c, parseSvgTransform(own) * t, clipBox);
+    const bool clipped = mentionsClipPath && parent && drawingPass() && name != QLatin1String("image")
+                         && name != QLatin1String("svg") && name != QLatin1String("clipPath")
+                         && clipPathBox(c, parseSvgTransform(own) * t, clipBox);
     const int before = clipped ? parent->childCount() : 0;
     if (name == QLatin1String("svg")) {
         const Transform2 saved = currentTransform;
