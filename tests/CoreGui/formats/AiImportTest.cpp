@@ -1285,6 +1285,10 @@ TEST_F(AiImport, OperatorsGluedToTheirOperandsAreRead)
         // A dash array glued to its phase, and an empty one: the line keeps its operators.
         {"a dash array", "[2 1]0 d 0 0 m 72 0 l S[]0 d 0 36 m 72 36 l S", 2, {}},
         {"a comment glued to an array", "[2 1]0 d%dash\n0 0 m 72 0 l S", 1, {}},
+        // Marked content after its dictionary and its name, and a layer name after the tag.
+        {"BDC after a dictionary", "/P<</MCID 0>>BDC 0 0 m 72 0 l S EMC", 1, {}},
+        {"a string and an operator after a name", "0 0 m 72 0 l S BT /F1 9 Tf(a)Tj/Span<</ActualText(b)>>BDC EMC ET",
+         1, {textNote("Tj")}},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);

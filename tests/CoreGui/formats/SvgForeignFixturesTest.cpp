@@ -718,6 +718,8 @@ TEST_F(SvgForeignFixtures, PaintsThatShowNothingAreNone)
         // The element's own fill came first and chose the red layer of what does not show.
         {"fill-opacity 0 in a stroked group", "<g stroke=\"#00f\"><rect width=\"5\" height=\"5\" fill=\"#f00\" "
                                               "fill-opacity=\"0\"/></g>", {blue}},
+        {"stroke-opacity 0 beside a fill", "<rect width=\"5\" height=\"5\" stroke=\"#f00\" stroke-opacity=\"0\" "
+                                           "fill=\"#00f\"/>", {blue}},
         {"stroke-opacity 0 without a fill", "<rect width=\"5\" height=\"5\" fill=\"none\" stroke=\"#f00\" "
                                             "stroke-opacity=\"0\"/>", {}},
         {"fill-opacity inherited", "<g fill-opacity=\"0\"><rect width=\"5\" height=\"5\" fill=\"#f00\"/></g>", {}},
