@@ -1060,10 +1060,11 @@ void AITranslator::paintXObject(const QByteArray &name, const PDFObject_Dictiona
         if (shape) {
             currentGroup->addChild(shape, false);
             noteClipped(shape);
-        } else if (!stream->decoded || filters.contains("DCTDecode") || filters.contains("CCITTFaxDecode"))
+        } else if (!stream->decoded || filters.contains("DCTDecode") || filters.contains("CCITTFaxDecode")) {
             notePictureLeftOut(filters);
-        else
+        } else {
             noteRawPictureLeftOut(stream->dictionary);
+        }
     }
 }
 
