@@ -318,19 +318,23 @@ struct AIContentOperators
 
     static ContentStep saveState(ContentCall &c)
     {
-        c.ai.stateStack.append(ContentState{c.ai.ctm, c.ai.clip, c.ai.textRender, c.ai.type3Font});
+        c.ai.stateStack.append(
+            ContentState{c.ai.ctm, c.ai.clip, c.ai.textRender, c.ai.type3Font, c.ai.clipped, c.ai.clipBox});
         return ContentStep::Clear;
     }
 
     static ContentStep restoreState(ContentCall &c)
     {
         // An unbalanced "Q" keeps the page's own turn.
-        const ContentState state = c.ai.stateStack.isEmpty() ? ContentState{c.ai.pageCtm, {}, 0, false}
-                                                             : c.ai.stateStack.takeLast();
+        const ContentState state = c.ai.stateStack.isEmpty()
+                                       ? ContentState{c.ai.pageCtm, {}, 0, false, false, Rect2()}
+                                       : c.ai.stateStack.takeLast();
         c.ai.ctm = state.ctm;
         c.ai.clip = state.clip;
         c.ai.textRender = state.textRender;
         c.ai.type3Font = state.type3Font;
+        c.ai.clipped = state.clipped;
+        c.ai.clipBox = state.clipBox;
         return ContentStep::Clear;
     }
 
@@ -834,6 +838,13 @@ void AITranslator::addOperatorNotes()
                                             "out."),
            QT_TRANSLATE_NOOP("File_Import", "The file names %1 but does not hold them; what they would draw was "
                                             "left out."));
+    if (clippedPast == 1)
+        notes << QCoreApplication::translate("File_Import", "One shape reaches past the clip that would hide part of "
+                                                            "it: clips are not applied, so it was imported whole.");
+    else if (clippedPast > 1)
+        notes << QCoreApplication::translate("File_Import", "%1 shapes reach past the clip that would hide part of "
+                                                            "them: clips are not applied, so they were imported whole.")
+                     .arg(clippedPast);
     if (hiddenLeftOut == 1)
         notes << QCoreApplication::translate("File_Import", "One shape on a layer that the file switches off was "
                                                             "left out.");
@@ -849,6 +860,7 @@ void AITranslator::addOperatorNotes()
     operatorsLeftOut.clear();
     resourcesMissing.clear();
     hiddenLeftOut = 0;
+    clippedPast = 0;
 }
 
 void AITranslator::takeClip()
@@ -857,6 +869,7 @@ void AITranslator::takeClip()
         return;
     clipPending = false;
     clip.clear();
+    QVector<PathShape *> outlines;
     for (PathShape *path : qAsConst(openPaths)) {
         if (path->prims.size() == 0)
             continue;
@@ -865,8 +878,32 @@ void AITranslator::takeClip()
         const int end = outline->prims.items().last().end;
         if (end >= 0 && end < outline->verts.size() && outline->verts[end].pos != outline->verts[0].pos)
             outline->prims.edit().append(PathPrim{PathPrim::Line, outline->verts.size() - 1, 0});
+        outlines << outline;
         clip << std::shared_ptr<const PathShape>(outline);
     }
+    bool any = false;
+    const Rect2 box = Shape::unionOfBounds(outlines, &any);
+    narrowClip(any ? box : Rect2());
+}
+
+void AITranslator::narrowClip(const Rect2 &box)
+{
+    // What is visible is what every clip in force leaves: the boxes intersect.
+    if (!clipped) {
+        clipBox = box;
+    } else {
+        const float left = std::max(clipBox.x, box.x), bottom = std::max(clipBox.y, box.y);
+        const float right = std::min(clipBox.right(), box.right()), top = std::min(clipBox.top(), box.top());
+        clipBox = Rect2(left, bottom, std::max(0.0f, right - left), std::max(0.0f, top - bottom));
+    }
+    clipped = true;
+}
+
+void AITranslator::noteClipped(Shape *shape)
+{
+    // Within a thousandth of a millimetre a shape on the clip's edge lies inside it.
+    if (clipped && shape && !clipBox.contains(shape->boundingBox(), 0.001f))
+        ++clippedPast;
 }
 
 void AITranslator::paint(const QByteArray &op, ContentCursor &cursor)
@@ -921,6 +958,7 @@ void AITranslator::paint(const QByteArray &op, ContentCursor &cursor)
         } else {
             currentGroup->addChild(path, false);
             colorMap.addShape(colour, path);
+            noteClipped(path);
         }
     }
     if (!closeOp)
@@ -1019,12 +1057,14 @@ void AITranslator::paintXObject(const QByteArray &name, const PDFObject_Dictiona
         // readers refused, are said.
         const QList<QByteArray> filters = stream->filterNames();
         Shape *shape = stream->decoded ? importImageXObject(stream->dictionary, stream->data) : nullptr;
-        if (shape)
+        if (shape) {
             currentGroup->addChild(shape, false);
-        else if (!stream->decoded || filters.contains("DCTDecode") || filters.contains("CCITTFaxDecode"))
+            noteClipped(shape);
+        } else if (!stream->decoded || filters.contains("DCTDecode") || filters.contains("CCITTFaxDecode")) {
             notePictureLeftOut(filters);
-        else
+        } else {
             noteRawPictureLeftOut(stream->dictionary);
+        }
     }
 }
 
@@ -1048,6 +1088,8 @@ void AITranslator::runForm(PDFObject_Stream *stream, const PDFObject_Dictionary 
     // the state, and a "Q" it has no "q" for, end with it.
     const Transform2 savedCtm = ctm, savedPageCtm = pageCtm;
     const ClipOutlines savedClip = clip;
+    const bool savedClipped = clipped;
+    const Rect2 savedClipBox = clipBox;
     const int savedTextRender = textRender;
     const bool savedType3Font = type3Font;
     const int savedFloor = markedContentFloor;
@@ -1066,10 +1108,21 @@ void AITranslator::runForm(PDFObject_Stream *stream, const PDFObject_Dictionary 
     }
     pageCtm = ctm;
     clipPending = false;
+    // The form's box clips what it draws, as any clip does: not applied, only counted.
+    if (pdfNumbers(pdfArray(dictEntry(stream->dictionary, "BBox", PDFKind_Array)), 4, m)) {
+        const Point2 corners[4] = {mapPoint(m[0], m[1]), mapPoint(m[2], m[1]), mapPoint(m[2], m[3]),
+                                   mapPoint(m[0], m[3])};
+        Rect2 box(corners[0]);
+        for (const Point2 &p : corners)
+            box.include(p);
+        narrowClip(box);
+    }
     runContentStream(stream->dictionary, stream->data, 0);
     ctm = savedCtm;
     pageCtm = savedPageCtm;
     clip = savedClip;
+    clipped = savedClipped;
+    clipBox = savedClipBox;
     clipPending = false;
     textRender = savedTextRender;
     type3Font = savedType3Font;
@@ -1332,5 +1385,6 @@ void AITranslator::readRasterImage()
     if (!transformIsFinite(t))
         return;
     shape->setTransform(t);
+    noteClipped(shape.get());
     currentGroup->addChild(shape.release(), true);
 }

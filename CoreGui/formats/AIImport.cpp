@@ -144,6 +144,8 @@ void AITranslator::resetImport(const char *bytes, qint64 length)
     stateStack.clear();
     clip.clear();
     clipPending = false;
+    clipped = false;
+    clipBox = Rect2();
     textRender = 0;
     textLeftOut.clear();
     type3TextLeftOut.clear();
@@ -152,7 +154,7 @@ void AITranslator::resetImport(const char *bytes, qint64 length)
     outerResources.clear();
     layersOff.clear();
     markedContent.clear();
-    markedContentFloor = hiddenMarks = hiddenForms = hiddenLeftOut = 0;
+    markedContentFloor = hiddenMarks = hiddenForms = hiddenLeftOut = clippedPast = 0;
     type3Font = false;
     strokeColor = fillColor = QColor(0, 0, 0);
     colorSpaceName = "DeviceRGB";
@@ -550,6 +552,8 @@ GroupShape *AITranslator::importPage(int index, bool aiOnly)
     stateStack.clear();
     clip.clear();
     clipPending = false;
+    clipped = false;
+    clipBox = Rect2();
     textRender = 0;
     type3Font = false;
     readOptionalContent(catalog);

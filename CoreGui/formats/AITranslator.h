@@ -48,6 +48,9 @@ struct ContentState
     ClipOutlines clip;
     int textRender = 0;
     bool type3Font = false;
+    // The box of what every clip in force leaves visible, in millimetres; none without a clip.
+    bool clipped = false;
+    Rect2 clipBox;
 };
 
 // A whole Zstandard stream into a new buffer of *outputSize bytes, released with free() by the
@@ -194,6 +197,12 @@ public:
     // "W" awaits the path's painting operator to set it, and the text rendering mode.
     ClipOutlines clip;
     bool clipPending = false;
+    // The clips in force leave no more than this box visible (clips are not applied: the box only
+    // tells which shapes reach past them).
+    bool clipped = false;
+    Rect2 clipBox;
+    // Shapes imported whole that a clip would cut.
+    int clippedPast = 0;
     int textRender = 0;
     // The current font is a Type 3 font, whose glyphs are drawn as paths.
     bool type3Font = false;
@@ -240,6 +249,10 @@ private:
     void paint(const QByteArray &op, ContentCursor &cursor);
     // Makes the open paths the clip when "W" asked for it.
     void takeClip();
+    // Intersects the box that the clips in force leave visible with another clip's box.
+    void narrowClip(const Rect2 &box);
+    // Counts a shape that reaches past the box the clips in force leave visible.
+    void noteClipped(Shape *shape);
     void setColorSpace(const QByteArray &name, const PDFObject_Dictionary *resources);
     void paintXObject(const QByteArray &name, const PDFObject_Dictionary *resources);
     void runForm(PDFObject_Stream *form, const PDFObject_Dictionary *painter);

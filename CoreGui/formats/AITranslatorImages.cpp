@@ -677,10 +677,12 @@ void AITranslator::readInlineImage(const PDFObject_Dictionary *page, const QByte
         return;
     }
     BitmapShape *shape = placeImage(image, origin);
-    if (shape && currentGroup)
+    if (shape && currentGroup) {
         currentGroup->addChild(shape, false);
-    else
+        noteClipped(shape);
+    } else {
         delete shape;
+    }
 }
 
 BitmapShape *AITranslator::placeImage(const QImage &image, Point2 offset)

@@ -10,7 +10,9 @@ static bool isBlank(char ch)
 namespace {
 
 // Walks the tokens of a line, giving each with the index it starts at, until take returns false.
-// A '%' outside a string starts a comment, which ends the line.
+// A '%' outside a string starts a comment, which ends the line. The delimiters end the token
+// before them, as PDF reads them: '[' and ']' are tokens of their own, so the operator after
+// an array ("]TJ") is a word of its own.
 template<class Take>
 void walkPostScriptLine(const QByteArray &line, Take take)
 {
@@ -36,6 +38,12 @@ void walkPostScriptLine(const QByteArray &line, Take take)
             ++i;
         } else if (ch == '%') {
             break;
+        } else if (ch == '[' || ch == ']') {
+            if (!flush())
+                return;
+            if (!take(line.mid(i, 1), i))
+                return;
+            ++i;
         } else if (ch == '/') {
             if (!flush())
                 return;

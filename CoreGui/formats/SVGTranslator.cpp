@@ -10,6 +10,7 @@
 #include "SvgTransformList.h"
 
 #include <QBuffer>
+#include <QUrl>
 #include <QLocale>
 #include <QCoreApplication>
 #include <QDomDocument>
@@ -169,6 +170,114 @@ QString SVGTranslator::hiddenNote() const
     return note;
 }
 
+void SVGTranslator::noteLink(const QString &reference, QStringList &names)
+{
+    if (!drawingPass())
+        return;
+    // The file's name, without the fragment, query or folders.
+    QString path = reference.trimmed().section(QLatin1Char('#'), 0, 0).section(QLatin1Char('?'), 0, 0);
+    const QUrl url(path);
+    if (url.isValid() && !url.scheme().isEmpty() && url.scheme().size() > 1)
+        path = url.path();
+    QString name = path.section(QLatin1Char('/'), -1).section(QLatin1Char('\\'), -1);
+    if (name.isEmpty())
+        name = reference.trimmed();
+    if (!name.isEmpty() && !names.contains(name))
+        names << name;
+}
+
+void SVGTranslator::noteLinksOf(const QString &id, const QDomElement &target)
+{
+    // What the use shows was read as a definition, where links are not noted.
+    if (!drawingPass() || linksNoted.contains(id))
+        return;
+    linksNoted.insert(id);
+    QVector<QDomElement> stack{target};
+    while (!stack.isEmpty()) {
+        const QDomElement e = stack.takeLast();
+        const QString name = localName(e);
+        if (name == QLatin1String("image") || name == QLatin1String("use")) {
+            QString ref = e.attribute(QStringLiteral("href"));
+            if (ref.isEmpty())
+                ref = e.attribute(QStringLiteral("xlink:href"));
+            if (ref.isEmpty())
+                ref = e.attributeNS(QStringLiteral("http://www.w3.org/1999/xlink"), QStringLiteral("href"));
+            ref = ref.trimmed();
+            if (name == QLatin1String("image") && !ref.isEmpty() && !ref.startsWith(QLatin1String("data:")))
+                noteLink(ref, linkedPictures);
+            else if (name == QLatin1String("use") && !ref.isEmpty() && !ref.startsWith(QLatin1Char('#')))
+                noteLink(ref, linkedFiles);
+            else if (name == QLatin1String("use") && ref.startsWith(QLatin1Char('#')))
+                noteLinksOf(ref.mid(1), elementsById.value(ref.mid(1)));
+        }
+        for (QDomElement c = e.firstChildElement(); !c.isNull(); c = c.nextSiblingElement())
+            stack.append(c);
+    }
+}
+
+QStringList SVGTranslator::linkNotes() const
+{
+    QStringList notes;
+    if (!linkedPictures.isEmpty())
+        notes << QCoreApplication::translate("SVGTranslator", "Linked pictures are not loaded and were left out: %1. "
+                                                              "Embed them in the drawing to import them.")
+                     .arg(linkedPictures.join(QLatin1String(", ")));
+    if (!linkedFiles.isEmpty())
+        notes << QCoreApplication::translate("SVGTranslator", "Shapes used from other files are not loaded and were "
+                                                              "left out: %1.")
+                     .arg(linkedFiles.join(QLatin1String(", ")));
+    return notes;
+}
+
+void SVGTranslator::countPastClip(GroupShape *parent, int from, const Rect2 &box)
+{
+    int index = 0;
+    for (Shape *child = parent->firstChild(); child; child = static_cast<Shape *>(child->next), ++index) {
+        if (index < from)
+            continue;
+        const QVector<Shape *> shapes = child->type() == Shape::Kind_Group
+                                            ? static_cast<GroupShape *>(child)->leafShapes()
+                                            : QVector<Shape *>{child};
+        // Within a thousandth of a millimetre a shape on the viewport's edge lies inside it.
+        for (Shape *s : shapes)
+            if (!box.contains(s->boundingBox(), 0.001f))
+                pastClip.insert(s);
+    }
+}
+
+bool SVGTranslator::clipPathBox(const QDomElement &element, const Transform2 &t, Rect2 &box)
+{
+    QString value;
+    if (!mentionsClipPath || !specifiedValue(element, QStringLiteral("clip-path"), value))
+        return false;
+    value = value.trimmed();
+    const int close = value.indexOf(QLatin1Char(')'));
+    if (!value.startsWith(QLatin1String("url("), Qt::CaseInsensitive) || close < 0)
+        return false;
+    QString ref = value.mid(4, close - 4).trimmed();
+    if (ref.size() >= 2 && (ref.startsWith(QLatin1Char('"')) || ref.startsWith(QLatin1Char('\''))))
+        ref = ref.mid(1, ref.size() - 2);
+    if (!ref.startsWith(QLatin1Char('#')))
+        return false;
+    const QString id = ref.mid(1);
+    const QDomElement clip = elementsById.value(id);
+    // A clip in the units of the element's own box is not placed here.
+    if (clip.isNull() || localName(clip) != QLatin1String("clipPath")
+        || clip.attribute(QStringLiteral("clipPathUnits")).trimmed() == QLatin1String("objectBoundingBox"))
+        return false;
+    auto it = definitions.constFind(id);
+    if (it == definitions.constEnd() || !it->shape)
+        return false;
+    // Its outlines were kept in the user units of the element that names it.
+    const Rect2 own = it->shape->boundingBox();
+    const Point2 corners[4] = {t.map(Point2(own.x, own.y)), t.map(Point2(own.right(), own.y)),
+                               t.map(Point2(own.right(), own.top())), t.map(Point2(own.x, own.top()))};
+    box = Rect2(corners[0]);
+    for (const Point2 &p : corners)
+        box.include(p);
+    return true;
+}
+
 bool SVGTranslator::drawingPass() const
 {
     return !inDefinitions && symbolDepth == 0;
@@ -221,6 +330,10 @@ Shape *SVGTranslator::importShapes(const char *data, qint64 length)
     importNotes.clear();
     hiddenShapes = 0;
     hiddenLayers.clear();
+    linkedPictures.clear();
+    linkedFiles.clear();
+    linksNoted.clear();
+    pastClip.clear();
     // The preferences come after construction, so the pixel size is chosen per import.
     if (prefs() && !prefs()->svg96dpi)
         pixelSize = 25.4f / 72.0f;
@@ -267,7 +380,7 @@ Shape *SVGTranslator::importShapes(const char *data, qint64 length)
     {
         // Every element with an id, for uses and paint servers anywhere in the document; and
         // whether anything names display or visibility, which most drawings never do.
-        mentionsDisplay = mentionsVisibility = false;
+        mentionsDisplay = mentionsVisibility = mentionsOpacity = mentionsClipPath = false;
         QVector<QDomElement> stack{root};
         while (!stack.isEmpty()) {
             const QDomElement e = stack.takeLast();
@@ -281,6 +394,13 @@ Shape *SVGTranslator::importShapes(const char *data, qint64 length)
             mentionsVisibility = mentionsVisibility || e.hasAttribute(QStringLiteral("visibility"))
                                  || style.contains(QLatin1String("visibility"))
                                  || sheet.contains(QLatin1String("visibility"));
+            mentionsOpacity = mentionsOpacity || e.hasAttribute(QStringLiteral("opacity"))
+                              || e.hasAttribute(QStringLiteral("fill-opacity"))
+                              || e.hasAttribute(QStringLiteral("stroke-opacity"))
+                              || style.contains(QLatin1String("opacity")) || sheet.contains(QLatin1String("opacity"));
+            mentionsClipPath = mentionsClipPath || e.hasAttribute(QStringLiteral("clip-path"))
+                               || style.contains(QLatin1String("clip-path"))
+                               || sheet.contains(QLatin1String("clip-path"));
             for (QDomElement c = e.lastChildElement(); !c.isNull(); c = c.previousSiblingElement())
                 stack.append(c);
         }
@@ -314,14 +434,40 @@ Shape *SVGTranslator::importShapes(const char *data, qint64 length)
         for (Shape *s : result->leafShapes())
             forget(s);
         delete result;
-        if (!stopped)
-            fail(Null_Empty, QStringLiteral("the drawing holds nothing that can be imported")
-                                 + (hiddenShapes > 0 ? QStringLiteral(". ") + hiddenNote() : QString()));
+        if (!stopped) {
+            // A drawing of links alone says so: it is not empty to the user who drew it.
+            QString text = QStringLiteral("the drawing holds nothing that can be imported");
+            const QString names = (linkedPictures + linkedFiles).join(QLatin1String(", "));
+            if (!linkedPictures.isEmpty() && linkedFiles.isEmpty())
+                text = QStringLiteral("the drawing holds only linked pictures, which are not loaded: %1. Embed them "
+                                      "in the drawing to import them")
+                           .arg(names);
+            else if (linkedPictures.isEmpty() && !linkedFiles.isEmpty())
+                text = QStringLiteral("the drawing holds only shapes used from other files, which are not loaded: %1")
+                           .arg(names);
+            else if (!linkedPictures.isEmpty())
+                text = QStringLiteral("the drawing holds only linked pictures and shapes used from other files, "
+                                      "which are not loaded: %1")
+                           .arg(names);
+            fail(Null_Empty, text + (hiddenShapes > 0 ? QStringLiteral(". ") + hiddenNote() : QString()));
+        }
         return nullptr;
     }
-    // A user who wanted what the drawing hides learns why it is missing.
+    // A user who wanted what the drawing hides or links learns why it is missing.
     if (hiddenShapes > 0)
         importNotes << hiddenNote();
+    importNotes << linkNotes();
+    if (!pastClip.isEmpty()) {
+        const int n = pastClip.size();
+        importNotes << (n == 1 ? QCoreApplication::translate("SVGTranslator",
+                                                             "One shape reaches past the clip that would hide part "
+                                                             "of it: clips are not applied, so it was imported whole.")
+                               : QCoreApplication::translate("SVGTranslator",
+                                                             "%1 shapes reach past the clip that would hide part of "
+                                                             "them: clips are not applied, so they were imported "
+                                                             "whole.")
+                                     .arg(n));
+    }
     colorMap.assignLayers();
     if (document())
         for (const auto &link : qAsConst(pendingLinks))
@@ -342,7 +488,8 @@ float SVGTranslator::toMillimetres(float value, SvgLengthUnit unit) const
     }
 }
 
-void SVGTranslator::viewportTransform(const QDomElement &e, Transform2 &t, bool nested, Point2 *viewportSize) const
+void SVGTranslator::viewportTransform(const QDomElement &e, Transform2 &t, bool nested, Point2 *viewportSize,
+                                      QRectF *viewportBox) const
 {
     const QString xs = e.attribute(QStringLiteral("x")).trimmed();
     const QString ys = e.attribute(QStringLiteral("y")).trimmed();
@@ -383,6 +530,7 @@ void SVGTranslator::viewportTransform(const QDomElement &e, Transform2 &t, bool 
     float vx = 0, vy = 0;
     float W = wOk ? outer(w, wu, 0) : 0, H = hOk ? outer(h, hu, 1) : 0;
     Point2 size(W / sx, H / sy);
+    const float boxX = x, boxY = y;
     if (!vb.isEmpty()) {
         const QStringList parts = vb.split(QRegularExpression(QStringLiteral("[\\s,]+")));
         float n[4] = {0, 0, -1, -1};
@@ -426,6 +574,8 @@ void SVGTranslator::viewportTransform(const QDomElement &e, Transform2 &t, bool 
     }
     if (viewportSize)
         *viewportSize = size;
+    if (viewportBox)
+        *viewportBox = QRectF(boxX, boxY, W, H);
     // The box's origin lands on (x, y).
     t.m11 = sx;
     t.m22 = sy;
@@ -540,12 +690,22 @@ void SVGTranslator::readElement(const QDomElement &c, const Transform2 &t, Group
         leaveOutHidden(c);
         return;
     }
+    // A clip path on what draws is not applied (a picture's becomes its mask): what reaches past
+    // it is counted for the note.
+    Rect2 clipBox;
+    const bool clipped = mentionsClipPath && parent && drawingPass() && name != QLatin1String("image")
+                         && name != QLatin1String("svg") && name != QLatin1String("clipPath")
+                         && clipPathBox(c, parseSvgTransform(own) * t, clipBox);
+    const int before = clipped ? parent->childCount() : 0;
     if (name == QLatin1String("svg")) {
         const Transform2 saved = currentTransform;
         const Point2 savedViewport = viewport;
         Transform2 inner;
         Point2 size;
-        viewportTransform(c, inner, true, &size);
+        QRectF box;
+        viewportTransform(c, inner, true, &size, &box);
+        // t may be the member itself, which the next line changes.
+        const Transform2 outer = t;
         currentTransform = inner * t;
         viewport = size;
         readDefs(c, QColor());
@@ -559,7 +719,24 @@ void SVGTranslator::readElement(const QDomElement &c, const Transform2 &t, Group
                 definitionViewports.insert(c.attribute(QStringLiteral("id")), inner);
             }
         } else {
+            const int before = parent ? parent->childCount() : 0;
             readElements(c, currentTransform, parent, QColor());
+            // A nested viewport clips what it holds to its box, unless its overflow shows it;
+            // clips are not applied, so what reaches past it is counted for the note.
+            QString overflow;
+            specifiedValue(c, QStringLiteral("overflow"), overflow);
+            overflow = overflow.trimmed().toLower();
+            if (parent && drawingPass() && overflow != QLatin1String("visible") && overflow != QLatin1String("auto")
+                && box.width() > 0 && box.height() > 0) {
+                const Point2 corners[4] = {outer.map(Point2(float(box.left()), float(box.top()))),
+                                           outer.map(Point2(float(box.right()), float(box.top()))),
+                                           outer.map(Point2(float(box.right()), float(box.bottom()))),
+                                           outer.map(Point2(float(box.left()), float(box.bottom())))};
+                Rect2 clip(corners[0]);
+                for (const Point2 &p : corners)
+                    clip.include(p);
+                countPastClip(parent, before, clip);
+            }
         }
         currentTransform = saved;
         viewport = savedViewport;
@@ -597,6 +774,8 @@ void SVGTranslator::readElement(const QDomElement &c, const Transform2 &t, Group
     } else if (name == QLatin1String("use")) {
         readUse(c, t, parent, colour);
     }
+    if (clipped)
+        countPastClip(parent, before, clipBox);
 }
 
 // A group without children is deleted (null); one of a single child gives way to that child.
@@ -849,11 +1028,25 @@ void SVGTranslator::readUse(const QDomElement &element, const Transform2 &parent
                             QColor colour)
 {
     const QString id = useTarget(element);
-    if (id.isEmpty())
+    if (id.isEmpty()) {
+        // A use of another file's element: that file is not loaded.
+        QString ref = element.attribute(QStringLiteral("href"));
+        if (ref.isEmpty())
+            ref = element.attributeNS(QStringLiteral("http://www.w3.org/1999/xlink"), QStringLiteral("href"));
+        if (ref.isEmpty())
+            ref = element.attribute(QStringLiteral("xlink:href"));
+        if (!ref.trimmed().isEmpty() && !ref.trimmed().startsWith(QLatin1Char('#')) && !opacityZero(element))
+            noteLink(ref, linkedFiles);
         return;
+    }
     const QDomElement target = elementsById.value(id);
     if (useInsideTarget(element, target))
         return;
+    // What is wholly transparent shows nothing of what it refers to.
+    if (opacityZero(element))
+        return;
+    if (!target.isNull() && !(visibilityHidden(element) && !showsVisible(target)))
+        noteLinksOf(id, target);
     auto it = definitions.constFind(id);
     if (it == definitions.constEnd() && !resolvingIds.contains(id) && !drawsNothing.contains(id)) {
         // Any element with an id can be used (a clone of a drawn shape, say): it is read once

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Point2.h"
+#include "Rect2.h"
 #include "SvgTextStyle.h"
 #include "Transform2.h"
 #include "Translator.h"
@@ -89,7 +90,9 @@ public:
     float toMillimetres(float value, SvgLengthUnit unit) const;
     // The viewport of a root, nested svg or symbol element; its size in the user units it
     // sets up goes to viewportSize when asked, for percentages of its content.
-    void viewportTransform(const QDomElement &element, Transform2 &t, bool nested, Point2 *viewportSize = nullptr) const;
+    // The viewport's own box, in the units around it, goes to viewportBox when asked.
+    void viewportTransform(const QDomElement &element, Transform2 &t, bool nested, Point2 *viewportSize = nullptr,
+                           QRectF *viewportBox = nullptr) const;
     // A length attribute in user units, its unit converted as SVG defines it (px per inch from
     // "Svg96dpi", percentages of the current viewport along axis 0 x, 1 y, 2 neither); false
     // when it is missing or does not read.
@@ -162,6 +165,16 @@ private:
     // Counts what a hidden element leaves out of the drawing, for the import's note.
     void leaveOutHidden(const QDomElement &element);
     QString hiddenNote() const;
+    // Remembers a linked picture or another file a use names, by its file name, for the note.
+    void noteLink(const QString &reference, QStringList &names);
+    // The links of what a use shows, once for each id.
+    void noteLinksOf(const QString &id, const QDomElement &target);
+    QStringList linkNotes() const;
+    // Counts the shapes added to the parent from index `from` on that reach past the box.
+    void countPastClip(GroupShape *parent, int from, const Rect2 &box);
+    // The box in millimetres of the clip path an element names, in its user space mapped by t;
+    // false when it names none that the reader knows and can place.
+    bool clipPathBox(const QDomElement &element, const Transform2 &t, Rect2 &box);
     // The drawing itself is read, not a definition or a symbol.
     bool drawingPass() const;
     // The element or one inside it says visible of its own.
@@ -188,11 +201,17 @@ public:
     // A colour, or a paint server's reference ("url(#id)") read as the colour of its first
     // gradient stop, else the fallback colour written after it.
     // A fill or stroke value as a colour; "currentColor" is resolved from `context` upwards.
-    bool paintColor(const QString &text, QColor &colour, const QDomElement &context) const;
+    // The alpha of a plain colour or of the current colour goes to alpha when asked (1 for a
+    // paint server's).
+    bool paintColor(const QString &text, QColor &colour, const QDomElement &context, float *alpha = nullptr) const;
     static Shape *dissolvedGroup(GroupShape *group);
     // The child of a <switch> element that a viewer shows, or a null element.
     QDomElement switchChoice(const QDomElement &element) const;
-    QColor currentColor(const QDomElement &context) const;
+    QColor currentColor(const QDomElement &context, float *alpha = nullptr) const;
+    // The element or an ancestor has an opacity of 0, which hides it with all it holds.
+    bool opacityZero(const QDomElement &element) const;
+    // The inherited fill-opacity or stroke-opacity of the element is 0.
+    bool paintOpacityZero(const QDomElement &element, const QString &name) const;
     // The value an element itself gives a property, as CSS ranks its sources: an important
     // style attribute, important class rules, the style attribute, class rules, the attribute.
     bool specifiedValue(const QDomElement &element, const QString &name, QString &value,
@@ -232,9 +251,17 @@ private:
     // What the drawing hides and the import leaves out: shapes, and the labels of hidden layers.
     qint64 hiddenShapes = 0;
     QStringList hiddenLayers;
+    // Pictures linked and files that uses name, which are not loaded, by file name.
+    QStringList linkedPictures;
+    QStringList linkedFiles;
+    QSet<QString> linksNoted;
+    // Shapes imported whole that a nested viewport would cut.
+    QSet<Shape *> pastClip;
     // Some element or sheet names display, or visibility: only then are they looked up.
     bool mentionsDisplay = false;
     bool mentionsVisibility = false;
+    bool mentionsOpacity = false;
+    bool mentionsClipPath = false;
     // Counting what a hidden element holds: what is hidden inside it counts too.
     bool countingHidden = false;
     bool stopped = false;
@@ -259,8 +286,9 @@ QMap<QString, QString> inheritedStyleMap(const QDomElement &element);
 // declaration of the name, or the last one marked "!important" (taken off the value, and said
 // in `important`).
 bool findDeclaration(const QString &text, const QString &name, QString &value, bool *important = nullptr);
-// "#rgb", "#rrggbb", "rgb(…)" and colour names; false for "none" and anything unreadable.
-bool parseSvgColor(const QString &text, QColor &colour);
+// "#rgb", "#rrggbb", "rgb(…)" and colour names; false for "none" and anything unreadable. The
+// colour is opaque; its alpha, 0 to 1 (1 for the forms without one), goes to alpha when asked.
+bool parseSvgColor(const QString &text, QColor &colour, float *alpha = nullptr);
 // Whether an element's conditional attributes hold for a reader of `language` (such as "en").
 bool svgConditionsHold(const QDomElement &element, const QString &language);
 bool svgColorByName(const QString &name, QColor &colour);

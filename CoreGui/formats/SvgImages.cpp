@@ -30,7 +30,15 @@ void SVGTranslator::readImage(const QDomElement &element, const Transform2 &t, G
         ref = element.attribute(QStringLiteral("xlink:href"));
     if (ref.isEmpty())
         ref = element.attributeNS(QStringLiteral("http://www.w3.org/1999/xlink"), QStringLiteral("href"));
-    // Only embedded pictures: linked files are not loaded.
+    // A wholly transparent picture shows nothing.
+    if (opacityZero(element))
+        return;
+    // Only embedded pictures: linked files are not loaded, and are named for the user.
+    ref = ref.trimmed();
+    if (!ref.isEmpty() && !ref.startsWith(QLatin1String("data:"))) {
+        noteLink(ref, linkedPictures);
+        return;
+    }
     const int comma = ref.indexOf(QLatin1Char(','));
     if (!ref.startsWith(QLatin1String("data:")) || comma < 0 || !ref.left(comma).contains(QLatin1String(";base64")))
         return;

@@ -39,6 +39,43 @@ QStringList colourArguments(const QString &text)
     return inner.split(QRegularExpression(QStringLiteral("[\\s,]+")), Qt::SkipEmptyParts);
 }
 
+// An alpha or opacity value, a number or a percentage, clamped to 0 to 1; false when it does not
+// read.
+bool alphaValue(QString part, float &alpha)
+{
+    part = part.trimmed();
+    bool percent = part.endsWith(QLatin1Char('%'));
+    if (percent)
+        part.chop(1);
+    bool ok = false;
+    const double v = part.toDouble(&ok);
+    if (!ok || !std::isfinite(v))
+        return false;
+    alpha = float(qBound(0.0, percent ? v / 100.0 : v, 1.0));
+    return true;
+}
+
+// The alpha of a functional colour: its fourth argument, or what follows the '/'; 1 without one.
+float colourArgumentAlpha(const QString &text)
+{
+    const int open = text.indexOf(QLatin1Char('(')), close = text.lastIndexOf(QLatin1Char(')'));
+    if (open < 0 || close < open)
+        return 1.0f;
+    const QString inner = text.mid(open + 1, close - open - 1);
+    const int slash = inner.indexOf(QLatin1Char('/'));
+    QString part;
+    if (slash >= 0) {
+        part = inner.mid(slash + 1);
+    } else {
+        const QStringList parts = inner.split(QRegularExpression(QStringLiteral("[\\s,]+")), Qt::SkipEmptyParts);
+        if (parts.size() < 4)
+            return 1.0f;
+        part = parts[3];
+    }
+    float alpha = 1.0f;
+    return alphaValue(part, alpha) ? alpha : 1.0f;
+}
+
 // A hue in degrees: plain, or with "deg", "grad", "rad" or "turn".
 bool hueDegrees(QString part, double &degrees)
 {
@@ -145,8 +182,11 @@ bool svgColorByName(const QString &name, QColor &colour)
     return colour.isValid();
 }
 
-bool parseSvgColor(const QString &textIn, QColor &colour)
+bool parseSvgColor(const QString &textIn, QColor &colour, float *alpha)
 {
+    float ignored = 1.0f;
+    float &a = alpha ? *alpha : ignored;
+    a = 1.0f;
     // "!important" belongs to declarations, which take it off; in an attribute the value is bad.
     const QString text = textIn.trimmed();
     if (text.isEmpty() || text.compare(QLatin1String("none"), Qt::CaseInsensitive) == 0)
@@ -157,14 +197,18 @@ bool parseSvgColor(const QString &textIn, QColor &colour)
         const uint v = hex.toUInt(&ok, 16);
         if (!ok)
             return false;
-        // The forms with an alpha digit (#RGBA, #RRGGBBAA) give the same colour; alpha is not read.
+        // The forms with an alpha digit (#RGBA, #RRGGBBAA) give the same colour and their alpha.
         if (hex.size() == 3 || hex.size() == 4) {
             const uint rgb = hex.size() == 4 ? v >> 4 : v;
+            if (hex.size() == 4)
+                a = float(v & 15) / 15.0f;
             colour = QColor(int((rgb >> 8) & 15) * 17, int((rgb >> 4) & 15) * 17, int(rgb & 15) * 17);
             return true;
         }
         if (hex.size() == 6 || hex.size() == 8) {
             const uint rgb = hex.size() == 8 ? v >> 8 : v;
+            if (hex.size() == 8)
+                a = float(v & 255) / 255.0f;
             colour = QColor(int((rgb >> 16) & 255), int((rgb >> 8) & 255), int(rgb & 255));
             return true;
         }
@@ -178,6 +222,7 @@ bool parseSvgColor(const QString &textIn, QColor &colour)
         if (r < 0 || g < 0 || b < 0)
             return false;
         colour = QColor(r, g, b);
+        a = colourArgumentAlpha(text);
         return true;
     }
     if (text.startsWith(QLatin1String("hsl"), Qt::CaseInsensitive)) {
@@ -186,6 +231,7 @@ bool parseSvgColor(const QString &textIn, QColor &colour)
         if (parts.size() < 3 || !hueDegrees(parts[0], h) || !unitPercent(parts[1], sat) || !unitPercent(parts[2], light))
             return false;
         colour = QColor::fromHslF(h / 360.0, sat, light).toRgb();
+        a = colourArgumentAlpha(text);
         return true;
     }
     return svgColorByName(text.toLower(), colour);
@@ -196,10 +242,12 @@ SvgPaint SVGTranslator::paintValue(const QString &text, const QDomElement &conte
     SvgPaint paint;
     if (text.trimmed().isEmpty())
         return paint;
+    float alpha = 1.0f;
     if (isNoPaint(text)) {
         paint.kind = SvgPaint::None;
-    } else if (paintColor(text, paint.colour, context)) {
-        paint.kind = SvgPaint::Colour;
+    } else if (paintColor(text, paint.colour, context, &alpha)) {
+        // A colour of alpha 0 paints nothing, as transparent does; any other alpha is its colour.
+        paint.kind = alpha > 0.0f ? SvgPaint::Colour : SvgPaint::None;
     } else if (!isInvalidPaint(text)) {
         // A paint server that is missing, without a colour after it, paints nothing.
         paint.kind = SvgPaint::None;
@@ -227,14 +275,22 @@ void SVGTranslator::applyDeclarations(const QString &text, SvgPaint &stroke, Svg
     }
 }
 
-QColor SVGTranslator::currentColor(const QDomElement &context) const
+QColor SVGTranslator::currentColor(const QDomElement &context, float *alpha) const
 {
     // The inherited "color" property; its initial value is black.
+    if (alpha)
+        *alpha = 1.0f;
     for (QDomElement e = context; !e.isNull();) {
         QString value;
         specifiedValue(e, QStringLiteral("color"), value);
         QColor c;
-        if (value.trimmed().compare(QLatin1String("currentColor"), Qt::CaseInsensitive) != 0 && parseSvgColor(value, c))
+        if (isTransparent(value)) {
+            if (alpha)
+                *alpha = 0.0f;
+            return QColor(0, 0, 0);
+        }
+        if (value.trimmed().compare(QLatin1String("currentColor"), Qt::CaseInsensitive) != 0
+            && parseSvgColor(value, c, alpha))
             return c;
         const QDomNode parent = e.parentNode();
         e = parent.isElement() ? parent.toElement() : QDomElement();
@@ -270,15 +326,18 @@ static bool patternColor(const QDomElement &pattern, QColor &colour)
     return true;
 }
 
-bool SVGTranslator::paintColor(const QString &textIn, QColor &colour, const QDomElement &context) const
+bool SVGTranslator::paintColor(const QString &textIn, QColor &colour, const QDomElement &context,
+                              float *alpha) const
 {
     const QString text = textIn.trimmed();
+    if (alpha)
+        *alpha = 1.0f;
     if (text.compare(QLatin1String("currentColor"), Qt::CaseInsensitive) == 0) {
-        colour = currentColor(context);
+        colour = currentColor(context, alpha);
         return true;
     }
     if (!text.startsWith(QLatin1String("url("), Qt::CaseInsensitive))
-        return parseSvgColor(text, colour);
+        return parseSvgColor(text, colour, alpha);
     const int close = text.indexOf(QLatin1Char(')'));
     if (close < 0)
         return false;
@@ -308,10 +367,10 @@ bool SVGTranslator::paintColor(const QString &textIn, QColor &colour, const QDom
     // itself be the current colour.
     const QString fallback = text.mid(close + 1).trimmed();
     if (fallback.compare(QLatin1String("currentColor"), Qt::CaseInsensitive) == 0) {
-        colour = currentColor(context);
+        colour = currentColor(context, alpha);
         return true;
     }
-    return parseSvgColor(fallback, colour);
+    return parseSvgColor(fallback, colour, alpha);
 }
 
 QColor SVGTranslator::stopColor(const QDomElement &stop) const
@@ -355,6 +414,20 @@ bool SVGTranslator::resolveColor(const QDomElement &start, QColor &colour, bool 
     // one to none, an ancestor's colour for it does not count, and an element whose two are none
     // paints nothing inside a painted group. Iterative, so a deep tree cannot exhaust the stack.
     bool strokeNone = false, fillNone = false, passedOver = false;
+    // What is wholly transparent paints nothing: an opacity of 0 hides the element, a fill or
+    // stroke opacity of 0 is a paint of none.
+    if (mentionsOpacity) {
+        if (opacityZero(start)) {
+            unpainted = true;
+            return false;
+        }
+        strokeNone = paintOpacityZero(start, QStringLiteral("stroke-opacity"));
+        fillNone = paintOpacityZero(start, QStringLiteral("fill-opacity"));
+        if (strokeNone && fillNone) {
+            unpainted = true;
+            return false;
+        }
+    }
     for (QDomElement e = start; !e.isNull();) {
         // By source, in the order that picks the colour of the layer: attribute, style, class.
         SvgPaint stroke[3], fill[3];
@@ -470,6 +543,36 @@ bool SVGTranslator::specifiedValue(const QDomElement &element, const QString &na
     if (important)
         *important = false;
     return true;
+}
+
+bool SVGTranslator::opacityZero(const QDomElement &start) const
+{
+    // Not inherited, but a group of opacity 0 hides all it holds.
+    if (!mentionsOpacity)
+        return false;
+    for (QDomElement e = start; !e.isNull();) {
+        QString value;
+        float opacity = 1.0f;
+        if (specifiedValue(e, QStringLiteral("opacity"), value) && alphaValue(value, opacity) && opacity <= 0.0f)
+            return true;
+        const QDomNode parent = e.parentNode();
+        e = parent.isElement() ? parent.toElement() : QDomElement();
+    }
+    return false;
+}
+
+bool SVGTranslator::paintOpacityZero(const QDomElement &start, const QString &name) const
+{
+    // Inherited: the nearest element that gives a value that reads decides; 1 at the top.
+    for (QDomElement e = start; !e.isNull();) {
+        QString value;
+        float opacity = 1.0f;
+        if (specifiedValue(e, name, value) && alphaValue(value, opacity))
+            return opacity <= 0.0f;
+        const QDomNode parent = e.parentNode();
+        e = parent.isElement() ? parent.toElement() : QDomElement();
+    }
+    return false;
 }
 
 bool SVGTranslator::displayNone(const QDomElement &element) const

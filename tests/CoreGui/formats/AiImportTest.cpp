@@ -299,6 +299,12 @@ TEST_F(AiImport, PageContentAndDamage)
               "<< /Type /Page /Contents 4 0 R /PieceInfo << /Illustrator << /Private 5 0 R >> >> >>", lineAt(0),
               "<< /AIPrivateData1 6 0 R >>", stream(embeddedAi)}),
          true, AITranslator::Null_None},
+        // The operator glued to its array, as pdfTeX writes it: refused for its text, not as
+        // holding nothing.
+        {"text only, TJ glued to its array",
+         pdf({"<< /Type /Catalog /Pages 2 0 R >>", "<< /Type /Pages /Count 1 /Kids [3 0 R] >>",
+              "<< /Type /Page /Contents 4 0 R >>", stream("BT\n/F1 12 Tf 72 100 Td[(H)20(i)]TJ\nET")}),
+         false, AITranslator::Null_NoContent},
     };
     for (const auto &c : cases) {
         EXPECT_EQ(import(c.file) != nullptr, c.imported) << c.name;
@@ -316,6 +322,8 @@ TEST_F(AiImport, PageContentAndDamage)
     import(cases[4].file); // text only
     EXPECT_TRUE(translator->nullMessage.startsWith(QLatin1String("Text shown with Tj was left out")))
         << translator->nullMessage.toStdString();
+    import(std::end(cases)[-1].file);
+    EXPECT_EQ(translator->nullMessage, textNote("TJ"));
     EXPECT_TRUE(questions.asked.isEmpty());
     ASSERT_TRUE(import(cases[0].file));
     EXPECT_EQ(static_cast<GroupShape *>(result.get())->leafShapes().size(), 1) << "the streams run as one";
@@ -1112,6 +1120,16 @@ TEST_F(AiImport, ForeignFilesDrawWhatPopplerDraws)
         {"pdf-type3-text.pdf", 1, 25.4f, 25.4f, 25.4f, 0.0f, {},
          {QStringLiteral("Text drawn with a Type 3 font and shown with Tj was left out: text is not imported from "
                          "PDF files.")}},
+        // Operators glued to the arrays, strings and names before them: the dashed line, and
+        // the text of "]TJ", "(!)Tj" and "<48>Tj" said.
+        {"pdf-text-glued.pdf", 1, 25.4f, 25.4f, 25.4f, 0.0f, {}, {textNote("TJ, Tj")}},
+        // Inside the clip 72-144 x 72-108 pt a square; a frame 0-200 pt, a line across the page
+        // and a form's line reach past it; a line after Q. Imported whole: x and y 0-200 pt.
+        {"pdf-clip-past.pdf", 5, 0.0f, 0.0f, 200 * pt, 200 * pt, {},
+         {QStringLiteral("3 shapes reach past the clip that would hide part of them: clips are not applied, so "
+                         "they were imported whole.")}},
+        // Fm0 paints the Fm1 of its own resources (at 144 pt), not the page's (at 72 pt).
+        {"pdf-form-own-resources.pdf", 1, 25.4f, 50.8f, 25.4f, 0.0f, {}},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.file);
@@ -1244,6 +1262,102 @@ TEST_F(AiImport, ShadingsFillTheirClipAndWhatIsLeftOutIsSaid)
     const QVector<Shape *> leaves = static_cast<GroupShape *>(result.get())->leafShapes();
     ASSERT_EQ(leaves.size(), 1);
     EXPECT_EQ(static_cast<PathShape *>(leaves.first())->prims.size(), 4) << "a closed rectangle";
+}
+
+// An operator written right after the array, string or name it takes ends there, as the PDF
+// delimiters end a token: "]TJ" (as pdfTeX and Acrobat write it) was one token, so its text was
+// not said and a page of such text was refused as holding nothing.
+TEST_F(AiImport, OperatorsGluedToTheirOperandsAreRead)
+{
+    const QByteArray line = "0 0 m 72 0 l S ";
+    const struct {
+        const char *name;
+        QByteArray content;
+        int paths;
+        QStringList notes;
+    } cases[] = {
+        {"TJ after its array", line + "BT /F1 9 Tf 0 0 Td[(a)20(b)]TJ ET", 1, {textNote("TJ")}},
+        {"an array after the font", line + "BT /F1 9 Tf[(a)]TJ ET", 1, {textNote("TJ")}},
+        {"Tj after a string", line + "BT (a)Tj ET", 1, {textNote("Tj")}},
+        {"Tj after a hexadecimal string", line + "BT <61>Tj ET", 1, {textNote("Tj")}},
+        {"brackets inside the strings", line + "BT [(a]b)(c\\)])]TJ ET", 1, {textNote("TJ")}},
+        {"text on lines of its own", line + "\nBT\n/F1 9 Tf\n[(a)-250(b)]TJ\nET", 1, {textNote("TJ")}},
+        // A dash array glued to its phase, and an empty one: the line keeps its operators.
+        {"a dash array", "[2 1]0 d 0 0 m 72 0 l S[]0 d 0 36 m 72 36 l S", 2, {}},
+        {"a comment glued to an array", "[2 1]0 d%dash\n0 0 m 72 0 l S", 1, {}},
+        // Marked content after its dictionary and its name, and a layer name after the tag.
+        {"BDC after a dictionary", "/P<</MCID 0>>BDC 0 0 m 72 0 l S EMC", 1, {}},
+        {"a string and an operator after a name", "0 0 m 72 0 l S BT /F1 9 Tf(a)Tj/Span<</ActualText(b)>>BDC EMC ET",
+         1, {textNote("Tj")}},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        const QByteArray file = pdf({"<< /Type /Catalog /Pages 2 0 R >>", "<< /Type /Pages /Count 1 /Kids [3 0 R] >>",
+                                     "<< /Type /Page /Contents 4 0 R >>", stream(c.content)});
+        if (!import(file)) {
+            ADD_FAILURE() << translator->nullMessage.toStdString();
+            continue;
+        }
+        EXPECT_EQ(static_cast<GroupShape *>(result.get())->leafShapes().size(), c.paths);
+        EXPECT_EQ(translator->importNotes, c.notes);
+    }
+}
+
+// Clips are not applied; a shape that reaches past the box that the clips in force leave visible
+// is counted and said, so a CAD plot whose viewport clip showed a small part of a large drawing
+// no longer comes in whole without a word. The clips of nested states intersect; Q and the end of
+// a form end them; a shape on the clip's edge lies inside it.
+TEST_F(AiImport, ShapesThatReachPastAClipAreSaid)
+{
+    auto note = [](int n) {
+        return n == 1 ? QStringLiteral("One shape reaches past the clip that would hide part of it: clips are not "
+                                       "applied, so it was imported whole.")
+                      : QStringLiteral("%1 shapes reach past the clip that would hide part of them: clips are not "
+                                       "applied, so they were imported whole.")
+                            .arg(n);
+    };
+    const QByteArray clip = "q 0 0 72 36 re W n ";
+    const QByteArray picture = "q 72 0 0 36 60 0 cm BI /W 2 /H 1 /CS /G /BPC 8 ID \x10\x80 EI Q ";
+    const struct {
+        const char *name;
+        QByteArray content;
+        int shapes;
+        QStringList notes;
+    } cases[] = {
+        {"inside the clip", clip + "10 10 20 10 re S 0 0 m 72 0 l S Q", 2, {}},
+        {"on the clip's edge", clip + "0 0 72 36 re S Q", 1, {}},
+        {"one past it", clip + "10 10 20 10 re S 0 18 m 100 18 l S Q", 2, {note(1)}},
+        {"two past it", clip + "-10 0 m 10 0 l S 0 0 m 0 50 l S Q", 2, {note(2)}},
+        {"after the Q", clip + "Q 0 18 m 100 18 l S", 1, {}},
+        {"no clip", "0 0 m 500 500 l S", 1, {}},
+        // The second clip alone leaves x 36-108 visible; both leave 36-72.
+        {"nested clips", clip + "q 36 0 72 36 re W n 40 10 m 70 10 l S 40 20 m 100 20 l S 0 30 m 50 30 l S Q Q", 3,
+         {note(2)}},
+        {"a picture past it", clip + picture + "Q", 1, {note(1)}},
+        {"a form's shape past it", clip + "/Fm0 Do Q", 1, {note(1)}},
+        // The form's own clip ends with it.
+        {"a clip inside a form", "/Fm1 Do 0 18 m 100 18 l S", 2, {}},
+        // A form's box clips what it draws as any clip does.
+        {"a form within its box", "/Fm0 Do", 1, {}},
+        {"a form past its box", "/Fm2 Do", 1, {note(1)}},
+        // The clip filled by the shading is the clip.
+        {"a filled clip", "q 0 0 72 36 re W f Q", 1, {}},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        const QByteArray file =
+            pdf({"<< /Type /Catalog /Pages 2 0 R >>", "<< /Type /Pages /Count 1 /Kids [3 0 R] >>",
+                 "<< /Type /Page /Resources << /XObject << /Fm0 5 0 R /Fm1 6 0 R /Fm2 7 0 R >> >> /Contents 4 0 R >>",
+                 stream(c.content), stream("0 0 m 0 100 l S", " /Type /XObject /Subtype /Form /BBox [0 0 200 200]"),
+                 stream("0 0 10 10 re W n 0 5 m 5 5 l S", " /Type /XObject /Subtype /Form /BBox [0 0 200 200]"),
+                 stream("0 5 m 50 5 l S", " /Type /XObject /Subtype /Form /BBox [0 0 10 10]")});
+        if (!import(file)) {
+            ADD_FAILURE() << translator->nullMessage.toStdString();
+            continue;
+        }
+        EXPECT_EQ(static_cast<GroupShape *>(result.get())->leafShapes().size(), c.shapes);
+        EXPECT_EQ(translator->importNotes, c.notes);
+    }
 }
 
 // Optional content as the default view shows it (the design imports every layer, so a CAD plot's

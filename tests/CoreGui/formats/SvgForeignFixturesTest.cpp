@@ -162,6 +162,16 @@ TEST_F(SvgForeignFixtures, ShapesBoundsAndColours)
         // and the default (each box is checked in PicturesKeepTheirAspect).
         {"svg-image-align.svg", 18, 10, -50, 410, -10, {qRgb(0, 0, 0)}},
         {"svg-image-slice-none.svg", 5, 10, -80, 150, -60, {qRgb(0, 0, 0)}},
+        // Colours of alpha 0 and opacities of 0 paint nothing (the page-sized background and the
+        // hit areas were cut); a partial alpha or opacity keeps its colour, and a fill made
+        // transparent leaves the group's green stroke to pick the layer (it was red).
+        {"svg-transparent-paint.svg", 3, 10, -30, 90, -10, {qRgb(255, 0, 0), qRgb(0, 0, 255), qRgb(0, 255, 0)}},
+        // The outline alone: the linked pictures and the use of another file are not loaded.
+        {"svg-linked-pictures.svg", 1, 10, -40, 50, -10, {qRgb(255, 0, 0)}},
+        // Nested viewports clip nothing here: the shapes come in whole.
+        {"svg-viewport-clip.svg", 4, 10, -90, 80, -10, {qRgb(255, 0, 0), qRgb(0, 0, 255), qRgb(0, 255, 0)}},
+        // Clip paths on a group and on a moved rectangle clip nothing here either.
+        {"svg-clip-path.svg", 3, 10, -70, 80, -15, {qRgb(255, 0, 0), qRgb(0, 0, 255)}},
     };
     for (const auto &row : rows) {
         SCOPED_TRACE(row.file);
@@ -499,9 +509,10 @@ TEST_F(SvgForeignFixtures, HiddenContentIsLeftOutAndSaid)
         {"hidden span", "<text>A<tspan visibility=\"hidden\">B</tspan><tspan>C</tspan></text>", 3, 1},
         {"visible span of a hidden text", "<text visibility=\"hidden\">A<tspan visibility=\"visible\">B</tspan></text>", 2, 1},
         {"span of display none", "<text>A<tspan display=\"none\">B</tspan></text>", 2, 1},
-        // A clip path is used even where display none hides the image's group around it.
+        // A clip path is used even where display none hides the image's group around it (the
+        // rectangle lies within it: one past it would be said as reaching past the clip).
         {"clip path in hidden defs", "<defs style=\"display:none\"><clipPath id=\"c\"><rect width=\"2\" height=\"2\"/>"
-                                     "</clipPath></defs><rect width=\"5\" height=\"5\" clip-path=\"url(#c)\"/>", 2, 0},
+                                     "</clipPath></defs><rect width=\"2\" height=\"2\" clip-path=\"url(#c)\"/>", 2, 0},
     };
     for (const auto &row : rows) {
         SCOPED_TRACE(row.name);
@@ -673,5 +684,207 @@ TEST_F(SvgForeignFixtures, PicturesKeepTheirAspect)
             }
             EXPECT_EQ(rows, want.rows);
         }
+    }
+}
+
+// A paint that shows nothing is none: a colour of alpha 0 however it is written, in attributes,
+// style attributes and sheets, and an opacity, fill-opacity or stroke-opacity of 0 (as page
+// scripts write transparent backgrounds and hit areas; they were cut in their colour). A partial
+// alpha or opacity keeps the colour. fill-opacity and stroke-opacity inherit, the nearest value
+// deciding; opacity hides a group with all it holds.
+TEST_F(SvgForeignFixtures, PaintsThatShowNothingAreNone)
+{
+    const QRgb red = qRgb(255, 0, 0), blue = qRgb(0, 0, 255);
+    expectPaints({
+        {"rgba of alpha 0", "<rect width=\"5\" height=\"5\" fill=\"rgba(0,0,0,0)\"/>", {}},
+        {"white of alpha 0", "<rect width=\"5\" height=\"5\" fill=\"rgba(255, 255, 255, 0)\"/>", {}},
+        {"eight hexadecimal digits", "<rect width=\"5\" height=\"5\" fill=\"#ffffff00\"/>", {}},
+        {"four hexadecimal digits", "<rect width=\"5\" height=\"5\" fill=\"#fff0\"/>", {}},
+        {"hsla of alpha 0", "<rect width=\"5\" height=\"5\" fill=\"hsla(0,0%,100%,0)\"/>", {}},
+        {"alpha after a slash", "<rect width=\"5\" height=\"5\" fill=\"rgb(0 0 0 / 0%)\"/>", {}},
+        {"in the style attribute", "<rect width=\"5\" height=\"5\" style=\"fill: rgba(0,0,0,0)\"/>", {}},
+        {"in a sheet", "<style>.hit{fill:#fff0}</style><rect class=\"hit\" width=\"5\" height=\"5\"/>", {}},
+        {"a stroke of alpha 0", "<rect width=\"5\" height=\"5\" fill=\"none\" stroke=\"#0000ff00\"/>", {}},
+        {"the current colour of alpha 0", "<rect width=\"5\" height=\"5\" color=\"rgba(0,0,255,0)\" "
+                                          "fill=\"currentColor\"/>", {}},
+        {"the current colour transparent", "<rect width=\"5\" height=\"5\" color=\"transparent\" "
+                                           "fill=\"currentColor\"/>", {}},
+        {"partial alpha", "<rect width=\"5\" height=\"5\" fill=\"rgba(255,0,0,0.5)\"/>", {red}},
+        {"the smallest alpha digit", "<rect width=\"5\" height=\"5\" fill=\"#f001\"/>", {red}},
+        {"fill-opacity 0", "<rect width=\"5\" height=\"5\" fill=\"#f00\" fill-opacity=\"0\"/>", {}},
+        {"fill-opacity 0 per cent", "<rect width=\"5\" height=\"5\" fill=\"#f00\" fill-opacity=\"0%\"/>", {}},
+        {"fill-opacity 0 beside a stroke", "<rect width=\"5\" height=\"5\" fill=\"#f00\" fill-opacity=\"0\" "
+                                           "stroke=\"#00f\"/>", {blue}},
+        // The element's own fill came first and chose the red layer of what does not show.
+        {"fill-opacity 0 in a stroked group", "<g stroke=\"#00f\"><rect width=\"5\" height=\"5\" fill=\"#f00\" "
+                                              "fill-opacity=\"0\"/></g>", {blue}},
+        {"stroke-opacity 0 beside a fill", "<rect width=\"5\" height=\"5\" stroke=\"#f00\" stroke-opacity=\"0\" "
+                                           "fill=\"#00f\"/>", {blue}},
+        {"stroke-opacity 0 without a fill", "<rect width=\"5\" height=\"5\" fill=\"none\" stroke=\"#f00\" "
+                                            "stroke-opacity=\"0\"/>", {}},
+        {"fill-opacity inherited", "<g fill-opacity=\"0\"><rect width=\"5\" height=\"5\" fill=\"#f00\"/></g>", {}},
+        {"the nearest fill-opacity decides", "<g fill-opacity=\"0\"><rect width=\"5\" height=\"5\" fill=\"#f00\" "
+                                             "fill-opacity=\"1\"/></g>", {red}},
+        {"fill-opacity in a sheet", "<style>.t{fill-opacity:0}</style><rect class=\"t\" width=\"5\" height=\"5\" "
+                                    "fill=\"#f00\"/>", {}},
+        {"opacity 0", "<rect width=\"5\" height=\"5\" fill=\"#f00\" opacity=\"0\"/>", {}},
+        {"opacity 0 on a group", "<g opacity=\"0\"><g><rect width=\"5\" height=\"5\" fill=\"#f00\" "
+                                 "opacity=\"1\"/></g></g>", {}},
+        {"opacity 0 in the style", "<rect width=\"5\" height=\"5\" stroke=\"#f00\" style=\"opacity:0\"/>", {}},
+        {"opacity 0 in a sheet", "<style>.g{opacity:0}</style><rect class=\"g\" width=\"5\" height=\"5\"/>", {}},
+        {"partial opacity", "<rect width=\"5\" height=\"5\" fill=\"#f00\" opacity=\"0.5\"/>", {red}},
+        {"opacity that does not read", "<rect width=\"5\" height=\"5\" fill=\"#f00\" opacity=\"none\"/>", {red}},
+        {"a use of opacity 0", "<defs><rect id=\"r\" width=\"5\" height=\"5\" fill=\"#f00\"/></defs>"
+                               "<use href=\"#r\" opacity=\"0\"/>", {}},
+        {"text of fill-opacity 0", "<text fill=\"#f00\" fill-opacity=\"0\">A</text>", {}},
+        {"a picture of opacity 0", "<image width=\"5\" height=\"5\" opacity=\"0\" href=\"data:image/png;base64,"
+                                   "iVBORw0KGgoAAAANSUhEUgAAAAEAAAABCAYAAAAfFcSJAAAADUlEQVR42mP8z8BQDwAEhQGAhKmMIQAAAABJRU5ErkJggg==\"/>",
+         {}},
+    });
+    // The alpha each colour form gives, beside its opaque colour.
+    const struct
+    {
+        const char *text;
+        float alpha;
+    } alphas[] = {
+        {"#fff0", 0.0f},         {"#f008", 8.0f / 15},    {"#ffffff00", 0.0f},   {"#00ff0080", 128.0f / 255},
+        {"rgba(0,0,0,0)", 0.0f}, {"rgba(0,0,255,0.5)", 0.5f}, {"rgb(255 0 0 / 50%)", 0.5f},
+        {"hsla(0,0%,100%,0)", 0.0f}, {"rgba(0,0,0,2)", 1.0f}, {"rgba(0,0,0,-1)", 0.0f}, {"red", 1.0f},
+        {"#f00", 1.0f},
+    };
+    for (const auto &row : alphas) {
+        SCOPED_TRACE(row.text);
+        QColor c;
+        float alpha = -1;
+        ASSERT_TRUE(parseSvgColor(QLatin1String(row.text), c, &alpha));
+        EXPECT_NEAR(alpha, row.alpha, 1e-6);
+        EXPECT_EQ(c.alpha(), 255) << "the layer colour stays opaque";
+    }
+}
+
+// Linked pictures and uses of other files are not loaded, and the import says which by their file
+// names (an Inkscape drawing whose photo was linked came in as its outline without a word); a
+// drawing of nothing else is refused with what it links.
+TEST_F(SvgForeignFixtures, LinkedPicturesAndFilesAreSaid)
+{
+    const QString pictures = QStringLiteral("Linked pictures are not loaded and were left out: %1. Embed them in the "
+                                            "drawing to import them.");
+    const QString files = QStringLiteral("Shapes used from other files are not loaded and were left out: %1.");
+    ASSERT_TRUE(importFile("svg-linked-pictures.svg"));
+    EXPECT_EQ(translator->importNotes,
+              (QStringList{pictures.arg(QStringLiteral("photo.jpg, logo big.png")), files.arg(QStringLiteral("parts.svg"))}));
+
+    const QByteArray head = "<svg xmlns=\"http://www.w3.org/2000/svg\" xmlns:xlink=\"http://www.w3.org/1999/xlink\">";
+    const QByteArray shown = "<rect width=\"5\" height=\"5\"/>";
+    const struct
+    {
+        const char *name;
+        QByteArray body;
+        QStringList notes;
+    } rows[] = {
+        {"a relative path", "<image width=\"5\" height=\"5\" href=\"img/photo.png\"/>", {pictures.arg("photo.png")}},
+        {"a web address", "<image width=\"5\" height=\"5\" href=\"https://example.com/a/b.jpg?size=2\"/>",
+         {pictures.arg("b.jpg")}},
+        {"a Windows path", "<image width=\"5\" height=\"5\" xlink:href=\"C:\\Users\\me\\scan.tif\"/>",
+         {pictures.arg("scan.tif")}},
+        {"the same file twice", "<image width=\"5\" height=\"5\" href=\"a.png\"/><image width=\"5\" height=\"5\" "
+                                "href=\"a.png\"/>", {pictures.arg("a.png")}},
+        {"a use of another file", "<use href=\"parts.svg#gear\"/>", {files.arg("parts.svg")}},
+        // What a use shows is read as a definition: its links are said all the same.
+        {"a linked picture in a used symbol", "<defs><symbol id=\"s\"><image width=\"5\" height=\"5\" "
+                                              "href=\"in-symbol.png\"/></symbol></defs><use href=\"#s\"/>",
+         {pictures.arg("in-symbol.png")}},
+        {"a picture in defs no use shows", "<defs><image id=\"i\" width=\"5\" height=\"5\" href=\"unused.png\"/></defs>",
+         {}},
+        {"an embedded picture", "<image width=\"5\" height=\"5\" href=\"data:image/png;base64,iVBORw0KGgoAAAANSUhEUgAAAAEAAAABCAYAAAAfFcSJAAAADUlEQVR42mP8z8BQDwAEhQGAhKmMIQAAAABJRU5ErkJggg==\"/>",
+         {}},
+        // What the drawing hides is said as hidden, not as linked.
+        {"a hidden linked picture", "<image width=\"5\" height=\"5\" href=\"a.png\" display=\"none\"/>",
+         {QStringLiteral("1 shape that the drawing hides (display: none or visibility: hidden) was left out.")}},
+    };
+    for (const auto &row : rows) {
+        SCOPED_TRACE(row.name);
+        ASSERT_TRUE(importText(head + row.body + shown + "</svg>"));
+        EXPECT_EQ(translator->importNotes, row.notes);
+    }
+
+    EXPECT_FALSE(importFile("svg-linked-only.svg"));
+    EXPECT_EQ(translator->nullMessage, QStringLiteral("the drawing holds only linked pictures, which are not loaded: "
+                                                      "photo.jpg. Embed them in the drawing to import them"));
+    EXPECT_FALSE(importText(head + "<use href=\"parts.svg#gear\"/></svg>"));
+    EXPECT_EQ(translator->nullMessage,
+              QStringLiteral("the drawing holds only shapes used from other files, which are not loaded: parts.svg"));
+    EXPECT_FALSE(importText(head + "<image width=\"5\" height=\"5\" href=\"a.png\"/><use href=\"b.svg#c\"/></svg>"));
+    EXPECT_EQ(translator->nullMessage, QStringLiteral("the drawing holds only linked pictures and shapes used from "
+                                                      "other files, which are not loaded: a.png, b.svg"));
+}
+
+// A nested viewport clips what it holds to its box unless its overflow is visible or auto, and a
+// clip path what names it, in that element's user space; clips are not applied, so the shapes
+// that reach past them are counted and said (a CAD export whose viewport showed a small part came
+// in whole without a word). Each shape counts once however many clips hold it; one on the edge
+// lies inside. A picture's clip path is its mask, and is not counted.
+TEST_F(SvgForeignFixtures, ShapesPastANestedViewportOrAClipPathAreSaid)
+{
+    auto note = [](int n) {
+        return n == 1 ? QStringLiteral("One shape reaches past the clip that would hide part of it: clips are not "
+                                       "applied, so it was imported whole.")
+                      : QStringLiteral("%1 shapes reach past the clip that would hide part of them: clips are not "
+                                       "applied, so they were imported whole.")
+                            .arg(n);
+    };
+    ASSERT_TRUE(importFile("svg-viewport-clip.svg"));
+    EXPECT_EQ(translator->importNotes, QStringList{note(2)});
+    ASSERT_TRUE(importFile("svg-clip-path.svg"));
+    EXPECT_EQ(translator->importNotes, QStringList{note(2)});
+    const QByteArray clip = "<defs><clipPath id=\"c\"><rect width=\"10\" height=\"10\"/></clipPath></defs>";
+
+    const QByteArray head = "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"100mm\" height=\"100mm\" "
+                            "viewBox=\"0 0 100 100\">";
+    const struct
+    {
+        const char *name;
+        QByteArray body;
+        int past;
+    } rows[] = {
+        {"inside", "<svg x=\"10\" y=\"10\" width=\"20\" height=\"20\"><rect x=\"5\" y=\"5\" width=\"5\" height=\"5\"/></svg>", 0},
+        {"on the edge", "<svg x=\"10\" y=\"10\" width=\"20\" height=\"20\"><rect width=\"20\" height=\"20\"/></svg>", 0},
+        {"past it", "<svg x=\"10\" y=\"10\" width=\"20\" height=\"20\"><rect x=\"-1\" width=\"5\" height=\"5\"/></svg>", 1},
+        {"overflow visible", "<svg width=\"20\" height=\"20\" overflow=\"visible\"><rect width=\"50\" height=\"5\"/></svg>", 0},
+        {"overflow auto in the style", "<svg width=\"20\" height=\"20\" style=\"overflow: auto\"><rect width=\"50\" "
+                                       "height=\"5\"/></svg>", 0},
+        {"overflow hidden", "<svg width=\"20\" height=\"20\" overflow=\"hidden\"><rect width=\"50\" height=\"5\"/></svg>", 1},
+        // A view box of 10 units shown 20 wide: 10 units fill it, 11 reach past.
+        {"a view box", "<svg width=\"20\" height=\"20\" viewBox=\"0 0 10 10\"><rect width=\"10\" height=\"10\"/>"
+                       "<rect width=\"11\" height=\"5\"/></svg>", 1},
+        // The box moves with the group around the viewport.
+        {"a moved viewport", "<g transform=\"translate(50 50)\"><svg width=\"20\" height=\"20\"><rect x=\"15\" "
+                             "width=\"5\" height=\"5\"/></svg></g>", 0},
+        {"nested viewports", "<svg width=\"40\" height=\"40\"><svg width=\"20\" height=\"20\"><rect width=\"50\" "
+                             "height=\"5\"/><rect width=\"30\" height=\"5\"/></svg></svg>", 2},
+        {"a use past it", "<defs><rect id=\"r\" width=\"50\" height=\"5\"/></defs><svg width=\"20\" height=\"20\">"
+                          "<use href=\"#r\"/></svg>", 1},
+        {"a group past it", "<svg width=\"20\" height=\"20\"><g><rect width=\"5\" height=\"5\"/><rect y=\"18\" "
+                            "width=\"5\" height=\"5\"/></g></svg>", 1},
+        {"the root viewport", "<rect x=\"90\" width=\"50\" height=\"5\"/>", 0},
+        {"inside a clip path", clip + "<rect width=\"5\" height=\"5\" clip-path=\"url(#c)\"/>", 0},
+        {"past a clip path", clip + "<rect width=\"20\" height=\"5\" clip-path=\"url(#c)\"/>", 1},
+        {"a clip path in the style", clip + "<path d=\"M0 0 L20 0\" stroke=\"#000\" style=\"clip-path: url('#c')\"/>", 1},
+        {"a clip path on a group", clip + "<g clip-path=\"url(#c)\"><rect width=\"5\" height=\"5\"/><rect y=\"8\" "
+                                          "width=\"5\" height=\"5\"/></g>", 1},
+        // The clip lies in the rectangle's user space, moved with it.
+        {"a clip path under a moved group", clip + "<g transform=\"translate(50 0)\"><rect width=\"5\" height=\"5\" "
+                                                   "clip-path=\"url(#c)\"/></g>", 0},
+        {"a clip path of the element's box units", "<defs><clipPath id=\"b\" clipPathUnits=\"objectBoundingBox\">"
+                                                   "<rect width=\"0.5\" height=\"0.5\"/></clipPath></defs><rect "
+                                                   "width=\"20\" height=\"5\" clip-path=\"url(#b)\"/>", 0},
+        {"an unknown clip path", "<rect width=\"20\" height=\"5\" clip-path=\"url(#none)\"/>", 0},
+        {"a picture's clip path", clip + "<image width=\"20\" height=\"5\" clip-path=\"url(#c)\" preserveAspectRatio=\"none\" "
+                                         "href=\"data:image/png;base64,iVBORw0KGgoAAAANSUhEUgAAAAEAAAABCAYAAAAfFcSJAAAADUlEQVR42mP8z8BQDwAEhQGAhKmMIQAAAABJRU5ErkJggg==\"/>", 0},
+    };
+    for (const auto &row : rows) {
+        SCOPED_TRACE(row.name);
+        ASSERT_TRUE(importText(head + row.body + "</svg>"));
+        EXPECT_EQ(translator->importNotes, row.past == 0 ? QStringList() : QStringList{note(row.past)});
     }
 }

@@ -566,6 +566,17 @@ TEST_F(FileWindowSteps, PdfPagesImportAsPopplerDrawsThem)
         {"pdf-type3-text.pdf", 1, Shape::Kind_Path, 25.4f, 25.4f, 25.4f, 0.0f, {},
          QStringLiteral("Text drawn with a Type 3 font and shown with Tj was left out: text is not imported from "
                         "PDF files.")},
+        // Operators glued to their operands ("]TJ", "(!)Tj"): the text is said (it was not).
+        {"pdf-text-glued.pdf", 1, Shape::Kind_Path, 25.4f, 25.4f, 25.4f, 0.0f, {},
+         QStringLiteral("Text shown with TJ, Tj was left out: text is not imported from PDF files. Convert the text "
+                        "to outlines in the program that made the file to import it.")},
+        // A viewport clip of 72-144 x 72-108 pt: the four page paths, the form's group and its
+        // line come in whole, x and y 0-200 pt, and the three that reach past it are said.
+        {"pdf-clip-past.pdf", 6, -1, 0.0f, 0.0f, 200 * pt, 200 * pt, {},
+         QStringLiteral("3 shapes reach past the clip that would hide part of them: clips are not applied, so they "
+                        "were imported whole.")},
+        // Fm0's group holds the group of the Fm1 of its own resources, the line at 144 pt.
+        {"pdf-form-own-resources.pdf", 3, -1, 25.4f, 50.8f, 25.4f, 0.0f, {}, {}},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.file);
@@ -652,6 +663,24 @@ TEST_F(FileWindowSteps, SvgAndDxfFilesImportAsLibrsvgAndEzdxfDrawThem)
         // Pictures keep their aspect: the nine align values, slice cut to its box, none stretched.
         {"svg-image-align.svg", 18, 10, -50, 410, -10, QString()},
         {"svg-image-slice-none.svg", 5, 10, -80, 150, -60, QString()},
+        // A nested viewport's and a symbol's view box fitted as preserveAspectRatio's default
+        // says: 100 x 50 px centred in the 100 x 120 px viewport.
+        {"svg-nested-viewbox.svg", 1, 0, -22.49f, 26.46f, -9.26f, QString()},
+        {"svg-symbol-viewbox.svg", 1, 0, -22.49f, 26.46f, -9.26f, QString()},
+        // Colours of alpha 0 and opacities of 0 paint nothing: the badge's three shapes alone.
+        {"svg-transparent-paint.svg", 3, 10, -30, 90, -10, QString()},
+        // The outline; the linked pictures and the other file are named.
+        {"svg-linked-pictures.svg", 1, 10, -40, 50, -10,
+         QStringLiteral("Linked pictures are not loaded and were left out: photo.jpg, logo big.png. Embed them in the "
+                        "drawing to import them.\nShapes used from other files are not loaded and were left out: "
+                        "parts.svg.")},
+        // The nested viewport's clip and the clip paths are not applied: two shapes reach past each.
+        {"svg-viewport-clip.svg", 4, 10, -90, 80, -10,
+         QStringLiteral("2 shapes reach past the clip that would hide part of them: clips are not applied, so they "
+                        "were imported whole.")},
+        {"svg-clip-path.svg", 3, 10, -70, 80, -15,
+         QStringLiteral("2 shapes reach past the clip that would hide part of them: clips are not applied, so they "
+                        "were imported whole.")},
         {"dxf-insert-extrusion.dxf", 6, -42, 0, 100, 32, QString()},
         // The first curve dips below its lowest fit point, as ezdxf's flattening does.
         {"dxf-spline-fit-points.dxf", 2, 0, -0.0733f, 30, 30, QString()},
@@ -690,6 +719,38 @@ TEST_F(FileWindowSteps, SvgAndDxfFilesImportAsLibrsvgAndEzdxfDrawThem)
             EXPECT_EQ(script.questions().last().text, QStringLiteral("Not all of '%1' could be imported.\n\n%2")
                                                           .arg(QDir::toNativeSeparators(file), r.notice));
         }
+    }
+}
+
+// A file of nothing the readers import is refused with why: a PDF page of text whose operators are
+// glued to their operands (it was refused as holding no vector content), and an SVG drawing of a
+// linked picture alone (it was said to hold nothing). The design stays as it was.
+TEST_F(FileWindowSteps, FilesOfWhatIsNotImportedAreRefusedWithWhy)
+{
+    const QString folder = QStringLiteral(ZT_MAINWINDOW_SOURCE_DIR "/../../tests/CoreGui/formats/data/foreign/");
+    const struct
+    {
+        const char *file;
+        QString why;
+    } rows[] = {
+        {"pdf-text-only-glued.pdf",
+         QStringLiteral("Text shown with TJ was left out: text is not imported from PDF files. Convert the text to "
+                        "outlines in the program that made the file to import it.")},
+        {"svg-linked-only.svg", QStringLiteral("the drawing holds only linked pictures, which are not loaded: "
+                                               "photo.jpg. Embed them in the drawing to import them")},
+    };
+    for (const auto &r : rows) {
+        SCOPED_TRACE(r.file);
+        const int shapes = CurrentDocument->shapeCount();
+        const int asked = script.questions().size();
+        const QString file = folder + QLatin1String(r.file);
+        script.answerFiles({file});
+        trigger("actionImport");
+        EXPECT_EQ(CurrentDocument->shapeCount(), shapes);
+        ASSERT_EQ(script.questions().size(), asked + 2) << "the file dialog and the refusal";
+        EXPECT_EQ(script.questions().last().title, QStringLiteral("Nothing imported"));
+        EXPECT_EQ(script.questions().last().text, QStringLiteral("No shapes could be read from '%1'.\n\n%2")
+                                                      .arg(QDir::toNativeSeparators(file), r.why));
     }
 }
 

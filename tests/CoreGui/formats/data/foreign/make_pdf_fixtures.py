@@ -26,6 +26,11 @@
 #   pdf-compatibility-section.pdf  content between BX and EX, a line starting with BX
 #   pdf-form-resources.pdf  forms without resources, or lacking a name, under a page that inherits its own
 #   pdf-type3-text.pdf      a line and text in a Type 3 font
+#   pdf-text-glued.pdf      text as pdfTeX writes it, operators glued to the arrays, strings and
+#                           names before them ("]TJ"), beside a line
+#   pdf-text-only-glued.pdf the same text alone on its page
+#   pdf-clip-past.pdf       a plot clipped to a small viewport: shapes that reach past the clip
+#   pdf-form-own-resources.pdf  a form whose own resources hold a name that the page's hold too
 # Run it in this folder; `qpdf --check` must find no error in any of the files, and poppler_check.py
 # must give what README.md lists.
 import sys
@@ -394,4 +399,47 @@ write("pdf-type3-text.pdf", [
            b"/CharProcs << /a 6 0 R >> /Encoding << /Type /Encoding /Differences [97 /a] >> "
            b"/FirstChar 97 /LastChar 97 /Widths [1000] /Resources << >> >>"),
     stream(6, b"", b"1000 0 0 0 1000 1000 d1 0 0 1000 1000 re f"),
+])
+
+# --- Text glued to its operands, a clip that shapes reach past, a form's own resources ---
+# pdfTeX and Acrobat write an operator right after the array, string or name it takes: "]TJ",
+# "(x)Tj", "/F1 24 Tf[". The dash array "[2 1]0 d" before the line is glued the same way.
+glued = (b"[2 1]0 d 72 72 m 144 72 l S[]0 d\nBT\n/F1 24 Tf 72 100 Td[(H)20(i)]TJ\n"
+         b"0 -30 Td(!)Tj<48>Tj\nET")
+write("pdf-text-glued.pdf", [
+    catalog, pages,
+    obj(3, b"<< /Type /Page /Parent 2 0 R /MediaBox [0 0 200 200] "
+           b"/Resources << /Font << /F1 5 0 R >> >> /Contents 4 0 R >>"),
+    stream(4, b"", glued),
+    obj(5, b"<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica >>"),
+])
+write("pdf-text-only-glued.pdf", [
+    catalog, pages,
+    obj(3, b"<< /Type /Page /Parent 2 0 R /MediaBox [0 0 200 200] "
+           b"/Resources << /Font << /F1 5 0 R >> >> /Contents 4 0 R >>"),
+    stream(4, b"", b"BT\n/F1 24 Tf 72 100 Td[(H)20(i)]TJ\nET"),
+    obj(5, b"<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica >>"),
+])
+# A CAD plot's viewport: the clip 72-144 x 72-108 pt shows a frame 0-200 pt, a line across the
+# page and a form's line that runs past it, and a square inside it; after Q a line the clip no
+# longer holds: 3 of the 5 shapes reach past the clip.
+write("pdf-clip-past.pdf", [
+    catalog, pages,
+    obj(3, b"<< /Type /Page /Parent 2 0 R /MediaBox [0 0 200 200] /Resources << /XObject << /Fm0 5 0 R >> >> "
+           b"/Contents 4 0 R >>"),
+    stream(4, b"", b"q 72 72 72 36 re W n\n0 0 200 200 re S\n0 90 m 200 90 l S\n90 80 10 10 re S\n/Fm0 Do\nQ\n"
+                   b"72 150 m 144 150 l S"),
+    stream(5, b"/Type /XObject /Subtype /Form /BBox [0 0 200 200]", b"100 0 m 100 200 l S"),
+])
+# The page's Fm1 draws a line at 72 pt; Fm0's own resources name another Fm1, a line at 144 pt,
+# which is the one Fm0 paints.
+write("pdf-form-own-resources.pdf", [
+    catalog, pages,
+    obj(3, b"<< /Type /Page /Parent 2 0 R /MediaBox [0 0 200 200] "
+           b"/Resources << /XObject << /Fm0 5 0 R /Fm1 6 0 R >> >> /Contents 4 0 R >>"),
+    stream(4, b"", b"/Fm0 Do"),
+    stream(5, b"/Type /XObject /Subtype /Form /BBox [0 0 200 200] /Resources << /XObject << /Fm1 7 0 R >> >>",
+           b"/Fm1 Do"),
+    stream(6, b"/Type /XObject /Subtype /Form /BBox [0 0 200 200]", b"72 72 m 144 72 l S"),
+    stream(7, b"/Type /XObject /Subtype /Form /BBox [0 0 200 200]", b"72 144 m 144 144 l S"),
 ])
