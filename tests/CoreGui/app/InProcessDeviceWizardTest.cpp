@@ -20,6 +20,8 @@
 #include "ui_NewDeviceWizard.h"
 
 #include <QAbstractButton>
+#include <QApplication>
+#include <QMouseEvent>
 #include <QAction>
 #include <QComboBox>
 #include <QCoreApplication>
@@ -28,6 +30,7 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
+#include <QTest>
 
 #include <gtest/gtest.h>
 
@@ -121,9 +124,9 @@ std::string jsonOf(DeviceProfile profile)
 
 } // namespace
 
-// Every rate once, the two modes by turns: Edit, Next to the end, Finish and OK change nothing
-// (the list lacked 460,800, 921,600 and 2,000,000 and put 115,200 in their place, and read the
-// modes the wrong way round).
+// Every rate once, the two modes by turns: Edit (or a double-click), Next to the end, Finish and
+// OK change nothing (the list lacked 460,800, 921,600 and 2,000,000 and put 115,200 in their
+// place, and showed the modes the wrong way round).
 TEST(InProcessDeviceWizard, EditWalkedToFinishKeepsEveryRateAndMode)
 {
     ProgramSandbox box;
@@ -153,7 +156,19 @@ TEST(InProcessDeviceWizard, EditWalkedToFinishKeepsEveryRateAndMode)
                                          + w->form()->cbTransferMode->currentText();
                     });
                 });
-                dialog->findChild<QPushButton *>(QStringLiteral("pbEdit"))->click();
+                // Edit, or a double-click on the row, which opens the same wizard.
+                if (i % 3 == 2) {
+                    list->scrollToItem(row);
+                    // As a pointer gives it: a click, then the second press that makes it double.
+                    const QPoint at = list->visualItemRect(row).center();
+                    QTest::mouseClick(list->viewport(), Qt::LeftButton, Qt::NoModifier, at);
+                    QMouseEvent twice(QEvent::MouseButtonDblClick, at, list->viewport()->mapToGlobal(at),
+                                      Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
+                    QApplication::sendEvent(list->viewport(), &twice);
+                    QTest::mouseRelease(list->viewport(), Qt::LeftButton, Qt::NoModifier, at);
+                } else {
+                    dialog->findChild<QPushButton *>(QStringLiteral("pbEdit"))->click();
+                }
             }
         });
         QStringList expectedShown;
