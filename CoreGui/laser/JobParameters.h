@@ -27,4 +27,7 @@ struct JobParameters
     int resumeShape = 0;
     int resumePass = 0;
     int resumePrim = 0;
+    // The job is written to a file (a card, another machine), not streamed to the connected
+    // controller: it follows the device's settings, not what that controller announced.
+    bool toFile = false;
 };

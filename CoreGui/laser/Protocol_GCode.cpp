@@ -449,13 +449,12 @@ bool Protocol_GCode::GenerateCuts(CutBuilder *plan, const JobParameters &params,
 bool Protocol_GCode::GenerateJob(const QVector<Shape *> &shapes, const JobParameters &params,
                                  QByteArray &out)
 {
-    outputClusterSize = 8;
-    // Stock firmware answers "error:1" to every clustered line: cluster only for a controller
-    // that announced it.
-    clusterLines = clustering && streamThread != nullptr && streamThread->clusterAnnounced;
-    if (clusterLines)
-        outputClusterSize = streamThread->clusterSize;
-    else if (clustering)
+    const bool announced = streamThread != nullptr && streamThread->clusterAnnounced;
+    outputClusterSize = announced ? int(streamThread->clusterSize) : 8;
+    // Stock firmware answers "error:1" to every clustered line: a streamed job is clustered only
+    // for a controller that announced it. A file follows the device setting.
+    clusterLines = clustering && (announced || params.toFile);
+    if (clustering && !clusterLines)
         PostMessage(tr("G-code clustering is on, but the controller has not announced it; "
                        "raster lines are sent unclustered"),
                     ProtocolMsgCallback::MsgError);

@@ -642,6 +642,7 @@ bool JobRoad::generateAndOutput(QVector<Shape *> &shapes, const Rect2 &jobBounds
 
     JobParameters params;
     jobParameters(params, panel, origin, zStart, jobBounds);
+    params.toFile = mode == Mode_Save;
     if (hasCustomStart) {
         params.resume = true;
         params.resumeShape = customStart[0];

@@ -1,5 +1,6 @@
 // The new-device wizard driven through its named widgets.
 #include "NewDeviceWizard.h"
+#include "ui_DeviceSettingsDialog.h"
 #include "ui_NewDeviceWizard.h"
 
 #include "ConnectionKind.h"
@@ -14,6 +15,9 @@
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QComboBox>
+#include <QGroupBox>
+#include <QTextDocument>
 #include <QFile>
 #include <QLabel>
 #include <QLineEdit>
@@ -623,4 +627,94 @@ TEST_F(Wizard, EnterGoesOnWithoutPressingThePagesButtons)
     w.form()->pbResetFlavorValues->setFocus();
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
     EXPECT_EQ(w.currentId(), int(NewDeviceWizard::Page_Summary)) << "not held on the page by a reset";
+}
+
+// The G-code page's lists hold Device Settings' items in the same order, so a stored rate or mode
+// shows as the same item in both: the page lacked 460,800, 921,600 and 2,000,000 (a device at
+// 921,600 showed and was saved at 115,200) and listed "Synchronous" where 0 means buffered.
+TEST_F(Wizard, TheGCodePageListsAreThoseOfDeviceSettings)
+{
+    NewDeviceWizard w(&prefs);
+    DeviceSettingsDialog settings;
+    const std::pair<QComboBox *, QComboBox *> lists[] = {{w.form()->cbBaudRate, settings.form()->cbBaudRate},
+                                                          {w.form()->cbTransferMode, settings.form()->cbTransferMode}};
+    for (const auto &pair : lists) {
+        SCOPED_TRACE(pair.first->objectName().toStdString());
+        QStringList ours, theirs;
+        for (int i = 0; i < pair.first->count(); ++i)
+            ours << pair.first->itemText(i);
+        for (int i = 0; i < pair.second->count(); ++i)
+            theirs << pair.second->itemText(i);
+        EXPECT_EQ(ours.join(QStringLiteral(" | ")).toStdString(), theirs.join(QStringLiteral(" | ")).toStdString());
+        EXPECT_EQ(pair.first->currentText(), pair.second->currentText());
+    }
+    EXPECT_EQ(w.form()->cbTransferMode->itemText(0), QStringLiteral("Buffered"));
+    EXPECT_EQ(w.form()->cbBaudRate->currentText(), QStringLiteral("115,200"));
+}
+
+// What a user reads: the window title, each page's question and the options' texts and tips.
+TEST_F(Wizard, TitleQuestionsAndOptionTexts)
+{
+    const QString portTip = QStringLiteral("Set the network port value used for IP connections (23 is Telnet)");
+    struct Row
+    {
+        const char *name;
+        const char *text; // a label's or button's text, a group's title
+        QString toolTip;
+    } rows[] = {
+        {"lblDeviceQuestion", "Pick your laser or controller from this list:", {}},
+        {"lblSubDeviceQuestion", "Pick device model or sub-type from list", {}},
+        {"lblCommQuestion", "How do you want to connect to it?", {}},
+        {"lblAddress", "What is the IP address of the device?", {}},
+        {"tbAddress", nullptr, QStringLiteral("IP address to use for an ethernet device")},
+        {"lblName", "What would you like to call it?", {}},
+        {"lblNameHint", "(If you have more than one, use this to tell them apart)", {}},
+        {"lblAreaQuestion", "What are the dimensions of the work area?", {}},
+        {"lblAreaHint", "(The lengths, in mm, of the X and Y axis of your laser)", {}},
+        {"lblWidth", "X Axis Length", {}},
+        {"lblHeight", "Y Axis Length", {}},
+        {"lblOriginQuestion", "Where is the origin of your laser?", {}},
+        {"lblOriginHint", "(Where is X0, Y0 ?)", {}},
+        {"cbAutoHome", "Auto \"home\" your laser on startup?",
+         QStringLiteral("When enabled, automatically sends the home command after connecting to your laser")},
+        {"lblFlavor", "GCode Flavor", {}},
+        {"pbResetFlavorValues", "Reset Values", QStringLiteral("Reset all values to gcode flavor defaults")},
+        {"grpOptions", "Misc Options", {}},
+        {"cbToolStateAuto", "Tool State Automatic",
+         QStringLiteral("Check this box if the device automatically enables/disables the tool based on movement")},
+        {"cbVarLaserPower", "Variable Laser Power",
+         QStringLiteral("Check this box if the device supports variable laser power")},
+        {"lblSValueMax", "S-value-max", {}},
+        {"lblDwellUnits", "Dwell Units", {}},
+        {"grpComms", "Supports Communication", {}},
+        {"lblTargetBuffer", "Target Buffer Size", portTip},
+        {"sbTargetBuffer", nullptr, portTip},
+        {"lblNetworkPort", "Network Port", portTip},
+        {"sbNetworkPort", nullptr, portTip},
+        {"cbHardwareFlow", "Use Hardware Flow Control", {}},
+        {"lblBaudRate", "Baud Rate", {}},
+        {"lblTransferMode", "Transfer mode", {}},
+        {"cbEnableDTR", "Enable DTR Signal", {}},
+        {"cbTextBased", "Text Based", {}},
+        {"lblDoneQuestion", "That's it - you're done.  Here's a summary:", {}},
+        {"lblFinishHint", "Click \"Finish\" to add the new device.", {}},
+    };
+    NewDeviceWizard w(&prefs);
+    EXPECT_EQ(w.windowTitle(), QStringLiteral("New Device Wizard"));
+    for (const Row &row : rows) {
+        SCOPED_TRACE(row.name);
+        auto *widget = w.findChild<QWidget *>(QLatin1String(row.name));
+        ASSERT_NE(widget, nullptr);
+        if (row.text) {
+            const char *property = qobject_cast<QGroupBox *>(widget) ? "title" : "text";
+            EXPECT_EQ(widget->property(property).toString(), QLatin1String(row.text));
+        }
+        EXPECT_EQ(widget->toolTip(), row.toolTip);
+    }
+    QTextDocument heading;
+    heading.setHtml(w.form()->lblGenericConfig->text());
+    EXPECT_EQ(heading.toPlainText(), QStringLiteral("Please configure the options below for your device.\n"
+                                                    "These can changed later in Device Settings.\n"
+                                                    "See the documentation for more details on these options."));
+    EXPECT_EQ(w.form()->lblGenericConfig->font().pointSize(), 11);
 }

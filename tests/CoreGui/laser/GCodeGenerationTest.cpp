@@ -396,9 +396,29 @@ TEST_F(Generation, RasterLinesAreClusteredInGroupsOfTheClusterSize)
         << out.constData();
     EXPECT_EQ(messages.texts.count(refused), 1);
 
-    // No controller at all (a saved job): plain as well.
+    // A file follows the device setting whatever the connected controller said: at the size it
+    // announced, else 8, and without the warning.
+    job.toFile = true;
+    grbl->streamThread->clusterSize = 4;
+    out.clear();
+    grbl->GenerateJob(plan.shapes, job, out);
+    EXPECT_TRUE(out.contains("; GCode clustering enabled (max 8)\nG4 P1\n")) << out.constData();
+    EXPECT_TRUE(out.contains("G1 X0.8F6000S62.5:125:187.5:250:312.5:375:437.5:500\n")) << out.constData();
+    grbl->streamThread->clusterAnnounced = true;
+    out.clear();
+    grbl->GenerateJob(plan.shapes, job, out);
+    EXPECT_TRUE(out.contains("G1 X0.4F6000S62.5:125:187.5:250\nG1 X0.4S312.5:375:437.5:500\n"))
+        << out.constData();
+    EXPECT_EQ(messages.texts.count(refused), 1);
+
+    // No controller at all: a file is clustered at 8, a stream (there is none to take it) is not.
     delete grbl->streamThread;
     grbl->streamThread = nullptr;
+    out.clear();
+    grbl->GenerateJob(plan.shapes, job, out);
+    EXPECT_TRUE(out.contains("G1 X0.8F6000S62.5:125:187.5:250:312.5:375:437.5:500\n")) << out.constData();
+    EXPECT_EQ(messages.texts.count(refused), 1);
+    job.toFile = false;
     out.clear();
     grbl->GenerateJob(plan.shapes, job, out);
     EXPECT_FALSE(out.contains("S62.5:")) << out.constData();
