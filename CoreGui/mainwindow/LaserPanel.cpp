@@ -305,6 +305,37 @@ void LaserPanel::portChosen()
     fitControls();
 }
 
+void LaserPanel::portListOpening()
+{
+    m_portIndexChanged = false;
+    refreshSerialPorts();
+}
+
+void LaserPanel::portIndexChanged()
+{
+    if (listUpdating)
+        return;
+    m_portIndexChanged = true;
+    portChosen();
+}
+
+// Picking the entry already shown changes no index: after a lost controller it is the way to
+// connect again. A working connection is left alone, and "(Choose)" is no port.
+void LaserPanel::portPicked()
+{
+    const bool acted = m_portIndexChanged;
+    m_portIndexChanged = false;
+    if (acted || listUpdating)
+        return;
+    auto *ports = child<QComboBox>("cbSerialPort");
+    if (!ports || ports->currentData().toString() == QLatin1String("(Choose)"))
+        return;
+    Protocol *p = m_device->protocol();
+    if (p && p->IsConnected())
+        return;
+    portChosen();
+}
+
 void LaserPanel::refreshSerialPorts()
 {
     DeviceProfile *profile = m_device->profile();
