@@ -355,8 +355,9 @@ bool ImportCommands::openOrImportProject(const QString &path, Point2 point, bool
         GlobalUndoManager.setGroupName(name);
         GlobalUndoManager.endGroup();
     } else if (doc) {
+        // A design opened as a project arrives as its shapes, whatever the grouping preference.
         doc->addShape(shape, true);
-        if (ungroup)
+        if (shape->type() == Shape::Kind_Group)
             delete new UndoUngroupShapes({shape}, false);
         if (CurrentSelection)
             CurrentSelection->clear();
