@@ -6,6 +6,7 @@
 #include "JobRoad.h"
 #include "MoveDockView.h"
 #include "PatternOutputHost.h"
+#include "SerialPortList.h"
 
 #include <QPair>
 #include <QString>
@@ -216,6 +217,8 @@ private:
     template <typename T>
     T *child(const char *name) const;
     void selectPort(int index);
+    static void logConsideredPorts(const QVector<SerialPortList::Considered> &ports,
+                                   const QVector<SerialPortInfo> &excluded);
     void showStartFromCue();
     QString currentPortData() const;
     void markJobOptionChanged(bool saveToProject);
