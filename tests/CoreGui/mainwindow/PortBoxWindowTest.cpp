@@ -419,6 +419,8 @@ TEST_F(GrblLinkedPortWindow, PickingTheShownPortAfterALossConnectsAgain)
     EXPECT_EQ(ports->currentText(), link);
     ASSERT_TRUE(waitFor(connectedAndIdle)) << "picking the shown port connects again";
     EXPECT_GT(again.buildInfoQueries, 0) << "the controller was asked who it is";
+    EXPECT_TRUE(waitFor([&] { return !status->text().contains(wayBack); }))
+        << "the loss is still said once connected: " << status->text().toStdString();
 
     again.resetJob();
     auto *home = child<QPushButton>("pbHome");
