@@ -40,6 +40,7 @@
 #include <QSaveFile>
 #include <QThread>
 
+#include <atomic>
 #include <exception>
 #include <memory>
 
@@ -65,8 +66,12 @@ public:
     {
         int page = 0;
         BackgroundWork::askOnGuiThread([&] { page = m_previous->askPageNumber(count); });
+        if (page <= 0)
+            m_declined = true;
         return page;
     }
+    // A question was answered with Cancel: an empty result is the user's, not the file's.
+    bool declined() const { return m_declined; }
 
 private:
     template <typename F>
@@ -80,6 +85,7 @@ private:
     }
 
     ImportQuestions *m_previous;
+    std::atomic<bool> m_declined{false};
 };
 
 } // namespace
@@ -226,6 +232,7 @@ Shape *ImportCommands::importFile(const QString &path, Point2 point, bool centre
     options.minimumDurationMs = 500;
     options.cancellable = true;
     bool finished = false;
+    bool declined = false;
     {
         // A quiet import asks nothing: the reader takes its defaults (a PDF's first page).
         GuiThreadImportQuestions questions(this);
@@ -246,8 +253,9 @@ Shape *ImportCommands::importFile(const QString &path, Point2 point, bool centre
             }
         });
         translator->questions = nullptr;
+        declined = questions.declined();
     }
-    if (!finished) {
+    if (!finished || (declined && !shape && !threw)) {
         delete shape;
         message(tr("Import cancelled"), 0);
         return nullptr;
@@ -347,8 +355,9 @@ bool ImportCommands::openOrImportProject(const QString &path, Point2 point, bool
         GlobalUndoManager.setGroupName(name);
         GlobalUndoManager.endGroup();
     } else if (doc) {
+        // A design opened as a project arrives as its shapes, whatever the grouping preference.
         doc->addShape(shape, true);
-        if (ungroup)
+        if (shape->type() == Shape::Kind_Group)
             delete new UndoUngroupShapes({shape}, false);
         if (CurrentSelection)
             CurrentSelection->clear();

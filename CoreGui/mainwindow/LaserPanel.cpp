@@ -305,6 +305,37 @@ void LaserPanel::portChosen()
     fitControls();
 }
 
+void LaserPanel::portListOpening()
+{
+    m_portIndexChanged = false;
+    refreshSerialPorts();
+}
+
+void LaserPanel::portIndexChanged()
+{
+    if (listUpdating)
+        return;
+    m_portIndexChanged = true;
+    portChosen();
+}
+
+// Picking the entry already shown changes no index: after a lost controller it is the way to
+// connect again. A working connection is left alone, and "(Choose)" is no port.
+void LaserPanel::portPicked()
+{
+    const bool acted = m_portIndexChanged;
+    m_portIndexChanged = false;
+    if (acted || listUpdating)
+        return;
+    auto *ports = child<QComboBox>("cbSerialPort");
+    if (!ports || ports->currentData().toString() == QLatin1String("(Choose)"))
+        return;
+    Protocol *p = m_device->protocol();
+    if (p && p->IsConnected())
+        return;
+    portChosen();
+}
+
 void LaserPanel::refreshSerialPorts()
 {
     DeviceProfile *profile = m_device->profile();
@@ -345,9 +376,12 @@ void LaserPanel::refreshSerialPorts()
     if (kind == 0) {
         if (DebugLogging())
             qDebug() << "Enumerating ports:";
-        r = SerialPortList::build(Connection_Serial::AvailablePorts(), usbIds, p->FindsPortItself(), previous,
-                                  showExcludedPorts ? QStringList() : Connection_Serial::ExcludedPorts(),
+        QVector<SerialPortInfo> excludedNow;
+        r = SerialPortList::build(Connection_Serial::AvailablePorts(&excludedNow), usbIds, p->FindsPortItself(),
+                                  previous, showExcludedPorts ? QStringList() : Connection_Serial::ExcludedPorts(),
                                   QStringLiteral("/dev/serial/by-id"), stored);
+        if (DebugLogging())
+            logConsideredPorts(r.considered, excludedNow);
     } else if (kind == 1) {
         if (DebugLogging())
             qDebug() << "Enumerating ports:";
@@ -372,6 +406,27 @@ void LaserPanel::refreshSerialPorts()
     ports->setCurrentIndex(r.current);
     listUpdating = false;
     ports->setVisible(true);
+}
+
+// A support log shows every port the list was made from: what it is and why it is not offered.
+void LaserPanel::logConsideredPorts(const QVector<SerialPortList::Considered> &ports,
+                                    const QVector<SerialPortInfo> &excluded)
+{
+    QVector<SerialPortList::Considered> all = ports;
+    for (const SerialPortInfo &p : excluded)
+        all.append({p, false, QStringLiteral("excluded by the user")});
+    for (const SerialPortList::Considered &c : qAsConst(all)) {
+        const SerialPortInfo &p = c.port;
+        qDebug().noquote() << "Port:" << p.portName;
+        qDebug().noquote().nospace() << "      Valid Candidate: " << (c.valid ? "true" : "false");
+        qDebug().noquote() << "      PID:" << p.productId << "VID:" << p.vendorId;
+        qDebug().noquote() << "      Manufacturer:" << p.manufacturer;
+        qDebug().noquote() << "      Description:" << p.description;
+        qDebug().noquote() << "      System Loc:" << p.portName;
+        qDebug().noquote() << "      Serial:" << p.serialNumber;
+        if (!c.valid)
+            qDebug().noquote() << "      Left out:" << c.leftOut;
+    }
 }
 
 void LaserPanel::fitControls()

@@ -6,6 +6,7 @@
 #include "JobRoad.h"
 #include "MoveDockView.h"
 #include "PatternOutputHost.h"
+#include "SerialPortList.h"
 
 #include <QPair>
 #include <QString>
@@ -87,6 +88,11 @@ public:
     // tells the window that the device switches.
     void deviceChosen(bool announce = true);
     void portChosen();
+    // The port box's own signals: its list opening, its current entry changing, and an entry
+    // picked by the user (also the one already current).
+    void portListOpening();
+    void portIndexChanged();
+    void portPicked();
     void refreshSerialPorts();
     // The port list's context menu for the current port, in order; empty for a network device.
     QVector<QPair<PortAction, QString>> portMenu() const;
@@ -208,9 +214,15 @@ public:
     bool showExcludedPorts = false;
 
 private:
+    // The current entry changed since the port list last opened: the pick that follows has
+    // already been acted on.
+    bool m_portIndexChanged = false;
+
     template <typename T>
     T *child(const char *name) const;
     void selectPort(int index);
+    static void logConsideredPorts(const QVector<SerialPortList::Considered> &ports,
+                                   const QVector<SerialPortInfo> &excluded);
     void showStartFromCue();
     QString currentPortData() const;
     void markJobOptionChanged(bool saveToProject);

@@ -600,6 +600,7 @@ public slots:
     void on_pbGotoUserOrigin_clicked();
     void on_cbSerialPort_popupShown();
     void on_cbSerialPort_currentIndexChanged(int value);
+    void on_cbSerialPort_activated(int value);
     void on_cbDeviceList_currentIndexChanged(int value);
     void on_cbOptimize_clicked(bool checked);
     void on_pbOptimizationSettings_clicked();

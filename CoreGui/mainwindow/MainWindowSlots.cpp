@@ -957,12 +957,18 @@ void MainWindow::on_pbGotoUserOrigin_clicked()
         mc->GoToUserOrigin();
 }
 
-void MainWindow::on_cbSerialPort_popupShown() { m_laser->refreshSerialPorts(); }
+void MainWindow::on_cbSerialPort_popupShown() { m_laser->portListOpening(); }
 
 void MainWindow::on_cbSerialPort_currentIndexChanged(int value)
 {
     Q_UNUSED(value);
-    m_laser->portChosen();
+    m_laser->portIndexChanged();
+}
+
+void MainWindow::on_cbSerialPort_activated(int value)
+{
+    Q_UNUSED(value);
+    m_laser->portPicked();
 }
 
 void MainWindow::on_cbDeviceList_currentIndexChanged(int value)

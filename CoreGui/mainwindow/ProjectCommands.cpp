@@ -14,6 +14,7 @@
 #include "ProgramPointers.h"
 #include "ProjectDocument.h"
 #include "ProjectFile.h"
+#include "Shape.h"
 #include "TranslatorDescriptor.h"
 #include "VariableTextSettings.h"
 #include "Version.h"
@@ -175,7 +176,7 @@ bool ProjectCommands::settleUnsaved(bool ask)
     return answer == 1 || saveProject(false);
 }
 
-void ProjectCommands::discardProject()
+void ProjectCommands::discardProject(int kept)
 {
     if (ProjectDocument *doc = document()) {
         if (m_ctx.forgetHistory)
@@ -185,6 +186,10 @@ void ProjectCommands::discardProject()
         if (m_derivedDocument == doc)
             m_derivedDocument = nullptr;
         m_ctx.document->reset();
+        // Shapes that outlive their design are a leak a support log should show.
+        const int left = liveShapeCount - kept;
+        if (DebugLogging() && left != 0)
+            qDebug() << "Shape count after close (should be zero):" << left;
         countLayersOfCurrentDesign();
         if (m_ctx.autoSave)
             m_ctx.autoSave->removeFiles();
@@ -351,7 +356,9 @@ bool ProjectCommands::openProjectFile(const QString &path, bool remember, bool s
     const VariableTextSettings variableTextBefore = GlobalVariableText;
     GlobalVariableText.reset();
     QString derived;
+    const int shapesBefore = liveShapeCount;
     const bool opened = loadInto(path, remember, silentDeviceSwitch, &derived);
+    const int shapesRead = liveShapeCount - shapesBefore;
     std::unique_ptr<ProjectDocument> next = std::move(*m_ctx.document);
     if (!opened)
         GlobalVariableText = variableTextBefore;
@@ -377,7 +384,7 @@ bool ProjectCommands::openProjectFile(const QString &path, bool remember, bool s
     // The unsaved work a forced load replaces lives on in its restore copy, for the next start.
     if (forced && m_ctx.autoSave && document() && document()->modified)
         m_ctx.autoSave->keepCopyForNextStart();
-    discardProject();
+    discardProject(shapesRead);
     *m_ctx.document = std::move(next);
     CurrentDocument = m_ctx.document->get();
     countLayersOfCurrentDesign();

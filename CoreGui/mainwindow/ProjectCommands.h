@@ -103,7 +103,8 @@ private:
     // says; false when the user cancelled or the save failed.
     bool settleUnsaved(bool ask);
     // The second half: the project, its history and its auto-save files go.
-    void discardProject();
+    // kept: shapes alive now that are not the closed design's (a design read to replace it).
+    void discardProject(int kept = 0);
     // The layers' use counts follow the current design: a closed or set-aside design's shapes
     // count on no layer.
     void countLayersOfCurrentDesign();

@@ -75,6 +75,12 @@ SerialPortList::Result SerialPortList::build(const QVector<SerialPortInfo> &port
         bool valid = usbIds.isEmpty() && Connection_Serial::PortMatches(p, 0);
         for (quint32 id : usbIds)
             valid = valid || Connection_Serial::PortMatches(p, id);
+        Considered seen{p, valid, QString()};
+        if (!valid)
+            seen.leftOut = !SerialPortInfo::isPortName(p.portName) ? QStringLiteral("not a serial port name")
+                           : p.hasUsbIds ? QStringLiteral("its USB ids are none of the device's")
+                                         : QStringLiteral("it has no USB ids and the device needs its own");
+        r.considered.append(seen);
         if (!valid)
             continue;
         r.entries.append({p.portName, p.portName});

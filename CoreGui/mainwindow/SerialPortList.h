@@ -17,10 +17,19 @@ public:
         QString text;
         QString data; // what the connection is given
     };
+    // A port of the system's list and whether the device can be reached through it; when not,
+    // why it was left out.
+    struct Considered
+    {
+        SerialPortInfo port;
+        bool valid = false;
+        QString leftOut;
+    };
     struct Result
     {
         QVector<Entry> entries;
         int current = 0; // the entry named by previous, else 0
+        QVector<Considered> considered; // every port given to build, in the list's order
     };
 
     // ports: the system's ports, excluded ones already gone. usbIds: the device's ids, vendor in

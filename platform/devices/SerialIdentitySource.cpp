@@ -27,6 +27,11 @@ void SerialIdentitySource::describe(SerialDeviceIdentity &identity) const
     identity.serialNumber = info.serialNumber;
 }
 
+QVector<SerialPortInfo> SerialIdentitySource::availablePorts() const
+{
+    return SerialPortInfo::availablePorts(sysRoot, QStringLiteral("/dev"));
+}
+
 SerialIdentitySource *SerialIdentitySource::instance()
 {
     if (SerialIdentitySource *source = installedSource.load())

@@ -3,6 +3,7 @@
 #include "DebugLog.h"
 #include "AppFolders.h"
 #include "ConnectionLog.h"
+#include "SerialIdentitySource.h"
 #include "UsbIdList.h"
 
 #include <QDebug>
@@ -11,6 +12,8 @@
 #include <mutex>
 #include <QSerialPort>
 #include <QTextStream>
+
+#include <algorithm>
 
 namespace {
 // All guarded by exclusionMutex. The list is a copy of its own: the serial worker reads it while
@@ -71,17 +74,22 @@ void Connection_Serial::ShowExcludedPorts(bool show)
         exclusionFileChecked = false;
 }
 
-QVector<SerialPortInfo> Connection_Serial::AvailablePorts()
+QVector<SerialPortInfo> Connection_Serial::AvailablePorts(QVector<SerialPortInfo> *left)
 {
-    QVector<SerialPortInfo> ports = SerialPortInfo::availablePorts();
+    QVector<SerialPortInfo> ports = SerialIdentitySource::instance()->availablePorts();
+    if (left)
+        left->clear();
     std::lock_guard<std::mutex> lock(exclusionMutex);
     absorbExcludeFile();
     if (showExcluded || excludedPortList.isEmpty())
         return ports;
     const QStringList excluded = excludedPortList;
-    ports.erase(std::remove_if(ports.begin(), ports.end(),
-                               [&](const SerialPortInfo &p) { return isExcluded(p.portName, excluded); }),
-                ports.end());
+    const auto split = std::stable_partition(ports.begin(), ports.end(), [&](const SerialPortInfo &p) {
+        return !isExcluded(p.portName, excluded);
+    });
+    if (left)
+        *left = QVector<SerialPortInfo>(split, ports.end());
+    ports.erase(split, ports.end());
     CONNECTION_DEBUG() << "Excluded ports: " << excluded;
     return ports;
 }

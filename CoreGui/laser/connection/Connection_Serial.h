@@ -35,8 +35,8 @@ public:
     void SetPortName(const QString &text);
     static bool PortMatches(const SerialPortInfo &port, quint32 id);
 
-    // The system's serial ports minus the excluded ones.
-    static QVector<SerialPortInfo> AvailablePorts();
+    // The system's serial ports minus the excluded ones, which go to left when it is given.
+    static QVector<SerialPortInfo> AvailablePorts(QVector<SerialPortInfo> *left = nullptr);
     // Where the exclusion file lives and the excluded names (a copy is kept; an empty folder and
     // list: no exclusions). The owner of the preferences sets it and clears it before they go.
     static void SetPortExclusion(const QString &prefsFolder, const QStringList &excludedPorts);

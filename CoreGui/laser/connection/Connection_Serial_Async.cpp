@@ -121,14 +121,15 @@ qint64 Connection_Serial_Async::BytesWrittenDirectly() const
 
 void Connection_Serial_Async::NoteLoss(const QString &reason, bool searchGoesOn)
 {
+    // The way back first, short: the status line cuts what follows, a long port path too.
     const char *context = "Connection_Serial";
-    QString text = reason.isEmpty()
-        ? QCoreApplication::translate(context, "Lost the connection to the laser on %1.").arg(PortName)
-        : QCoreApplication::translate(context, "Lost the connection to the laser on %1 (%2).").arg(PortName, reason);
+    QString text = searchGoesOn
+        ? QCoreApplication::translate(context, "Laser lost: it connects again once back, or choose its port in the "
+                                               "port box.")
+        : QCoreApplication::translate(context, "Laser lost: choose its port in the port box.");
     text += QLatin1Char(' ');
-    text += searchGoesOn
-        ? QCoreApplication::translate(context, "It connects again once the device is back, or choose its port in the port box.")
-        : QCoreApplication::translate(context, "Choose its port in the port box to connect again.");
+    text += reason.isEmpty() ? QCoreApplication::translate(context, "(Port %1.)").arg(PortName)
+                             : QCoreApplication::translate(context, "(Port %1: %2.)").arg(PortName, reason);
     std::lock_guard<std::mutex> lock(noticeMutex);
     lossNotice = text;
 }

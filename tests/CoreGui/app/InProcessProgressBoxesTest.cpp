@@ -8,11 +8,13 @@
 // sanitizer build's string checks.
 #include "BundleExportDialog.h"
 #include "ClickShown.h"
+#include "ConsoleWidget.h"
 #include "FileSizeCap.h"
 #include "GrblProgramRig.h"
 #include "MainWindow.h"
 #include "NextModal.h"
 #include "TwoPagePdf.h"
+#include "UndoManager.h"
 #include "WaitFor.h"
 
 #include <QAbstractButton>
@@ -23,6 +25,7 @@
 #include <QFileDialog>
 #include <QGuiApplication>
 #include <QLineEdit>
+#include <QPlainTextEdit>
 #include <QProgressDialog>
 #include <QPushButton>
 #include <QTest>
@@ -204,14 +207,14 @@ TEST(InProcessProgressBoxes, EachBoxIsAnsweredByClickOrEscapeWithNoProgressWindo
          rig.box.path(QStringLiteral("Square.nc")), {{"Save failed", "OK"}}, {{"Save failed", "OK"}}},
         // The reader asks for the page off the window's thread, with the import's progress
         // window pending: that one comes up 4 s after it was made (Qt's first show delay, which
-        // the import's half second does not replace). Declined, nothing is imported and that
-        // is said.
+        // the import's half second does not replace). Declined, nothing is imported and no box
+        // follows (the test below says what does).
         {"Import of a PDF of two pages",
          [](MainWindow &window, const QString &) {
              window.findChild<QAction *>(QStringLiteral("actionImport"))->trigger();
          },
          pdf, {{"Enter page number", "OK", "NumericEntryDialog", 4400}},
-         {{"Enter page number", "Cancel", "NumericEntryDialog", 4400}, {"Nothing imported", "OK"}}},
+         {{"Enter page number", "Cancel", "NumericEntryDialog", 4400}}},
         {"Import of a picture that does not read",
          [](MainWindow &window, const QString &) {
              window.findChild<QAction *>(QStringLiteral("actionImport"))->trigger();
@@ -270,6 +273,56 @@ TEST(InProcessProgressBoxes, EachBoxIsAnsweredByClickOrEscapeWithNoProgressWindo
                 EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
                 EXPECT_EQ(progressWindowsLeft(), 0);
             }
+        }
+    });
+}
+
+// Cancel of the page question, clicked or by Escape, is the user's own: nothing is imported and
+// the console says the import was cancelled. (A box followed that called the file unreadable:
+// "Nothing imported — No shapes could be read from …".)
+TEST(InProcessProgressBoxes, ACancelledPageQuestionImportsNothingAndSaysSo)
+{
+    DeviceOnPty rig;
+    ASSERT_TRUE(
+        rig.write(prefsWithOneGrbl(rig.pty.path), QStringLiteral("Square.ztrl2"), progress_boxes::SquareProject));
+    const QString pdf = rig.box.path(QStringLiteral("pages.pdf"));
+    ASSERT_TRUE(rig.box.writeFile(QStringLiteral("pages.pdf"), twoPagePdf()));
+    runOnDeviceAsking(rig, QStringLiteral("Square.ztrl2"), [&](MainWindow &window) {
+        auto *console = window.findChild<ConsoleWidget *>();
+        ASSERT_TRUE(console);
+        const auto consoleSays = [console](const QString &text) {
+            return console->consoleText()->toPlainText().count(text);
+        };
+        int cancels = 0;
+        for (bool byEscape : {false, true}) {
+            SCOPED_TRACE(byEscape ? "Escape" : "Cancel clicked");
+            const int shapes = CurrentDocument->shapeCount();
+            const QString undoText = GlobalUndoManager.undoText();
+            auto boxes = std::make_shared<QVector<Box>>(QVector<Box>{{"Enter page number", "Cancel", "NumericEntryDialog"}});
+            auto met = std::make_shared<QVector<Met>>();
+            QStringList strays;
+            QTimer watch;
+            QObject::connect(&watch, &QTimer::timeout, [&] {
+                auto *d = qobject_cast<QDialog *>(QApplication::activeModalWidget());
+                if (d && !qobject_cast<QProgressDialog *>(d) && met->size() == boxes->size()) {
+                    strays << d->windowTitle();
+                    d->reject();
+                }
+            });
+            watch.start(100);
+            chooseFile(pdf);
+            answerBoxes(boxes, 0, byEscape, met);
+            window.findChild<QAction *>(QStringLiteral("actionImport"))->trigger();
+            watch.stop();
+            ASSERT_EQ(met->size(), 1);
+            EXPECT_TRUE(met->first().answered);
+            EXPECT_TRUE(strays.isEmpty()) << "a box after the cancel: " << strays.join(", ").toStdString();
+            EXPECT_EQ(CurrentDocument->shapeCount(), shapes);
+            EXPECT_EQ(GlobalUndoManager.undoText(), undoText) << "an undo step for nothing";
+            ++cancels;
+            EXPECT_TRUE(waitFor([&] { return consoleSays(QStringLiteral("Import cancelled")) == cancels; }))
+                << console->consoleText()->toPlainText().toStdString();
+            EXPECT_EQ(consoleSays(QStringLiteral("Nothing imported")), 0);
         }
     });
 }

@@ -814,37 +814,43 @@ TEST_F(FileWindowSteps, ADxfImportJoinsItsLinesWithoutAWidgetOnTheReadersThread)
 }
 
 // Open of a design file: the shapes arrive ungrouped and unselected in a new project centred on
-// the work area, without undo steps; the project is named after the design in its folder, the
-// recent list gets the design's own path and the import folder is the design's.
+// the work area, without undo steps, whatever "Group imported shapes" says (with it on, the
+// drawing stayed one group); the project is named after the design in its folder, the recent
+// list gets the design's own path and the import folder is the design's.
 TEST_F(FileWindowSteps, OpeningADesignMakesAProjectOfItWithoutSteps)
 {
     GlobalPrefs->selectImportedShapes = true;
-    GlobalPrefs->groupImportedShapes = false;
     const QString svg = writeFile(QStringLiteral("two.svg"), TwoSquaresSvg);
-    script.answerFiles({svg});
-    trigger("action_Open");
-    ASSERT_EQ(CurrentDocument->shapeCount(), 2);
-    for (Shape *s = CurrentDocument->firstShape(); s; s = static_cast<Shape *>(s->next))
-        EXPECT_NE(s->type(), int(Shape::Kind_Group)) << "ungrouped at once";
-    EXPECT_EQ(window->selection()->count(), 0);
-    EXPECT_EQ(undoCount(), 0);
-    EXPECT_FALSE(CurrentDocument->modified);
-    EXPECT_EQ(CurrentDocument->filePath, path(QStringLiteral("two.ztrl2")));
-    ASSERT_FALSE(GlobalPrefs->recentFiles.isEmpty());
-    EXPECT_EQ(GlobalPrefs->recentFiles.first(), svg);
-    EXPECT_EQ(GlobalPrefs->lastImportPath, QDir(dir.path()).absolutePath());
-    Rect2 all;
-    bool any = false;
-    for (Shape *s = CurrentDocument->firstShape(); s; s = static_cast<Shape *>(s->next)) {
-        if (any)
-            all.include(s->boundingBox());
-        else
-            all = s->boundingBox();
-        any = true;
+    for (bool grouped : {false, true}) {
+        SCOPED_TRACE(grouped ? "grouping imports" : "not grouping imports");
+        GlobalPrefs->groupImportedShapes = grouped;
+        script.answerFiles({svg});
+        trigger("action_Open");
+        ASSERT_EQ(CurrentDocument->shapeCount(), 2);
+        int topLevel = 0;
+        for (Shape *s = CurrentDocument->firstShape(); s; s = static_cast<Shape *>(s->next), ++topLevel)
+            EXPECT_NE(s->type(), int(Shape::Kind_Group)) << "ungrouped at once";
+        EXPECT_EQ(topLevel, 2);
+        EXPECT_EQ(window->selection()->count(), 0);
+        EXPECT_EQ(undoCount(), 0);
+        EXPECT_FALSE(CurrentDocument->modified);
+        EXPECT_EQ(CurrentDocument->filePath, path(QStringLiteral("two.ztrl2")));
+        ASSERT_FALSE(GlobalPrefs->recentFiles.isEmpty());
+        EXPECT_EQ(GlobalPrefs->recentFiles.first(), svg);
+        EXPECT_EQ(GlobalPrefs->lastImportPath, QDir(dir.path()).absolutePath());
+        Rect2 all;
+        bool any = false;
+        for (Shape *s = CurrentDocument->firstShape(); s; s = static_cast<Shape *>(s->next)) {
+            if (any)
+                all.include(s->boundingBox());
+            else
+                all = s->boundingBox();
+            any = true;
+        }
+        const WorkArea &area = WorkArea::instance();
+        EXPECT_NEAR(centreOf(all).x, area.width * 0.5f, 0.01f);
+        EXPECT_NEAR(centreOf(all).y, area.height * 0.5f, 0.01f);
     }
-    const WorkArea &area = WorkArea::instance();
-    EXPECT_NEAR(centreOf(all).x, area.width * 0.5f, 0.01f);
-    EXPECT_NEAR(centreOf(all).y, area.height * 0.5f, 0.01f);
 }
 
 // Export offers the last export type and starts in the last export folder (the documents folder

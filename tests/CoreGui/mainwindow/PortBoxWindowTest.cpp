@@ -24,6 +24,7 @@
 #include "LaserPanel.h"
 #include "Prefs.h"
 #include "ProtocolDescriptor.h"
+#include "StatusLabel.h"
 #include "QDeviceComboBox.h"
 #include "UsbAccess.h"
 #include "connection/UsbFakes.h"
@@ -33,6 +34,7 @@
 #include <QFile>
 #include <QLabel>
 #include <QPlainTextEdit>
+#include <QPointer>
 #include <QPushButton>
 #include <QTemporaryDir>
 
@@ -326,10 +328,9 @@ TEST_F(GrblPortBoxWindow, AControllerThatVanishesIsSaidOnceWithTheWayBack)
 
     grbl.stop();
     pty.closeMaster();
-    const QString said = QStringLiteral("Lost the connection to the laser on %1").arg(pty.path);
-    ASSERT_TRUE(waitFor([&] { return status->text().startsWith(said); })) << status->text().toStdString();
-    EXPECT_TRUE(status->text().endsWith(QStringLiteral("Choose its port in the port box to connect again.")))
-        << status->text().toStdString();
+    const QString wayBack = QStringLiteral("Laser lost: choose its port in the port box.");
+    ASSERT_TRUE(waitFor([&] { return status->text().startsWith(wayBack); })) << status->text().toStdString();
+    EXPECT_TRUE(status->text().contains(pty.path)) << status->text().toStdString();
     // Once the window reads the controller as gone, the loss has been told and nothing more comes.
     ASSERT_TRUE(waitFor([] { return CurrentProtocol && !CurrentProtocol->IsConnected(); }));
     auto *state = window->findChild<LaserStatus *>(QStringLiteral("lsLaserStatus"));
@@ -339,5 +340,93 @@ TEST_F(GrblPortBoxWindow, AControllerThatVanishesIsSaidOnceWithTheWayBack)
     ASSERT_TRUE(waitFor([&] {
         return stateLine->text().startsWith(QStringLiteral("Disconnected"));
     }));
-    EXPECT_EQ(console->consoleText()->toPlainText().count(said), 1) << console->consoleText()->toPlainText().toStdString();
+    EXPECT_EQ(console->consoleText()->toPlainText().count(wayBack), 1) << console->consoleText()->toPlainText().toStdString();
+}
+
+namespace {
+
+// The port under a long lasting name, as a USB adapter has one under /dev/serial/by-id, that
+// the test points at another pseudo-terminal when the controller comes back.
+class GrblLinkedPortWindow : public GrblPortBoxWindow
+{
+protected:
+    void SetUp() override
+    {
+        GrblPortBoxWindow::SetUp();
+        ASSERT_TRUE(links.isValid());
+        link = links.filePath(QStringLiteral("usb-1a86_USB_Serial_CH340_Laser_Controller_A10B2C3D-if00-port0"));
+        pointLinkAt(pty.path);
+    }
+    void pointLinkAt(const QString &target)
+    {
+        const QString fresh = links.filePath(QStringLiteral("next"));
+        QFile::remove(fresh);
+        ASSERT_TRUE(QFile::link(target, fresh));
+        ASSERT_EQ(::rename(QFile::encodeName(fresh).constData(), QFile::encodeName(link).constData()), 0);
+    }
+    void chooseTheLinkedController()
+    {
+        ptyProfile = addDevice(QStringLiteral("GRBL"), QStringLiteral("Linked GRBL"), 0);
+        ptyProfile->SetString("CommPort", link);
+        ASSERT_TRUE(chooseDevice(QStringLiteral("Linked GRBL")));
+        ASSERT_TRUE(waitFor(connectedAndIdle));
+        ASSERT_EQ(child<QComboBox>("cbSerialPort")->currentText(), link);
+    }
+
+    QTemporaryDir links;
+    QString link;
+};
+
+} // namespace
+
+// The loss names the port box as the way back, and the port box is it: picking the port it
+// already shows connects again. (It did nothing: the entry was current, so no change came, and
+// only "(Choose)" and then the port connected.) On a laptop's screen the status line still shows
+// the way back whole with a long port name; the name follows it.
+TEST_F(GrblLinkedPortWindow, PickingTheShownPortAfterALossConnectsAgain)
+{
+    window->resize(1366, 768);
+    ASSERT_NO_FATAL_FAILURE(chooseTheLinkedController());
+    ASSERT_EQ(window->width(), 1366);
+    auto *ports = child<QComboBox>("cbSerialPort");
+
+    // While connected the same pick leaves the controller alone.
+    // (A connect makes the device anew, the old one deleted, before the pick returns.)
+    QPointer<Protocol> connected(CurrentProtocol);
+    pick(link);
+    EXPECT_TRUE(connected && CurrentProtocol == connected.data()) << "a working connection was made anew";
+    EXPECT_TRUE(connectedAndIdle());
+
+    grbl.stop();
+    pty.closeMaster();
+    auto *status = qobject_cast<ElidingStatusLabel *>(child<QLabel>("messageLabel"));
+    ASSERT_TRUE(status);
+    const QString wayBack = QStringLiteral("Laser lost: choose its port in the port box.");
+    ASSERT_TRUE(waitFor([&] { return status->text().startsWith(wayBack); })) << status->text().toStdString();
+    EXPECT_TRUE(status->text().contains(link)) << status->text().toStdString();
+    EXPECT_TRUE(status->shownText().contains(wayBack))
+        << "cut to \"" << status->shownText().toStdString() << "\" at " << status->width() << " px";
+    ASSERT_TRUE(waitFor([] { return CurrentProtocol && !CurrentProtocol->IsConnected(); }));
+    EXPECT_EQ(ports->currentText(), link);
+
+    // The controller is back behind the same name.
+    PtyPair back;
+    ASSERT_TRUE(back.valid());
+    GrblResponder again{back.master, 128};
+    again.start();
+    ASSERT_NO_FATAL_FAILURE(pointLinkAt(back.path));
+    pick(link);
+    EXPECT_EQ(ports->currentText(), link);
+    ASSERT_TRUE(waitFor(connectedAndIdle)) << "picking the shown port connects again";
+    EXPECT_GT(again.buildInfoQueries, 0) << "the controller was asked who it is";
+    EXPECT_TRUE(waitFor([&] { return !status->text().contains(wayBack); }))
+        << "the loss is still said once connected: " << status->text().toStdString();
+
+    again.resetJob();
+    auto *home = child<QPushButton>("pbHome");
+    ASSERT_TRUE(home->isVisible() && home->isEnabled());
+    QTest::mouseClick(home, Qt::LeftButton);
+    EXPECT_TRUE(waitFor([&] { return again.jobLines().contains("$H"); })) << "Home reaches the controller";
+    window->laserPanel()->device().releaseDevice();
+    again.stop();
 }

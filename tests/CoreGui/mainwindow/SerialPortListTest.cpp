@@ -48,6 +48,39 @@ TEST(SerialPortList, PortsWithUsbIdsFirstAndOnlyMatchingOnes)
         EXPECT_EQ(texts(SerialPortList::build(ports, row.ids, false, QString())), row.expected) << row.name;
 }
 
+// Every port the list was made from is told, in the list's order, with why one was left out:
+// a support log shows why the port the user looks for is not offered.
+TEST(SerialPortList, EveryPortIsConsideredWithWhyItWasLeftOut)
+{
+    const QVector<SerialPortInfo> ports = {port("/dev/ttyS0"), port("/dev/ttyUSB0", 0x1a86, 0x7523),
+                                           port("/dev/ttyACM0", 0x2341, 0x0043), port("ttyX", 0x1a86, 0x7523)};
+    const QString noIds = QStringLiteral("it has no USB ids and the device needs its own");
+    const QString otherIds = QStringLiteral("its USB ids are none of the device's");
+    const QString noName = QStringLiteral("not a serial port name");
+    const struct
+    {
+        const char *name;
+        QVector<quint32> ids;
+        QStringList leftOut; // per port in list order: empty when it is listed
+    } rows[] = {
+        {"no ids", {}, {QString(), QString(), noName, QString()}},
+        {"one id", {0x1a867523u}, {QString(), otherIds, noName, noIds}},
+        {"vendor only", {0x23410000u}, {otherIds, QString(), noName, noIds}},
+    };
+    const QStringList order = {"/dev/ttyUSB0", "/dev/ttyACM0", "ttyX", "/dev/ttyS0"};
+    for (const auto &row : rows) {
+        SCOPED_TRACE(row.name);
+        const SerialPortList::Result r = SerialPortList::build(ports, row.ids, false, QString());
+        ASSERT_EQ(r.considered.size(), order.size());
+        for (int k = 0; k < order.size(); ++k) {
+            const SerialPortList::Considered &c = r.considered.at(k);
+            EXPECT_EQ(c.port.portName, order.at(k));
+            EXPECT_EQ(c.valid, row.leftOut.at(k).isEmpty()) << c.port.portName.toStdString();
+            EXPECT_EQ(c.leftOut, row.leftOut.at(k)) << c.port.portName.toStdString();
+        }
+    }
+}
+
 TEST(SerialPortList, FirstEntryAndPreviousChoice)
 {
     const QVector<SerialPortInfo> ports = {port("/dev/ttyUSB0", 1, 1), port("/dev/ttyUSB1", 1, 2)};

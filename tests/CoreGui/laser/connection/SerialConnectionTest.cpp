@@ -562,8 +562,10 @@ TEST(AsyncSerialLoss, ALostAdapterReconnectsOnlyToItself)
     EXPECT_EQ(log.count(QStringLiteral("another device")), 1);
     // The user is told once too, that the search goes on.
     const QString notice = serial.TakeLossNotice();
-    EXPECT_TRUE(notice.startsWith(QStringLiteral("Lost the connection to the laser on ") + link.path)) << notice.toStdString();
-    EXPECT_TRUE(notice.contains(QStringLiteral("connects again once the device is back"))) << notice.toStdString();
+    EXPECT_TRUE(notice.startsWith(QStringLiteral("Laser lost: it connects again once back, or choose its port in "
+                                                 "the port box.")))
+        << notice.toStdString();
+    EXPECT_TRUE(notice.contains(QStringLiteral("(Port ") + link.path)) << notice.toStdString();
     EXPECT_TRUE(serial.TakeLossNotice().isEmpty());
     // The thread rested while it was lost: a loop that spins uses a processor for all of it.
     EXPECT_LT(cpu, wall / 4 + 100) << cpu << " ms of processor time in " << wall << " ms";
