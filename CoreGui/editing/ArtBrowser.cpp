@@ -259,22 +259,26 @@ void ArtBrowser::importFiles(const QStringList &files)
     QProgressDialog progress(this);
     progress.setRange(0, files.size());
     progress.setMinimumDuration(100);
+    // A box of the loop (a name clash, a save that failed) stands alone: the progress window,
+    // shown or still to show itself, would come up over it. A reset hides it and ends a pending
+    // show; the next file's value brings it back.
+    const auto stepBack = [&progress] { progress.reset(); };
     QStringList added;
     for (int i = 0; i < files.size(); ++i) {
         progress.setLabelText(tr("Importing %1...").arg(QFileInfo(files.at(i)).completeBaseName()));
         progress.setValue(i + 1);
         QString name;
-        library->addFile(files.at(i), name);
+        library->addFile(files.at(i), name, stepBack);
         QApplication::processEvents();
         // The events may have unloaded the library.
         if (ArtLibrary::libraryAt(ArtLibrary::indexOfPath(path)) != library)
             return;
         added.append(name);
         if (library->pendingBytes() > ArtImportBatchBytes)
-            saveLibrary(library);
+            saveLibrary(library, stepBack);
     }
     if (library->pendingBytes() != 0)
-        saveLibrary(library);
+        saveLibrary(library, stepBack);
     if (library != m_library)
         return;
     if (files.size() == 1) {
@@ -585,10 +589,12 @@ void ArtBrowser::dropEvent(QDropEvent *event)
     }
 }
 
-bool ArtBrowser::saveLibrary(ArtLibrary *library)
+bool ArtBrowser::saveLibrary(ArtLibrary *library, const std::function<void()> &beforeBox)
 {
     if (library->save())
         return true;
+    if (beforeBox)
+        beforeBox();
     ShowCriticalMessage(tr("Could not save library"),
                         tr("%1 could not be saved: %2.").arg(library->path(), library->lastError()), false, true, this);
     return false;

@@ -85,8 +85,8 @@ protected:
     void dropEvent(QDropEvent *event) override;
 
 private:
-    // Saves the library and says why when it could not.
-    bool saveLibrary(ArtLibrary *library);
+    // Saves the library and says why when it could not; beforeBox runs before saying so.
+    bool saveLibrary(ArtLibrary *library, const std::function<void()> &beforeBox = {});
     bool matchesSearch(const QString &name) const;
     bool overWidget(const QWidget *widget, const QPoint &dockPos) const;
     bool fromOwnList(const QDropEvent *event) const;

@@ -533,7 +533,7 @@ bool ArtLibrary::addShapes(const QVector<Shape *> &shapes, const QString &name)
     return true;
 }
 
-bool ArtLibrary::addFile(const QString &filePath, QString &name)
+bool ArtLibrary::addFile(const QString &filePath, QString &name, const std::function<void()> &beforeAsking)
 {
     if (!isWritable() || !artFileImporter())
         return false;
@@ -561,6 +561,8 @@ bool ArtLibrary::addFile(const QString &filePath, QString &name)
             name = candidate;
             break;
         }
+        if (beforeAsking)
+            beforeAsking();
         const int answer = ShowWarningChoice(
             artTr("Name already in use"),
             artTr("That name is already in use.\nWould you like to skip this file, rename it, or replace the existing one?"),

@@ -79,8 +79,9 @@ public:
 
     // Copies of the shapes become a pending graphic; the shapes stay the caller's.
     bool addShapes(const QVector<Shape *> &shapes, const QString &name);
-    // Imports one design file, asking what to do when its name is taken.
-    bool addFile(const QString &filePath, QString &name);
+    // Imports one design file, asking what to do when its name is taken; beforeAsking runs
+    // before that question, so a caller's progress window can step out of its way.
+    bool addFile(const QString &filePath, QString &name, const std::function<void()> &beforeAsking = {});
     bool removeEntry(int index);
     bool renameEntry(int index, const QString &newName, int *newIndex = nullptr);
     qint64 pendingBytes() const;

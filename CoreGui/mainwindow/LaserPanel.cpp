@@ -79,8 +79,9 @@ LaserPanel::LaserPanel(Context context) : m_ctx(std::move(context))
     r.outputTransform = m_ctx.outputTransform;
     r.now = [] { return QDateTime::currentDateTime(); };
     r.saveJob = [this](const QByteArray &bytes, Protocol &p, DeviceProfile &d, const QString &projectPath) {
-        return MachineFiles::saveJob(bytes, p, d, projectPath, m_ctx.window,
-                                     [this](int v, int m, const QString &l) { writeProgress(v, m, l); });
+        return MachineFiles::saveJob(
+            bytes, p, d, projectPath, m_ctx.window, [this](int v, int m, const QString &l) { writeProgress(v, m, l); },
+            m_ctx.callback);
     };
     r.readFocusOffset = [](Protocol *p, float &offset) { return p && p->ReadFocusOffset(offset); };
     m_road = std::make_unique<JobRoad>(std::move(r));

@@ -6,10 +6,12 @@
 #include "MainWindowTr.h"
 #include "MessageBoxes.h"
 #include "Protocol.h"
+#include "ProtocolMsgCallback.h"
 #include "SaveFileWriter.h"
 #include "Version.h"
 
 #include <QCoreApplication>
+#include <QDebug>
 #include <QFile>
 #include <QFileInfo>
 #include <QRegularExpression>
@@ -85,7 +87,8 @@ bool MachineFiles::writeJobFile(const QString &path, const QByteArray &bytes, co
 }
 
 bool MachineFiles::saveJob(const QByteArray &bytes, Protocol &protocol, DeviceProfile &device,
-                           const QString &projectPath, QWidget *parent, const Progress &progress)
+                           const QString &projectPath, QWidget *parent, const Progress &progress,
+                           ProtocolMsgCallback *messages)
 {
     const QString fileType = protocol.JobFileType();
     QStringList extensions = protocol.JobFileFilters();
@@ -114,9 +117,15 @@ bool MachineFiles::saveJob(const QByteArray &bytes, Protocol &protocol, DevicePr
     }
     device.SetString("LastExportExt", QFileInfo(path).suffix());
 
-    if (!writeJobFile(path, bytes, progress)) {
-        ShowCriticalMessage(tr("Save failed"), tr("%1 was unable to write to '%2'").arg(QLatin1String(ProductName), path),
-                            false, true, parent);
+    QString reason;
+    if (!writeJobFile(path, bytes, progress, &reason)) {
+        const QString text =
+            tr("%1 was unable to write to '%2'").arg(QLatin1String(ProductName), path) + QStringLiteral("\n") + reason;
+        qWarning().noquote() << text;
+        // An empty status text clears the line, queued behind any success still on its way.
+        if (messages)
+            messages->PostMessage(QString(), ProtocolMsgCallback::MsgStatus);
+        ShowCriticalMessage(tr("Save failed"), text, false, true, parent);
         return false;
     }
     return true;

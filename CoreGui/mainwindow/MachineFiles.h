@@ -9,6 +9,7 @@
 
 class DeviceProfile;
 class Protocol;
+class ProtocolMsgCallback;
 class QWidget;
 
 // The file side of the job road: job bytes written to a machine file, the controller's job
@@ -34,9 +35,11 @@ public:
                              QString *error = nullptr);
 
     // The Save mode: the file dialog, the device's last folder and extension, the write.
-    // False when nothing was written (cancelled or failed, the failure reported).
+    // False when nothing was written (cancelled or failed, the failure reported with the
+    // system's reason; the status line, through messages, then keeps no earlier save's success).
     static bool saveJob(const QByteArray &bytes, Protocol &protocol, DeviceProfile &device,
-                        const QString &projectPath, QWidget *parent, const Progress &progress);
+                        const QString &projectPath, QWidget *parent, const Progress &progress,
+                        ProtocolMsgCallback *messages = nullptr);
 
     // A machine file from disk run (SendJob) or stored (UploadFile) on the controller, under its
     // base name as the job's target name for the transfer; the project's own target name and

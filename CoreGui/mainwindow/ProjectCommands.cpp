@@ -433,6 +433,10 @@ bool ProjectCommands::saveProject(bool saveAs)
         m_ctx.commitTypedValue();
     if (m_ctx.focusCanvas)
         m_ctx.focusCanvas();
+    // The design takes a chosen name only once a file of that name is written: after a failed
+    // save it keeps the name and folder it had, and Save goes on asking where it asked before.
+    QString path = doc->filePath;
+    bool chosen = false;
     // A name made from an imported design's was never chosen: a file there may be the user's.
     if (saveAs || !hasFileName(doc->filePath) || pathIsDerived()) {
         QString folder, name;
@@ -449,21 +453,18 @@ bool ProjectCommands::saveProject(bool saveAs)
         if (m_ctx.prefs && m_ctx.prefs->projectSaveVersion != 0
             && doc->filePath.endsWith(QLatin1String("ztrl"), Qt::CaseInsensitive))
             filter = 0;
-        const QStringList chosen =
+        const QStringList paths =
             RunFileDialog(m_ctx.parent, tr("Save Project"), saveFilters(), filter, folder, FileDialog_Save, name);
-        if (chosen.isEmpty() || chosen.first().isEmpty())
+        if (paths.isEmpty() || paths.first().isEmpty())
             return false;
-        doc->filePath = chosen.first();
-        m_derivedDocument = nullptr;
+        path = paths.first();
+        chosen = true;
     }
-    const QString path = doc->filePath;
     if (m_ctx.autoSave) {
         // A copy being written must not land after the project it stands in for.
         m_ctx.autoSave->waitForWrite();
         m_ctx.autoSave->stop();
     }
-    if (m_ctx.prefs)
-        m_ctx.prefs->lastProjectPath = QFileInfo(path).absolutePath();
     doc->renderThumbnail();
     QString reason;
     ProjectFile::SaveFailure failure = ProjectFile::Save_Ok;
@@ -473,14 +474,22 @@ bool ProjectCommands::saveProject(bool saveAs)
         const QString text = failure == ProjectFile::Save_CannotCreate
                                  ? tr("%1 was unable to create '%2'").arg(QStringLiteral("Zentrel"), path)
                                  : tr("%1 encountered an error when saving '%2'").arg(QStringLiteral("Zentrel"), path);
+        // No earlier save's success stays in the status line.
+        message(QString(), -1);
         ShowCriticalMessage(tr("Save failed"), text + QStringLiteral("\n") + reason, false, true, m_ctx.parent);
         if (m_ctx.autoSave)
             m_ctx.autoSave->restart();
         SendLaserEvent(LE_ProjectChanged);
         return false;
     }
-    if (m_ctx.prefs)
+    if (chosen) {
+        doc->filePath = path;
+        m_derivedDocument = nullptr;
+    }
+    if (m_ctx.prefs) {
+        m_ctx.prefs->lastProjectPath = QFileInfo(path).absolutePath();
         m_ctx.prefs->projectSaveVersion = path.toLower().endsWith(QLatin1String("ztrl")) ? 0 : 1;
+    }
     if (m_ctx.autoSave) {
         m_ctx.autoSave->removeFiles();
         m_ctx.autoSave->resetInterval();

@@ -335,8 +335,8 @@ float dpiInterval(const CutSetting &setting)
     return setting.dpi > 0.0f ? 25.4f / setting.dpi : 0.0f;
 }
 
-void showScanFailure(CutPlanQuestions *questions, const CutSetting &setting, const Shape *shape,
-                     const QString &refusal)
+void showScanFailure(CutPlanQuestions *questions, ProgressReporter *progress, const CutSetting &setting,
+                     const Shape *shape, const QString &refusal)
 {
     QString text;
     if (!refusal.isEmpty()) {
@@ -351,10 +351,15 @@ void showScanFailure(CutPlanQuestions *questions, const CutSetting &setting, con
     qWarning().noquote() << text;
     if (!questions)
         questions = CutPlanQuestions::Current();
-    if (questions)
-        questions->showCritical(refusal.isEmpty() ? tr("Out of memory error")
-                                                  : tr("Rasterizing error"),
-                                text);
+    if (!questions)
+        return;
+    // The box stands alone, as the plan's questions do: the progress window, shown or still to
+    // show itself, is modal and would take the box's clicks and keys. The planner goes on after.
+    if (progress)
+        progress->hide();
+    questions->showCritical(refusal.isEmpty() ? tr("Out of memory error") : tr("Rasterizing error"), text);
+    if (progress)
+        progress->show();
 }
 
 } // namespace
@@ -453,7 +458,7 @@ PathShape *CutBuilder::scanImageGroup(const QList<Shape *> &bitmaps, CutSetting 
         // The bitmaps go with the stage; nothing may wait for them or be waited for.
         for (Shape *b : bitmaps)
             dependencies.removeKey(b);
-        showScanFailure(questions, *passSetting, bitmaps.first(), QString());
+        showScanFailure(questions, progress, *passSetting, bitmaps.first(), QString());
         return nullptr;
     }
     R->sourceGroup = outermostGroup(bitmaps.first()->sourceGroup);
@@ -554,7 +559,7 @@ void CutBuilder::rasterizeFills(CutPlanDevice *dev, QSet<Shape *> &floodGroups, 
                             if (!scanner.scan({C}, a, sp.interval, sp.overscan, sp.bidir, true, sp.join)) {
                                 // A refusal with a reason ends the group as running out of
                                 // memory does: the other members would meet it too.
-                                showScanFailure(questions, *g->passSetting, nullptr,
+                                showScanFailure(questions, progress, *g->passSetting, nullptr,
                                                 scanner.lastError);
                                 floodAborted = true;
                                 continue;
@@ -696,7 +701,7 @@ void CutBuilder::rasterizeFills(CutPlanDevice *dev, QSet<Shape *> &floodGroups, 
                 result = A;
                 // Also when an earlier pass gave output: the job then lacks the passes after it.
                 if (scanFailed)
-                    showScanFailure(questions, *g->passSetting, E, scanner.lastError);
+                    showScanFailure(questions, progress, *g->passSetting, E, scanner.lastError);
             }
             if (result) {
                 g->shapes[i] = result;
@@ -826,14 +831,14 @@ Shape *CutBuilder::sliceImage(CutGroup *g, Shape *E, float overscanDistance, boo
         const float angle = S.angle + ((i & 1) ? 90.0f : 0.0f);
         if (!scanner.scan({E}, angle, interval, overscanDistance, bidir, flood, join)
             || !scanner.output) {
-            showScanFailure(questions, *pass, E, scanner.lastError);
+            showScanFailure(questions, progress, *pass, E, scanner.lastError);
             break;
         }
         place(scanner.takeOutput());
         if (S.crossHatch) {
             if (!scanner.scan({E}, angle + 90.0f, S.interval, overscanDistance, bidir, flood, join)
                 || !scanner.output) {
-                showScanFailure(questions, *pass, E, scanner.lastError);
+                showScanFailure(questions, progress, *pass, E, scanner.lastError);
                 break;
             }
             PathShape *H = scanner.takeOutput();
@@ -852,7 +857,7 @@ Shape *CutBuilder::sliceImage(CutGroup *g, Shape *E, float overscanDistance, boo
             E->cutSetting = own;
             PathShape *L = ok ? scanner.takeOutput() : nullptr;
             if (!L) {
-                showScanFailure(questions, *pass, E, scanner.lastError);
+                showScanFailure(questions, progress, *pass, E, scanner.lastError);
                 break;
             }
             takePlaceOf(L, E);

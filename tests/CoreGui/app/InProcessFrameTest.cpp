@@ -2,6 +2,7 @@
 // layers, the selection and the bed, the messages when nothing is framed or the device is not
 // there, and a device chosen in the device list that frames again on its stored port.
 #include "ClickShown.h"
+#include "DeviceProfile.h"
 #include "GCodeTrace.h"
 #include "GrblProgramRig.h"
 #include "MessageBoxes.h"

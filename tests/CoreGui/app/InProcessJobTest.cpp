@@ -1648,8 +1648,8 @@ TEST(InProcessJob, LayerListBoxesDecideAirAndOutput)
     EXPECT_EQ(asks, QStringList{"No Layers set to Output / You have no layers in your project set to output."});
 }
 
-// A machine file that cannot be written is reported with its path, and the window goes on: the
-// next Save to a writable folder writes the job.
+// A machine file that cannot be written is reported with its path and the system's reason, and
+// the window goes on: the next Save to a writable folder writes the job.
 TEST(InProcessJob, AMachineFileThatCannotBeWrittenIsReported)
 {
     DeviceOnPty rig;
@@ -1664,14 +1664,17 @@ TEST(InProcessJob, AMachineFileThatCannotBeWrittenIsReported)
                 asks << q.title + QStringLiteral(" / ") + q.text;
         written = savedJob(window, script, rig.box.path(QStringLiteral("Square.nc")), true);
     });
-    EXPECT_EQ(asks, QStringList{QStringLiteral("Save failed / Zentrel was unable to write to '%1'").arg(refused)});
+    EXPECT_EQ(asks, QStringList{QStringLiteral("Save failed / Zentrel was unable to write to '%1'\n"
+                                               "No such file or directory")
+                                    .arg(refused)});
     EXPECT_FALSE(QFile::exists(refused));
     EXPECT_TRUE(jobLinesOf(written).contains("M2"));
 }
 
 // A disk that fills while Save writes the machine file over an earlier one (a file size cap of
-// 64 bytes, below the job's): "Save failed" with the path, the earlier file keeps its bytes and
-// no part file is left beside it. The job that comes out once there is room is longer than the cap.
+// 64 bytes, below the job's): "Save failed" with the path and the system's reason (EFBIG), the
+// earlier file keeps its bytes and no part file is left beside it. The job that comes out once
+// there is room is longer than the cap.
 TEST(InProcessJob, AMachineFileCutOffByAFullDiskIsReportedAndTheOldOneKept)
 {
     DeviceOnPty rig;
@@ -1703,7 +1706,8 @@ TEST(InProcessJob, AMachineFileCutOffByAFullDiskIsReportedAndTheOldOneKept)
         files = QDir(folder).entryList(QDir::Files | QDir::Hidden);
         written = savedJob(window, script, rig.box.path(QStringLiteral("Square.nc")), true);
     });
-    EXPECT_EQ(asks, QStringList{QStringLiteral("Save failed / Zentrel was unable to write to '%1'").arg(path)});
+    EXPECT_EQ(asks,
+              QStringList{QStringLiteral("Save failed / Zentrel was unable to write to '%1'\nFile too large").arg(path)});
     EXPECT_EQ(kept, old);
     EXPECT_EQ(files, QStringList{QStringLiteral("Square.nc")});
     EXPECT_GT(written.size(), 64);

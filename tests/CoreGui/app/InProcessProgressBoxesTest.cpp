@@ -1,11 +1,11 @@
 // The boxes of the roads that show a progress window (writing a machine file, reading an import
-// off the window's thread, writing a bundle), met as the user meets them: the box is the window
-// that takes the mouse and the keys, no progress window comes up beside it, and its button
-// clicked or Escape answers it. The progress windows are modal: one left up, or one whose show delay ends while
-// the box is up, takes every click and key, and only its title-bar close freed the box.
+// off the window's thread, writing a bundle, importing into an art library, planning a job), met
+// as the user meets them (AnswerBoxes.h): each box is answered by its button and by Escape, with
+// no progress window over it.
 // The program runs in the test's own process on the offscreen platform, whose windows go through
 // the same modal stack and input delivery as on X; the X libraries in this process fail the
 // sanitizer build's string checks.
+#include "AnswerBoxes.h"
 #include "BundleExportDialog.h"
 #include "ClickShown.h"
 #include "ConsoleWidget.h"
@@ -17,151 +17,30 @@
 #include "UndoManager.h"
 #include "WaitFor.h"
 
-#include <QAbstractButton>
+#include "ArtBrowser.h"
+
 #include <QAction>
 #include <QApplication>
 #include <QDialog>
 #include <QDialogButtonBox>
-#include <QFileDialog>
-#include <QGuiApplication>
-#include <QLineEdit>
+#include <QFile>
+#include <QHostAddress>
+#include <QImage>
 #include <QPlainTextEdit>
 #include <QProgressDialog>
 #include <QPushButton>
+#include <QRandomGenerator>
 #include <QTest>
 #include <QTimer>
-#include <QWindow>
+#include <QTreeWidget>
+#include <QUdpSocket>
 
 #include <gtest/gtest.h>
 
 #include <functional>
 #include <memory>
 
-// A namespace of its own: the unity build joins this file with others of the same helpers' names.
 namespace progress_boxes {
-
-// What the user met at one box and what the answer did.
-struct Met
-{
-    QString title;
-    bool progressShown = false; // a progress window up beside the box
-    bool topModal = false;      // the box is the window that takes input
-    bool focused = false;       // the keyboard's window is the box's
-    bool answered = false;      // the answer closed the box
-};
-
-// One box of a road: its title, the button a click answers it with, its class (the dialog of a
-// command may have the title of its box), and how long the user reads it before answering (ms).
-// Past the longest show delay of the road's progress window, a coarse timer's slack included:
-// one that was to come up over the box has done so by then.
-struct Box
-{
-    const char *title;
-    const char *button;
-    const char *kind = "QMessageBox";
-    int readMs = 700;
-};
-
-bool anyProgressShown()
-{
-    for (QWidget *w : QApplication::topLevelWidgets())
-        if (qobject_cast<QProgressDialog *>(w) && w->isVisible())
-            return true;
-    return false;
-}
-
-int progressWindowsLeft()
-{
-    int n = 0;
-    for (QWidget *w : QApplication::topLevelWidgets())
-        if (qobject_cast<QProgressDialog *>(w))
-            ++n;
-    return n;
-}
-
-// Runs act on the box once it is the modal window, looked for every 10 ms; after about 20 s
-// whatever modal window is up is closed, so that the test never hangs.
-void onBox(const QString &title, const char *kind, std::function<void(QDialog *)> act)
-{
-    auto *timer = new QTimer;
-    auto tries = std::make_shared<int>(0);
-    QObject::connect(timer, &QTimer::timeout, [timer, tries, title, kind, act] {
-        // By title and class: a file dialog, or the dialog of a command with its box's title, is
-        // not the box.
-        auto *d = qobject_cast<QDialog *>(QApplication::activeModalWidget());
-        const bool found = d && d->inherits(kind) && d->windowTitle() == title;
-        if (found || ++*tries > 2000) {
-            timer->stop();
-            timer->deleteLater();
-            if (found)
-                act(d);
-            else if (QWidget *w = QApplication::activeModalWidget())
-                w->close();
-        }
-    });
-    timer->start(10);
-}
-
-// Answers the road's boxes in turn through the window system, where a window blocked by a modal
-// one gets no input: a click on the named button, or Escape to the keyboard's window.
-void answerBoxes(std::shared_ptr<QVector<Box>> boxes, int index, bool byEscape, std::shared_ptr<QVector<Met>> met)
-{
-    if (index >= boxes->size())
-        return;
-    onBox(QLatin1String(boxes->at(index).title), boxes->at(index).kind, [boxes, index, byEscape, met](QDialog *box) {
-        runEventsPast(boxes->at(index).readMs);
-        Met m;
-        m.title = box->windowTitle();
-        m.progressShown = anyProgressShown();
-        m.topModal = QApplication::activeModalWidget() == box && QGuiApplication::modalWindow() == box->windowHandle();
-        m.focused = QGuiApplication::focusWindow() == box->windowHandle();
-        // The next box is looked for once this one has gone.
-        answerBoxes(boxes, index + 1, byEscape, met);
-        if (byEscape) {
-            QWindow *keys = QGuiApplication::focusWindow();
-            QTest::keyClick(keys ? keys : box->windowHandle(), Qt::Key_Escape);
-        } else {
-            QAbstractButton *button = nullptr;
-            for (QAbstractButton *b : box->findChildren<QAbstractButton *>())
-                if (b->isVisible() && b->text().remove(QLatin1Char('&')) == QLatin1String(boxes->at(index).button))
-                    button = b;
-            if (button)
-                QTest::mouseClick(box->windowHandle(), Qt::LeftButton, Qt::NoModifier,
-                                  button->mapTo(box, button->rect().center()));
-        }
-        m.answered = !box->isVisible();
-        met->append(m);
-        if (m.answered)
-            return;
-        // Frees the road, as only the progress window's title-bar close did, but without that
-        // close's cancel, so that the road goes on to its next box.
-        for (QWidget *w : QApplication::topLevelWidgets())
-            if (qobject_cast<QProgressDialog *>(w))
-                w->hide();
-        box->reject();
-    });
-}
-
-// The file dialog of a command, answered with the path typed into its name field. Not by
-// selectFile: once the field has the keyboard (the dialog's window became active first, which a
-// busy machine makes likely), selectFile leaves it as it was and an open dialog ignores accept.
-void chooseFile(const QString &path)
-{
-    onNextModal<QFileDialog>([path](QFileDialog *dialog) {
-        auto *name = dialog->findChild<QLineEdit *>(QStringLiteral("fileNameEdit"));
-        if (!name) {
-            ADD_FAILURE() << "the file dialog has no name field";
-            dialog->reject();
-            return;
-        }
-        name->setText(path);
-        static_cast<QDialog *>(dialog)->accept();
-        if (dialog->isVisible()) {
-            ADD_FAILURE() << "the file dialog did not take " << path.toStdString();
-            dialog->reject();
-        }
-    });
-}
 
 // A 50 x 50 mm square with its corner at (10, 10) on layer C00.
 const QByteArray SquareProject = "<?xml version=\"1.0\"?>\n<ZentrelProject FormatVersion=\"1\">"
@@ -169,15 +48,62 @@ const QByteArray SquareProject = "<?xml version=\"1.0\"?>\n<ZentrelProject Forma
                                  "<Shape Type=\"Rect\" CutIndex=\"0\" W=\"50\" H=\"50\" Cr=\"0\">"
                                  "<XForm>1 0 0 1 35 35</XForm></Shape></ZentrelProject>\n";
 
+// Two fill layers too fine for their shapes: C00 an 80 mm square at 0.001 mm (80,000 rows of
+// 80,000 steps), C01 a 560 x 390 mm rectangle at 0.01 mm (39,000 rows of 56,000 steps); each
+// is past the 2^31 steps a scan may take.
+const QByteArray FineFillProject =
+    "<?xml version=\"1.0\"?>\n<ZentrelProject FormatVersion=\"1\">"
+    "<CutSetting type=\"Scan\"><index Value=\"0\"/><name Value=\"C00\"/><interval Value=\"0.001\"/></CutSetting>"
+    "<CutSetting type=\"Scan\"><index Value=\"1\"/><name Value=\"C01\"/><interval Value=\"0.01\"/></CutSetting>"
+    "<Shape Type=\"Rect\" CutIndex=\"0\" W=\"80\" H=\"80\" Cr=\"0\"><XForm>1 0 0 1 100 100</XForm></Shape>"
+    "<Shape Type=\"Rect\" CutIndex=\"1\" W=\"560\" H=\"390\" Cr=\"0\"><XForm>1 0 0 1 300 200</XForm></Shape>"
+    "</ZentrelProject>\n";
+
+// A grey picture of noise (no byte repeats enough to compress), stored uncompressed: the graphic
+// it makes holds its 3100 x 3100 bytes, some 9.2 MiB, so two of them pass the 16 MiB an import
+// gathers before it saves.
+bool writeNoisePicture(const QString &path, quint32 seed)
+{
+    QImage noise(3100, 3100, QImage::Format_Grayscale8);
+    QRandomGenerator random(seed);
+    for (int y = 0; y < noise.height(); ++y) {
+        uchar *row = noise.scanLine(y);
+        for (int x = 0; x < noise.width(); ++x)
+            row[x] = uchar(random.bounded(256));
+    }
+    return noise.save(path, "PNG", 100);
+}
+
+// The art library dock shown as from the Window menu, its one library chosen by a click in the tree.
+void chooseTheArtLibrary(MainWindow &window)
+{
+    auto *art = window.findChild<ArtBrowser *>(QStringLiteral("dwArtBrowser"));
+    ASSERT_NE(art, nullptr);
+    if (!art->isVisible())
+        art->toggleViewAction()->trigger();
+    art->raise();
+    auto *tree = art->findChild<QTreeWidget *>(QStringLiteral("twLibs"));
+    ASSERT_NE(tree, nullptr);
+    ASSERT_TRUE(waitFor([&] { return tree->isVisible() && tree->topLevelItemCount() == 1; }));
+    QTest::mouseClick(tree->viewport(), Qt::LeftButton, Qt::NoModifier,
+                      tree->visualItemRect(tree->topLevelItem(0)).center());
+    ASSERT_TRUE(tree->topLevelItem(0)->isSelected());
+}
+
 } // namespace progress_boxes
 
+using namespace answer_boxes;
 using namespace progress_boxes;
 
 TEST(InProcessProgressBoxes, EachBoxIsAnsweredByClickOrEscapeWithNoProgressWindowOverIt)
 {
     DeviceOnPty rig;
-    ASSERT_TRUE(
-        rig.write(prefsWithOneGrbl(rig.pty.path), QStringLiteral("Square.ztrl2"), progress_boxes::SquareProject));
+    // An empty art library, made by hand: the index offset 8 and no entries, both 32-bit big-endian.
+    const QString library = rig.box.path(QStringLiteral("Shop.ztart"));
+    QByteArray prefs = prefsWithOneGrbl(rig.pty.path);
+    prefs.replace("{\"AutoCheckForUpdates\"", "{\"ArtLibraries\": [\"" + library.toUtf8() + "\"], \"AutoCheckForUpdates\"");
+    ASSERT_TRUE(rig.write(prefs, QStringLiteral("Square.ztrl2"), progress_boxes::SquareProject));
+    ASSERT_TRUE(rig.box.writeFile(QStringLiteral("Shop.ztart"), QByteArray("\0\0\0\x08\0\0\0\0", 8)));
     const QString pdf = rig.box.path(QStringLiteral("pages.pdf"));
     const QString picture = rig.box.path(QStringLiteral("broken.png"));
     {
@@ -188,15 +114,18 @@ TEST(InProcessProgressBoxes, EachBoxIsAnsweredByClickOrEscapeWithNoProgressWindo
         ASSERT_TRUE(g.open(QIODevice::WriteOnly));
         g.write("not a picture");
     }
-    const struct Row
+    const QString noise1 = rig.box.path(QStringLiteral("noise1.png"));
+    const QString noise2 = rig.box.path(QStringLiteral("noise2.png"));
+    ASSERT_TRUE(writeNoisePicture(noise1, 11));
+    ASSERT_TRUE(writeNoisePicture(noise2, 12));
     {
-        const char *name;
-        // Starts the road; `file` is the path its file dialog is answered with.
-        std::function<void(MainWindow &, const QString &file)> start;
-        QString file;
-        QVector<Box> clicked; // the boxes met when each is answered by its button
-        QVector<Box> escaped; // and when each is answered by Escape
-    } rows[] = {
+        QImage dot(4, 4, QImage::Format_RGB32);
+        dot.fill(Qt::black);
+        ASSERT_TRUE(dot.save(rig.box.path(QStringLiteral("dot.png"))));
+    }
+    const Box saveFailed{"Could not save library", "OK", "QMessageBox", 700, "Shop.ztart could not be saved: "};
+    const Box nameInUse{"Name already in use", "Skip"};
+    const QVector<Road> roads = {
         // A job under 256 KiB, so the progress window shows "Writing 0 of 0 Mb..." with no end.
         {"Save GCode onto a full disk",
          [](MainWindow &window, const QString &) {
@@ -204,7 +133,9 @@ TEST(InProcessProgressBoxes, EachBoxIsAnsweredByClickOrEscapeWithNoProgressWindo
              ASSERT_TRUE(cap.isSet());
              clickShown(window, "pbSaveToUFile");
          },
-         rig.box.path(QStringLiteral("Square.nc")), {{"Save failed", "OK"}}, {{"Save failed", "OK"}}},
+         rig.box.path(QStringLiteral("Square.nc")),
+         {{"Save failed", "OK", "QMessageBox", 700, "File too large"}},
+         {{"Save failed", "OK", "QMessageBox", 700, "File too large"}}},
         // The reader asks for the page off the window's thread, with the import's progress
         // window pending: that one comes up 4 s after it was made (Qt's first show delay, which
         // the import's half second does not replace). Declined, nothing is imported and no box
@@ -236,45 +167,59 @@ TEST(InProcessProgressBoxes, EachBoxIsAnsweredByClickOrEscapeWithNoProgressWindo
              window.findChild<QAction *>(QStringLiteral("actionExport_Bundle"))->trigger();
          },
          rig.box.path(QStringLiteral("shop.ztzip")), {{"Export Bundle", "OK"}}, {{"Export Bundle", "OK"}}},
+        // Art Library > Import of three pictures onto a full disk: the library is saved once the
+        // second has passed 16 MiB, with the import's progress window up, again after the
+        // third, and at the end; none of the saves is written. The second time each name is
+        // taken by the graphic the first import kept unsaved, and is skipped (Escape skips too),
+        // while the gathered bytes still ask for a save after each.
+        {"Import into an art library onto a full disk",
+         [](MainWindow &window, const QString &) {
+             chooseTheArtLibrary(window);
+             FileSizeCap cap(64);
+             ASSERT_TRUE(cap.isSet());
+             clickShown(window, "pbImportFromFile");
+         },
+         QStringLiteral("\"%1\" \"%2\" \"%3\"").arg(noise1, noise2, rig.box.path(QStringLiteral("dot.png"))),
+         {saveFailed, saveFailed, saveFailed},
+         {nameInUse, saveFailed, nameInUse, saveFailed, nameInUse, saveFailed, saveFailed}},
     };
-    runOnDeviceAsking(rig, QStringLiteral("Square.ztrl2"), [&](MainWindow &window) {
-        for (const Row &row : rows) {
-            for (bool byEscape : {false, true}) {
-                SCOPED_TRACE(std::string(row.name) + (byEscape ? ", Escape" : ", click"));
-                auto boxes = std::make_shared<QVector<Box>>(byEscape ? row.escaped : row.clicked);
-                auto met = std::make_shared<QVector<Met>>();
-                chooseFile(row.file);
-                answerBoxes(boxes, 0, byEscape, met);
-                // A box past the expected ones (the road took another turn) is said and closed,
-                // so that the road ends. The road's own progress window, back once its question
-                // is answered and the reading goes on, is no box.
-                QTimer strays;
-                QObject::connect(&strays, &QTimer::timeout, [&] {
-                    auto *d = qobject_cast<QDialog *>(QApplication::activeModalWidget());
-                    if (d && !qobject_cast<QProgressDialog *>(d) && met->size() == boxes->size()) {
-                        ADD_FAILURE() << "an unexpected box: " << d->windowTitle().toStdString();
-                        d->reject();
-                    }
-                });
-                strays.start(500);
-                row.start(window, row.file);
-                strays.stop();
-                ASSERT_TRUE(waitFor([&] { return met->size() == boxes->size(); }));
-                for (int i = 0; i < boxes->size(); ++i) {
-                    SCOPED_TRACE(boxes->at(i).title);
-                    const Met &m = met->at(i);
-                    EXPECT_EQ(m.title, QLatin1String(boxes->at(i).title));
-                    EXPECT_FALSE(m.progressShown) << "a progress window beside the box";
-                    EXPECT_TRUE(m.topModal) << "another window takes the input";
-                    EXPECT_TRUE(m.focused) << "the keys go elsewhere";
-                    EXPECT_TRUE(m.answered) << "the answer did not reach the box";
-                }
-                // The road has ended: no box and no progress window are left.
-                EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
-                EXPECT_EQ(progressWindowsLeft(), 0);
-            }
-        }
-    });
+    runOnDeviceAsking(rig, QStringLiteral("Square.ztrl2"), [&](MainWindow &window) { walkRoads(window, roads); });
+}
+
+// The plan's boxes while a job is planned: a layer the rasterizer refuses says so and the plan
+// goes on to the next layer, its progress window stepping back for each box and coming back
+// after it (it came up over the box when its half second ended, and took the box's input). The
+// job is asked for by the Start button and by START at the command port.
+TEST(InProcessProgressBoxes, ThePlansBoxesAreAnsweredWithNoProgressWindowOverThem)
+{
+    DeviceOnPty rig;
+    ASSERT_TRUE(rig.write(prefsWithOneGrbl(rig.pty.path), QStringLiteral("Fine.ztrl2"), FineFillProject));
+    const Box c00{"Rasterizing error", "OK", "QMessageBox", 700,
+                  "Layer 'C00' cannot be rasterized: A scan interval of 0.001 mm is too fine for shapes of this size."};
+    const Box c01{"Rasterizing error", "OK", "QMessageBox", 700,
+                  "Layer 'C01' cannot be rasterized: A scan interval of 0.01 mm is too fine for shapes of this size."};
+    // The command port takes a command only from a sender still there when it reads it (it
+    // asks the system whose socket sent it): this one lives as long as the test.
+    QUdpSocket sender;
+    // With both layers refused the plan burns nothing, and the job says so.
+    const Box nothing{"Nothing to burn", "OK"};
+    const QVector<Road> roads = {
+        // The click runs the road; it has ended when the click returns.
+        {"Start",
+         [&](MainWindow &window, const QString &) {
+             clickShown(window, "pbStart");
+             ASSERT_TRUE(waitForIdleGrbl());
+         },
+         QString(), {c00, c01, nothing}, {c00, c01, nothing}},
+        {"START at the command port",
+         [&](MainWindow &window, const QString &) {
+             ASSERT_NE(window.commandPort(), 0);
+             sender.writeDatagram("START", QHostAddress(QHostAddress::LocalHost), window.commandPort());
+             // The window's tick reads the command and runs the road later.
+         },
+         QString(), {c00, c01, nothing}, {c00, c01, nothing}},
+    };
+    runOnDeviceAsking(rig, QStringLiteral("Fine.ztrl2"), [&](MainWindow &window) { walkRoads(window, roads); });
 }
 
 // Cancel of the page question, clicked or by Escape, is the user's own: nothing is imported and

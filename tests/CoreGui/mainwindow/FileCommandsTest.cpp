@@ -292,19 +292,56 @@ TEST_F(FileCommands, ASmallDesignCutOffByAFullDiskIsReportedAndTheOldFileKept)
     EXPECT_LT(QFileInfo(file).size(), 16384);
 }
 
-TEST_F(FileCommands, AFolderThatRefusesANewFileIsReportedAndTheNameKept)
+// The design keeps the name it had: one named after the file that was never written would be
+// saved there again by Save, and its title would show a name no file has.
+TEST_F(FileCommands, AFolderThatRefusesANewFileIsReportedAndTheDesignKeepsItsName)
 {
     ASSERT_TRUE(writeFile(path(QStringLiteral("plain")), "not a folder"));
     const QString file = path(QStringLiteral("plain/job.ztrl2"));
-    addSquares(1);
-    script.answerFiles({file});
-    script.answerMessage(true);
-    EXPECT_FALSE(projects().saveProject(true));
-    EXPECT_EQ(script.questions().last().title, QStringLiteral("Save failed"));
-    EXPECT_TRUE(script.questions().last().text.startsWith(QStringLiteral("Zentrel was unable to create '%1'").arg(file)));
-    EXPECT_EQ(doc()->filePath, file);
-    EXPECT_TRUE(doc()->modified);
-    EXPECT_EQ(readAll(path(QStringLiteral("plain"))), QByteArray("not a folder"));
+    const QString svg = path(QStringLiteral("star.svg"));
+    ASSERT_TRUE(writeFile(svg, TwoSquaresSvg));
+    const struct
+    {
+        const char *name;
+        std::function<void()> open; // the design before the Save As
+        bool saveAsks;              // the Save after it asks for a name again
+    } rows[] = {
+        {"a saved project", [this] { savedProject(QStringLiteral("kept.ztrl2"), 1); }, false},
+        {"a design named after its import",
+         [&] {
+             freshProject();
+             projects().openProject(svg, true, false, false);
+         },
+         true},
+    };
+    for (const auto &r : rows) {
+        SCOPED_TRACE(r.name);
+        r.open();
+        addSquares(1);
+        const QString before = doc()->filePath;
+        ASSERT_FALSE(before.isEmpty());
+        GlobalPrefs->lastProjectPath = QStringLiteral("/projects/last");
+        (void)posted();
+        script.answerFiles({file});
+        script.answerMessage(true);
+        EXPECT_FALSE(projects().saveProject(true));
+        EXPECT_EQ(script.questions().last().title, QStringLiteral("Save failed"));
+        EXPECT_TRUE(
+            script.questions().last().text.startsWith(QStringLiteral("Zentrel was unable to create '%1'").arg(file)));
+        EXPECT_EQ(doc()->filePath, before);
+        EXPECT_EQ(GlobalPrefs->lastProjectPath, QStringLiteral("/projects/last"));
+        EXPECT_TRUE(doc()->modified);
+        EXPECT_EQ(readAll(path(QStringLiteral("plain"))), QByteArray("not a folder"));
+        // The status line keeps no earlier save's success.
+        EXPECT_TRUE(posted().contains(QString()));
+
+        // Save goes where it went before the failed Save As.
+        if (r.saveAsks)
+            script.answerFiles({});
+        EXPECT_EQ(projects().saveProject(false), !r.saveAsks);
+        EXPECT_EQ(script.questions().last().kind == QStringLiteral("file"), r.saveAsks);
+        EXPECT_EQ(doc()->modified, r.saveAsks);
+    }
 }
 
 // A project that is there but does not open says why, not that it is missing; the open design

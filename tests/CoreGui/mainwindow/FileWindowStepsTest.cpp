@@ -386,8 +386,8 @@ TEST_F(FileWindowSteps, SaveOffersTheFolderNameAndFormatOfTheProject)
     EXPECT_EQ(script.lastFolder, QDir(dir.path()).absolutePath());
     EXPECT_EQ(script.lastName, QString());
 
-    // A folder that refuses the file: said so, the new name kept, still modified, and the
-    // auto-save timer runs again for the unsaved work.
+    // A folder that refuses the file: said so, the design's own name kept (no file has the new
+    // one), still modified, and the auto-save timer runs again for the unsaved work.
     writeFile(QStringLiteral("plain"), "not a folder");
     const QString refused = path(QStringLiteral("plain/job.ztrl2"));
     script.answerFiles({refused});
@@ -395,7 +395,7 @@ TEST_F(FileWindowSteps, SaveOffersTheFolderNameAndFormatOfTheProject)
     EXPECT_EQ(script.questions().last().title, QStringLiteral("Save failed"));
     EXPECT_TRUE(script.questions().last().text.startsWith(QStringLiteral("Zentrel was unable to create '%1'").arg(refused)))
         << script.questions().last().text.toStdString();
-    EXPECT_EQ(CurrentDocument->filePath, refused);
+    EXPECT_EQ(CurrentDocument->filePath, QString());
     EXPECT_TRUE(CurrentDocument->modified);
     EXPECT_TRUE(window->isAutoSaveRunning());
 
