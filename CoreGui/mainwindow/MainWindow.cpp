@@ -1,6 +1,7 @@
 #include "MainWindow.h"
 #include "DockTabTexts.h"
 #include "FloatingDockEscape.h"
+#include "SeenFocusChain.h"
 #include "EditGenericNumberDialog.h"
 #include "Kivlaser2CalibrateWizard.h"
 #include "Kivlaser2TestFire.h"
@@ -207,6 +208,7 @@ MainWindow::MainWindow(QWidget *parent)
     buildDocks();
     DockTabTexts::install(this);
     FloatingDockEscape::install(this, ui->ewEdit);
+    m_tabChain = SeenFocusChain::install(this, ui->ewEdit);
     // Every dialog the window opens keeps its buttons on the screen.
     qApp->installEventFilter(new ScreenFit(this));
     // The wheel over a number or choice box of any of them changes it only with the focus.
@@ -1227,6 +1229,11 @@ void MainWindow::showEvent(QShowEvent *event)
 {
     QMainWindow::showEvent(event);
     restoreWindowPosition();
+}
+
+bool MainWindow::focusNextPrevChild(bool next)
+{
+    return m_tabChain ? m_tabChain->step(next) : QMainWindow::focusNextPrevChild(next);
 }
 
 void MainWindow::changeEvent(QEvent *event)
