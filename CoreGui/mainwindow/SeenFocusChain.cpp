@@ -31,9 +31,8 @@ bool SeenFocusChain::behindAnotherDock(const QWidget *w, const QMainWindow *wind
     return false;
 }
 
-// The rules of Qt's own focus chain (policy, focus proxies, shown and enabled), and besides: on
-// this window, not in a floating dock (a window of its own, which the keys do not reach from here),
-// and in no dock tabbed behind another.
+// The rules of Qt's own focus chain (policy, focus proxies, shown and enabled), and besides: in no
+// dock tabbed behind another. (A floating dock is a window with a chain of its own.)
 bool SeenFocusChain::takesTab(QWidget *test, const QWidget *from, bool next) const
 {
     QWidget *proxy = test->focusProxy();
@@ -49,8 +48,7 @@ bool SeenFocusChain::takesTab(QWidget *test, const QWidget *from, bool next) con
         return false;
     if (proxy == from)
         return false;
-    return test->window() == m_window && test->isVisibleTo(m_window) && test->isEnabled()
-           && !behindAnotherDock(test, m_window);
+    return test->isVisibleTo(m_window) && test->isEnabled() && !behindAnotherDock(test, m_window);
 }
 
 QWidget *SeenFocusChain::nextStop(bool next) const

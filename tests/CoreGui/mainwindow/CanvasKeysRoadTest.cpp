@@ -473,3 +473,72 @@ TEST_F(CanvasKeysTest, TheTabRoundStopsOnlyOnControlsTheUserSees)
             EXPECT_FALSE(forward.contains(stop)) << stop.toStdString() << " in " << forward.join(' ').toStdString();
     }
 }
+
+namespace {
+
+// The shown dock tabs with a tab of that title, and its index.
+QTabBar *tabsWith(QMainWindow *window, const QString &title, int &index)
+{
+    for (QTabBar *tabs : window->findChildren<QTabBar *>(QString(), Qt::FindDirectChildrenOnly)) {
+        if (!tabs->isVisible())
+            continue;
+        for (index = 0; index < tabs->count(); ++index)
+            if (tabs->tabText(index) == title)
+                return tabs;
+    }
+    index = -1;
+    return nullptr;
+}
+
+} // namespace
+
+// The keys on a control of a dock that goes out of sight go to the canvas: when another tab of
+// its group is clicked (the tab bar takes no keys from a click), when it is closed, and when the
+// layout is laid anew with it behind the Cuts tabs. They stayed on the Laser dock's Home, so that
+// Space homed a machine nobody saw the button of.
+TEST_F(CanvasKeysTest, TheKeysLeaveADockThatGoesOutOfSight)
+{
+    auto *laser = child<QDockWidget>("dwLaser");
+    auto *home = laser->findChild<QWidget *>(QStringLiteral("pbHome"));
+    ASSERT_NE(home, nullptr);
+    const auto clickTab = [this](const QString &title) {
+        int index = -1;
+        QTabBar *tabs = tabsWith(window.get(), title, index);
+        if (!tabs)
+            return false;
+        QTest::mouseClick(tabs, Qt::LeftButton, Qt::NoModifier, tabs->tabRect(index).center());
+        return tabs->currentIndex() == index;
+    };
+    const struct
+    {
+        const char *what;
+        std::function<void()> hide;
+    } rows[] = {
+        {"the material library's tab clicked",
+         [&] { ASSERT_TRUE(clickTab(child<QDockWidget>("dwCutLibrary")->windowTitle())); }},
+        {"closed from the Window menu", [&] { laser->toggleViewAction()->trigger(); }},
+        // Last: the laptop's layout stays.
+        {"laid behind the Cuts tabs by Reset to Default Layout (a screen lower than the window)",
+         [&] {
+             action("actionReset_to_Default_Layout")->trigger();
+             ASSERT_TRUE(window->tabifiedDockWidgets(child<QDockWidget>("dwCuts")).contains(laser));
+         }},
+    };
+    for (const auto &row : rows) {
+        SCOPED_TRACE(row.what);
+        if (!laser->isVisible())
+            laser->toggleViewAction()->trigger();
+        ASSERT_TRUE(clickTab(laser->windowTitle()));
+        ASSERT_TRUE(seenOnWindow(home));
+        // Home by the keys: Tab from the canvas.
+        canvas->setFocus(Qt::MouseFocusReason);
+        ASSERT_TRUE(canvasHasKeys());
+        for (int n = 0; n < 300 && QApplication::focusWidget() != home; ++n)
+            press(Qt::Key_Tab);
+        ASSERT_EQ(QApplication::focusWidget(), home);
+        row.hide();
+        QCoreApplication::processEvents();
+        ASSERT_FALSE(seenOnWindow(home)) << "the dock out of sight";
+        EXPECT_EQ(QApplication::focusWidget(), canvas) << stopName(QApplication::focusWidget()).toStdString();
+    }
+}
