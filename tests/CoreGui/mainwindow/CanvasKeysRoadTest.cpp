@@ -542,3 +542,21 @@ TEST_F(CanvasKeysTest, TheKeysLeaveADockThatGoesOutOfSight)
         EXPECT_EQ(QApplication::focusWidget(), canvas) << stopName(QApplication::focusWidget()).toStdString();
     }
 }
+
+// The control Tab leaves the canvas for draws its focus, as every later stop does: the canvas
+// hands the keys on from its Tab shortcut, and the first stop (the Cuts dock's Delete Layer) was
+// drawn as if it had none, so the user lost the focus at once.
+TEST_F(CanvasKeysTest, TheFirstStopAfterTheCanvasShowsItsFocus)
+{
+    QTest::mouseClick(canvas, Qt::LeftButton, Qt::NoModifier, QPoint(20, 20));
+    ASSERT_TRUE(canvasHasKeys());
+    press(Qt::Key_Tab);
+    QWidget *stop = QApplication::focusWidget();
+    ASSERT_TRUE(stop && stop != canvas && seenOnWindow(stop));
+    const QImage focused = stop->grab().toImage();
+    // The same control without the keys.
+    QTest::mouseClick(canvas, Qt::LeftButton, Qt::NoModifier, QPoint(20, 20));
+    ASSERT_TRUE(canvasHasKeys());
+    const QImage plain = stop->grab().toImage();
+    EXPECT_NE(focused, plain) << stopName(stop).toStdString() << " looks the same with the keys as without";
+}
