@@ -5,6 +5,23 @@
 #include <QMainWindow>
 #include <QStyleHints>
 
+namespace {
+
+// True when w lies in a docked dock (at any depth) that is tabbed behind another: the window's
+// layout moves those of a tab group that are not raised off the window, and leaves them shown.
+bool behindAnotherDock(const QWidget *w, const QMainWindow *window)
+{
+    for (const QWidget *p = w; p && p != window; p = p->parentWidget()) {
+        const auto *dock = qobject_cast<const QDockWidget *>(p);
+        if (dock && !dock->isFloating()
+            && !QRect(dock->mapTo(window, QPoint(0, 0)), dock->size()).intersects(window->rect()))
+            return true;
+    }
+    return false;
+}
+
+} // namespace
+
 SeenFocusChain::SeenFocusChain(QMainWindow *window, QWidget *home) : QObject(window), m_window(window), m_home(home)
 {
 }
@@ -16,19 +33,6 @@ SeenFocusChain *SeenFocusChain::install(QMainWindow *window, QWidget *home)
         connect(dock, &QDockWidget::visibilityChanged, chain,
                 [chain, dock](bool visible) { chain->dockVisibilityChanged(dock, visible); });
     return chain;
-}
-
-bool SeenFocusChain::behindAnotherDock(const QWidget *w, const QMainWindow *window)
-{
-    for (const QWidget *p = w; p && p != window; p = p->parentWidget()) {
-        const auto *dock = qobject_cast<const QDockWidget *>(p);
-        if (!dock || dock->isFloating())
-            continue;
-        // The window's layout moves the docks of a tab group that are not raised off the window.
-        if (!QRect(dock->mapTo(window, QPoint(0, 0)), dock->size()).intersects(window->rect()))
-            return true;
-    }
-    return false;
 }
 
 // The rules of Qt's own focus chain (policy, focus proxies, shown and enabled), and besides: in no

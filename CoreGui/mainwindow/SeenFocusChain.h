@@ -19,16 +19,13 @@ public:
     // Watches every dock the window has now; the window owns the watcher. home takes the keys
     // that a dock going out of sight held.
     static SeenFocusChain *install(QMainWindow *window, QWidget *home);
-    // The widget Tab (next) or Shift+Tab moves the window's focus to, or none when there is no
-    // other; the window's own focusNextPrevChild hands over to it.
-    QWidget *nextStop(bool next) const;
-    // Moves the focus one stop on; false when there is none to move to.
+    // Moves the window's focus to the next stop (Tab) or the one before (Shift+Tab); false when
+    // there is no other. The window's focusNextPrevChild hands over to it.
     bool step(bool next);
-    // True when w lies in a docked dock (at any depth) that is tabbed behind another.
-    static bool behindAnotherDock(const QWidget *w, const QMainWindow *window);
 
 private:
     SeenFocusChain(QMainWindow *window, QWidget *home);
+    QWidget *nextStop(bool next) const;
     bool takesTab(QWidget *test, const QWidget *from, bool next) const;
     void dockVisibilityChanged(QDockWidget *dock, bool visible);
 
