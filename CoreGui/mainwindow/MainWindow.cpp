@@ -2,6 +2,7 @@
 #include "CanvasLaserMoves.h"
 #include "DockTabTexts.h"
 #include "FloatingDockEscape.h"
+#include "SeenFocusChain.h"
 #include "EditGenericNumberDialog.h"
 #include "Kivlaser2CalibrateWizard.h"
 #include "Kivlaser2TestFire.h"
@@ -208,6 +209,7 @@ MainWindow::MainWindow(QWidget *parent)
     buildDocks();
     DockTabTexts::install(this);
     FloatingDockEscape::install(this, ui->ewEdit);
+    m_tabChain = SeenFocusChain::install(this, ui->ewEdit);
     // Every dialog the window opens keeps its buttons on the screen.
     qApp->installEventFilter(new ScreenFit(this));
     // The wheel over a number or choice box of any of them changes it only with the focus.
@@ -1239,6 +1241,11 @@ void MainWindow::showEvent(QShowEvent *event)
 {
     QMainWindow::showEvent(event);
     restoreWindowPosition();
+}
+
+bool MainWindow::focusNextPrevChild(bool next)
+{
+    return m_tabChain ? m_tabChain->step(next) : QMainWindow::focusNextPrevChild(next);
 }
 
 void MainWindow::changeEvent(QEvent *event)

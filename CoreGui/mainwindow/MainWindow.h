@@ -77,6 +77,7 @@ class QNumEdit;
 class QNumEntry;
 class QPushButton;
 class QShortcut;
+class SeenFocusChain;
 class QSoundEffect;
 class QTimer;
 class QToolBar;
@@ -702,6 +703,8 @@ protected:
     void dragEnterEvent(QDragEnterEvent *event) override;
     void dropEvent(QDropEvent *event) override;
     void changeEvent(QEvent *event) override;
+    // Tab and Shift+Tab pass only over what the user sees (SeenFocusChain).
+    bool focusNextPrevChild(bool next) override;
 
 private:
     QString calibrationCameraId() const;
@@ -868,6 +871,7 @@ private:
     QLabel *dockPaddingLabel = nullptr;
     QNumEntry *dockPaddingEntry = nullptr;
     QList<QShortcut *> functionKeyShortcuts;
+    SeenFocusChain *m_tabChain = nullptr;
     QTimer *recentFontTimer = nullptr;
     PrefsFontEntry m_usedFont;
     std::unique_ptr<BarCodeCreation> m_barCodes;

@@ -207,10 +207,14 @@ void MainWindow::action_selectPrev()
 // on to the docks: the canvas is no trap for the keyboard.
 void MainWindow::canvasTab(bool forward)
 {
-    if (m_selectionCommands->hasNeighbour(forward))
+    if (m_selectionCommands->hasNeighbour(forward)) {
         selectNextShape(forward);
-    else
-        ui->ewEdit->passFocus(forward);
+        return;
+    }
+    // The key came as the canvas's shortcut, not as a Tab the widgets move the focus with: the
+    // window is told the focus moves by key, so that the stop it reaches draws its focus.
+    setAttribute(Qt::WA_KeyboardFocusChange);
+    ui->ewEdit->passFocus(forward);
 }
 
 void MainWindow::canvasTabNext() { canvasTab(true); }

@@ -347,3 +347,216 @@ TEST_F(CanvasKeysTest, TabWalksTheShapesAndThenLeavesTheCanvasForTheDocks)
         EXPECT_EQ(QApplication::focusWidget(), canvas) << walked.join(' ').toStdString();
     }
 }
+
+namespace {
+
+// What the user sees of a widget: it is shown and some of it lies on the window (a dock tabbed
+// behind another stays shown, moved off the window).
+bool seenOnWindow(QWidget *w)
+{
+    return w && w->isVisible() && !w->visibleRegion().isEmpty();
+}
+
+// A stop by its name, after its dock's (two docks have a "pbSave"), or by its class.
+QString stopName(QWidget *w)
+{
+    if (!w)
+        return QStringLiteral("(no focus)");
+    QString name = w->objectName().isEmpty() ? QLatin1String(w->metaObject()->className()) : w->objectName();
+    for (QWidget *p = w->parentWidget(); p; p = p->parentWidget())
+        if (qobject_cast<QDockWidget *>(p))
+            return p->objectName() + QLatin1Char('.') + name;
+    return name;
+}
+
+} // namespace
+
+// Every stop of the Tab round is a control the user sees, in the default layout and in the
+// laptop's (a window taller than its screen: the Laser dock is one of the Cuts tabs). The docks
+// tabbed behind the raised one are passed over: the round took 87 keys, about 60 of them on the
+// Move, Console, Variable Text, Camera and material library docks with nothing shown, and on the
+// laptop the Laser dock's Home took the keys unseen, so that Space homed the machine. Shift+Tab
+// walks the same round backwards. A dock tabbed behind is reached by its tab: raised with the
+// arrow keys, its controls join the round and those of the dock it covers leave it.
+TEST_F(CanvasKeysTest, TheTabRoundStopsOnlyOnControlsTheUserSees)
+{
+    const auto walk = [this](Qt::KeyboardModifiers mods, QStringList &stops, QStringList &unseen) {
+        stops.clear();
+        unseen.clear();
+        canvas->setFocus(Qt::MouseFocusReason);
+        if (!canvasHasKeys())
+            return false;
+        for (int n = 0; n < 300; ++n) {
+            press(Qt::Key_Tab, mods);
+            QWidget *holder = QApplication::focusWidget();
+            if (holder == canvas)
+                return true;
+            stops << stopName(holder);
+            if (!seenOnWindow(holder))
+                unseen << stopName(holder);
+            if (!holder)
+                return false;
+        }
+        return false;
+    };
+    // The dock tabs with that title, raised by the keys: Tab to them, then the arrows.
+    const auto raiseByKeys = [this](const QString &title) {
+        canvas->setFocus(Qt::MouseFocusReason);
+        if (!canvasHasKeys())
+            return false;
+        for (int n = 0; n < 300; ++n) {
+            press(Qt::Key_Tab);
+            auto *tabs = qobject_cast<QTabBar *>(QApplication::focusWidget());
+            if (!tabs)
+                continue;
+            int wanted = -1;
+            for (int k = 0; k < tabs->count(); ++k)
+                if (tabs->tabText(k) == title)
+                    wanted = k;
+            if (wanted < 0)
+                continue;
+            for (int k = 0; k < tabs->count() && tabs->currentIndex() != wanted; ++k)
+                press(tabs->currentIndex() < wanted ? Qt::Key_Right : Qt::Key_Left);
+            QCoreApplication::processEvents();
+            return tabs->currentIndex() == wanted;
+        }
+        return false;
+    };
+    auto *cuts = child<QDockWidget>("dwCuts");
+    auto *laser = child<QDockWidget>("dwLaser");
+    const struct
+    {
+        const char *what;
+        bool laptop;       // the layout laid anew on a screen lower than the window
+        const char *raise; // the title of the dock tab raised by the keys
+        QStringList in, out;
+    } rows[] = {
+        // In this order: the laptop layout, once laid, stays.
+        {"default layout", false, nullptr,
+         {"dwCuts.tvCutSettings", "dwLaser.pbHome", "dwLaser.pbStop", "dwLaser.pbDevices"},
+         {"dwMove.pbJogXPos", "dwMove.pbHomeXY", "dwConsole.leCommand", "dwConsole.pbMacro_0", "dwVariableText.sbCurrent",
+          "dwCamera.cbCamera", "dwCutLibrary.twCuts"}},
+        {"default layout, the Move tab raised", false, "Move",
+         {"dwMove.pbJogXPos", "dwMove.pbHomeXY", "dwLaser.pbHome"},
+         {"dwCuts.tvCutSettings", "dwConsole.leCommand"}},
+        {"laptop layout", true, nullptr,
+         {"dwCuts.tvCutSettings", "dwCuts.pbDeleteLayer"},
+         {"dwLaser.pbHome", "dwLaser.pbStop", "dwLaser.pbFrame", "dwLaser.pbDevices", "dwMove.pbJogXPos",
+          "dwConsole.leCommand", "dwCutLibrary.twCuts"}},
+        {"laptop layout, the Laser tab raised", true, "Laser",
+         {"dwLaser.pbHome", "dwLaser.pbStop", "dwLaser.pbDevices"},
+         {"dwCuts.tvCutSettings", "dwMove.pbJogXPos"}},
+    };
+    for (const auto &row : rows) {
+        SCOPED_TRACE(row.what);
+        if (row.laptop && !window->tabifiedDockWidgets(cuts).contains(laser)) {
+            action("actionReset_to_Default_Layout")->trigger();
+            QCoreApplication::processEvents();
+            ASSERT_TRUE(window->tabifiedDockWidgets(cuts).contains(laser)) << "the laptop's layout";
+            ASSERT_TRUE(seenOnWindow(cuts));
+            ASSERT_FALSE(seenOnWindow(laser)) << "the Laser dock behind the Cuts";
+        }
+        if (row.raise)
+            ASSERT_TRUE(raiseByKeys(QLatin1String(row.raise)));
+        QStringList forward, backward, unseen;
+        EXPECT_TRUE(walk(Qt::NoModifier, forward, unseen)) << "Tab comes round to the canvas: "
+                                                           << forward.join(' ').toStdString();
+        EXPECT_TRUE(unseen.isEmpty()) << "Tab stops out of sight: " << unseen.join(' ').toStdString();
+        EXPECT_TRUE(walk(Qt::ShiftModifier, backward, unseen)) << "Shift+Tab comes round to the canvas: "
+                                                               << backward.join(' ').toStdString();
+        EXPECT_TRUE(unseen.isEmpty()) << "Shift+Tab stops out of sight: " << unseen.join(' ').toStdString();
+        std::reverse(backward.begin(), backward.end());
+        EXPECT_EQ(backward, forward) << "the same round both ways";
+        for (const QString &stop : row.in)
+            EXPECT_TRUE(forward.contains(stop)) << stop.toStdString() << " in " << forward.join(' ').toStdString();
+        for (const QString &stop : row.out)
+            EXPECT_FALSE(forward.contains(stop)) << stop.toStdString() << " in " << forward.join(' ').toStdString();
+    }
+}
+
+namespace {
+
+// The shown dock tabs with a tab of that title, and its index.
+QTabBar *tabsWith(QMainWindow *window, const QString &title, int &index)
+{
+    for (QTabBar *tabs : window->findChildren<QTabBar *>(QString(), Qt::FindDirectChildrenOnly)) {
+        if (!tabs->isVisible())
+            continue;
+        for (index = 0; index < tabs->count(); ++index)
+            if (tabs->tabText(index) == title)
+                return tabs;
+    }
+    index = -1;
+    return nullptr;
+}
+
+} // namespace
+
+// The keys on a control of a dock that goes out of sight go to the canvas: when another tab of
+// its group is clicked (the tab bar takes no keys from a click), when it is closed, and when the
+// layout is laid anew with it behind the Cuts tabs. They stayed on the Laser dock's Home, so that
+// Space homed a machine nobody saw the button of.
+TEST_F(CanvasKeysTest, TheKeysLeaveADockThatGoesOutOfSight)
+{
+    auto *laser = child<QDockWidget>("dwLaser");
+    auto *home = laser->findChild<QWidget *>(QStringLiteral("pbHome"));
+    ASSERT_NE(home, nullptr);
+    const auto clickTab = [this](const QString &title) {
+        int index = -1;
+        QTabBar *tabs = tabsWith(window.get(), title, index);
+        if (!tabs)
+            return false;
+        QTest::mouseClick(tabs, Qt::LeftButton, Qt::NoModifier, tabs->tabRect(index).center());
+        return tabs->currentIndex() == index;
+    };
+    const struct
+    {
+        const char *what;
+        std::function<void()> hide;
+    } rows[] = {
+        {"the material library's tab clicked",
+         [&] { ASSERT_TRUE(clickTab(child<QDockWidget>("dwCutLibrary")->windowTitle())); }},
+        {"closed from the Window menu", [&] { laser->toggleViewAction()->trigger(); }},
+        // Last: the laptop's layout stays.
+        {"laid behind the Cuts tabs by Reset to Default Layout (a screen lower than the window)",
+         [&] {
+             action("actionReset_to_Default_Layout")->trigger();
+             ASSERT_TRUE(window->tabifiedDockWidgets(child<QDockWidget>("dwCuts")).contains(laser));
+         }},
+    };
+    for (const auto &row : rows) {
+        SCOPED_TRACE(row.what);
+        if (!laser->isVisible())
+            laser->toggleViewAction()->trigger();
+        ASSERT_TRUE(clickTab(laser->windowTitle()));
+        ASSERT_TRUE(seenOnWindow(home));
+        // Home by the keys: Tab from the canvas.
+        canvas->setFocus(Qt::MouseFocusReason);
+        ASSERT_TRUE(canvasHasKeys());
+        for (int n = 0; n < 300 && QApplication::focusWidget() != home; ++n)
+            press(Qt::Key_Tab);
+        ASSERT_EQ(QApplication::focusWidget(), home);
+        row.hide();
+        QCoreApplication::processEvents();
+        ASSERT_FALSE(seenOnWindow(home)) << "the dock out of sight";
+        EXPECT_EQ(QApplication::focusWidget(), canvas) << stopName(QApplication::focusWidget()).toStdString();
+    }
+}
+
+// The control Tab leaves the canvas for draws its focus, as every later stop does: the canvas
+// hands the keys on from its Tab shortcut, and the first stop (the Cuts dock's Delete Layer) was
+// drawn as if it had none, so the user lost the focus at once.
+TEST_F(CanvasKeysTest, TheFirstStopAfterTheCanvasShowsItsFocus)
+{
+    QTest::mouseClick(canvas, Qt::LeftButton, Qt::NoModifier, QPoint(20, 20));
+    ASSERT_TRUE(canvasHasKeys());
+    press(Qt::Key_Tab);
+    QWidget *stop = QApplication::focusWidget();
+    ASSERT_TRUE(stop && stop != canvas && seenOnWindow(stop));
+    const QImage focused = stop->grab().toImage();
+    // The same control without the keys.
+    QTest::mouseClick(canvas, Qt::LeftButton, Qt::NoModifier, QPoint(20, 20));
+    ASSERT_TRUE(canvasHasKeys());
+    const QImage plain = stop->grab().toImage();
+    EXPECT_NE(focused, plain) << stopName(stop).toStdString() << " looks the same with the keys as without";
+}
