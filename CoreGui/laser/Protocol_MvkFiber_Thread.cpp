@@ -120,6 +120,10 @@ void Protocol_MvkFiber_Thread::pollJob()
     // Shown as a fraction: the board's executed count can run ahead of the list length.
     progress = std::clamp(rawProgress(listLength, protocol->cacheBaseline, board, executed), 0.0f, 1.0f);
     if ((list & 0x100) != 0 || (board & 0x1) == 0) {
+        // A run the library ended as failed (the board did not take its commands) is waited
+        // for as a stopped one: its board may stay busy as well, and only a Stop started the wait.
+        if ((list & 0x100) == 0 && protocol->sdk(&QrxApi::get_last_error) > 0)
+            noteStop();
         // A stopped job on a board that stays busy would hold the window on Busy for good,
         // without a word: past the wait for the board it ends as failed, and says so.
         bool givenUp = false;

@@ -12,6 +12,7 @@
 #include <atomic>
 #include <cstdint>
 #include <functional>
+#include <mutex>
 #include <string>
 #include <vector>
 
@@ -246,6 +247,9 @@ public:
     void holdSends(std::uint32_t ms);
     // True while a flush with a chunk ready waits out such a hold.
     bool waitingOutAHold() const;
+    // While a flush waits for room it reads the board every 10 ms and holds the card: true with a
+    // copy of its last read then, so a status read from another thread need not wait for it.
+    bool roomWaitState(DevBaseState &state) const;
 
     // How long each wait polls a board that never gets there, in milliseconds of poll sleeps.
     static constexpr std::uint32_t kCacheWaitLimitMs = 60000;
@@ -290,6 +294,9 @@ protected:
     std::atomic<bool> commandsLost{false};
     std::atomic<std::int64_t> sendsHeldUntilMs{0};
     std::atomic<bool> inHold{false};
+    mutable std::mutex roomStateLock;
+    DevBaseState roomState; // under roomStateLock
+    bool inRoomWait = false; // under roomStateLock
     std::uint32_t cacheWaitLimitMs = kCacheWaitLimitMs;
     bool valid = false;
     bool enable = false;

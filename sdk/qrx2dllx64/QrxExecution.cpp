@@ -10,6 +10,7 @@
 #include <cmath>
 #include <limits>
 #include <mutex>
+#include <thread>
 #include <vector>
 
 namespace qrx {
@@ -171,11 +172,26 @@ int get_status(int cardNo, int *state, int *progress)
         return SdkError_InvalidArgument;
     DevBaseState s;
     std::unique_lock<std::recursive_timed_mutex> board(c.engine->boardLock, std::defer_lock);
-    if (board.try_lock_for(std::chrono::milliseconds(StatusWaitMs))) {
-        c.board->getDevState(s, true);
-    } else {
-        // The worker holds the board while it waits for room in the board's cache (up to a
-        // minute): the card is there and busy, with no room, and the caller need not wait.
+    bool read = false;
+    for (int waited = 0; !read; ++waited) {
+        if (board.try_lock()) {
+            c.board->getDevState(s, true);
+            read = true;
+        } else if (c.board->roomWaitState(s)) {
+            // The worker holds the board while it waits for room (up to a minute) and reads it
+            // every 10 ms: its last read is the state, busy with the run in hand. Waiting here
+            // held a Pause or a Stop for up to a second behind the window's status reads.
+            s.ready = false;
+            read = true;
+        } else if (waited >= StatusWaitMs) {
+            break;
+        } else {
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+    }
+    if (!read) {
+        // The worker holds the board for longer: the card is there and busy, with no room, and
+        // the caller need not wait.
         s.stateValid = true;
         s.ready = false;
         s.freeCacheKiB = 0;

@@ -272,6 +272,90 @@ INSTANTIATE_TEST_SUITE_P(BoardProtocols, PausedMvkStop, ::testing::Values(0, 1),
                              return "Protocol" + std::to_string(info.param);
                          });
 
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+double msBetween(Clock::time_point from, Clock::time_point to)
+{
+    return std::chrono::duration<double, std::milli>(to - from).count();
+}
+
+// When the board took the first command after `from` that `is` picks, and how many state reads
+// it answered from `from` until then; not found: a negative time.
+struct BoardEvent
+{
+    double afterMs = -1;
+    int stateReads = -1;
+};
+
+template <class Pick>
+BoardEvent boardEventAfter(SimGalvoBoard &board, Clock::time_point from, Pick is)
+{
+    BoardEvent e;
+    int reads = 0;
+    for (const SimGalvoBoard::Command &c : board.taken()) {
+        if (c.at < from)
+            continue;
+        if (is(c)) {
+            e.afterMs = msBetween(from, c.at);
+            e.stateReads = reads;
+            return e;
+        }
+        reads += !c.fromList && (c.code == 0x0101 || c.code == 0xAA05);
+    }
+    return e;
+}
+
+} // namespace
+
+// Pause, and a Stop clicked 20 ms after it, on a job whose worker waits for room on a full board
+// (a long job's usual state), both board protocols: each reaches the board at once. The fault:
+// each status read waited up to 100 ms for the worker, so the pause reached the board 0.74 to
+// 1.14 s after the click and the reset 1.59 to 1.71 s after the Stop's (6 to 9 ms with room).
+// The proof that nothing waited is what the board took meanwhile: the worker reads its state
+// every 10 ms, so the fault let it answer some 50 reads before the pause and 140 before the
+// reset, and here none or one. The time bounds leave a loaded machine a hundred times what is
+// seen here (under 1 ms to the pause, 3 to 4 ms to the reset) and stay below the fault's.
+class PauseAndStopOnAFullBoard : public ::testing::TestWithParam<int>
+{
+};
+
+TEST_P(PauseAndStopOnAFullBoard, ReachTheBoardAtOnce)
+{
+    const int protocol = GetParam();
+    MvkRig rig(LongSquareProject);
+    rig.board.configure([&](SimGalvoBoard::Knobs &k) { k.protocol = protocol; });
+    BoardEvent pause, reset;
+    QString status;
+    rig.run([&](MainWindow &window) {
+        ASSERT_NO_FATAL_FAILURE(awaitConnected(window));
+        ASSERT_NO_FATAL_FAILURE(rig.startOnAFullBoard([&] { clickShown(window, "pbStart"); }));
+        const Clock::time_point pauseClick = Clock::now();
+        // The user's Stop, 20 ms after the Pause: handled as soon as the window is free.
+        const Clock::time_point stopClick = pauseClick + std::chrono::milliseconds(20);
+        QTimer::singleShot(20, &window, [&] { clickShown(window, "pbStop"); });
+        clickShown(window, "pbPause");
+        ASSERT_TRUE(waitFor([&] { return statusOf(window).startsWith(QLatin1String("Job completed in 0:0")); }))
+            << statusOf(window).toStdString();
+        status = statusOf(window);
+        pause = boardEventAfter(rig.board, pauseClick, [&](const auto &c) { return isPause(c, protocol, true); });
+        reset = boardEventAfter(rig.board, stopClick, [&](const auto &c) { return isReset(c, protocol); });
+    });
+    ASSERT_GE(pause.afterMs, 0.0) << "the pause reached the board";
+    ASSERT_GE(reset.afterMs, 0.0) << "the reset reached the board";
+    EXPECT_LT(pause.stateReads, 20) << "the fault: some 50";
+    EXPECT_LT(pause.afterMs, 300.0) << "the fault: 500 ms and more";
+    EXPECT_LT(reset.stateReads, 20) << "the fault: some 140";
+    EXPECT_LT(reset.afterMs, 300.0) << "the fault: 1480 ms and more";
+    EXPECT_TRUE(status.startsWith(QLatin1String("Job completed in 0:0"))) << status.toStdString();
+}
+
+INSTANTIATE_TEST_SUITE_P(BoardProtocols, PauseAndStopOnAFullBoard, ::testing::Values(0, 1),
+                         [](const ::testing::TestParamInfo<int> &info) {
+                             return "Protocol" + std::to_string(info.param);
+                         });
+
 // A paused job stopped on a board that is full and not ready: when the board comes back ready
 // within the protocol's wait for the board, the job ends through the report; when it stays busy,
 // it ends past that wait as failed and the window says so, as when the board does not take the
@@ -373,6 +457,40 @@ TEST(InProcessMvkJob, ABoardThatDoesNotTakeTheListEndsTheJobAsFailed)
     EXPECT_LT(marksAtFailure, 1920);
     EXPECT_EQ(marksLater, marksAtFailure) << "nothing after the lost chunk";
     EXPECT_EQ(marksAfterRestart, 4000);
+}
+
+// The board library ends the run itself (every send of the job's next chunk is lost) and the board
+// then hangs, full and not ready after the library's reset: the job ends past the protocol's wait
+// for the board as failed, and the window says so, as for a Stop on such a board (the rows of
+// StoppedOnABusyBoard). The wait started only with a Stop: the window stayed on "Busy" without a
+// word (31 s watched).
+TEST(InProcessMvkJob, ABoardThatHangsAfterTheLibraryEndsTheRunEndsTheJobAsFailed)
+{
+    // The protocol waits 10 s for the board; shortened as in StoppedOnABusyBoard.
+    constexpr int WaitMs = 1500;
+    MvkRig rig(LongSquareProject);
+    QString status;
+    qint64 endedMs = -1;
+    bool active = true;
+    rig.run([&](MainWindow &window) {
+        ASSERT_NO_FATAL_FAILURE(awaitConnected(window));
+        auto *mvk = dynamic_cast<Protocol_MvkFiber *>(CurrentProtocol);
+        ASSERT_TRUE(mvk);
+        mvk->boardWaitMs = WaitMs;
+        ASSERT_NO_FATAL_FAILURE(rig.startOnAFullBoard([&] { clickShown(window, "pbStart"); }));
+        QElapsedTimer lost;
+        lost.start();
+        rig.board.configure([](SimGalvoBoard::Knobs &k) { k.busyOnceDataDropped = true; });
+        rig.loseTheNextChunk();
+        ASSERT_TRUE(waitFor([&] { return statusOf(window) == Protocol_MvkFiber::jobFailedText(); }))
+            << statusOf(window).toStdString();
+        endedMs = lost.elapsed();
+        status = statusOf(window);
+        active = CurrentProtocol->JobElapsedTime() >= 0.0f;
+    });
+    EXPECT_EQ(status.toStdString(), Protocol_MvkFiber::jobFailedText().toStdString());
+    EXPECT_FALSE(active) << "the job has ended";
+    EXPECT_GE(endedMs, WaitMs) << "the board is waited for";
 }
 
 // A picture in Dot Mode started from the window burns each dot by its shade: the board's pen power

@@ -204,7 +204,11 @@ std::vector<std::vector<std::uint8_t>> SimGalvoBoard::handle(const std::uint8_t 
         return {};
     }
     if (channel == Channel::Data && m_knobs.dropDataNext > 0) {
-        --m_knobs.dropDataNext;
+        if (--m_knobs.dropDataNext == 0 && m_knobs.busyOnceDataDropped) {
+            m_knobs.cacheKiB = 0;
+            m_knobs.fullAfterCommands = -1;
+            m_knobs.ready = false;
+        }
         return {};
     }
     if (packet.framed && packet.payload.size() >= 2 && packet.payload[0] == 0xF0 &&

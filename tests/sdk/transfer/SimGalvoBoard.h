@@ -67,6 +67,8 @@ public:
         int dropNext = 0;
         // Ignore the next N packets of the data channel only.
         int dropDataNext = 0;
+        // Once the last of those is dropped the board hangs: no free cache and not ready.
+        bool busyOnceDataDropped = false;
         bool badCheckByte = false;
         bool wrongSequence = false;
         // Command answers echo another code.
