@@ -760,12 +760,14 @@ TEST(InProcessMvkJob, F1FramesTheWidthBeingTyped)
     EXPECT_TRUE(focusKept) << "the box typed in keeps the window's focus";
 }
 
-// Live framing of a design on the field's left edge, every frame kind: the red light jumps to the
-// real corner of each shape and traces nothing else (the rows and the arithmetic in
-// LeftEdgeFraming.h).
-TEST(InProcessMvkJob, LiveFramingOfADesignOnTheLeftEdgeJumpsToEveryCorner)
+namespace {
+
+// Live framing of a design on the field's left edge, every frame kind, on a board that reports
+// not ready for notReadyUs after each chunk it takes: what the board traced in each.
+void frameTheLeftEdgeDesign(int notReadyUs)
 {
     MvkRig rig(left_edge::Project);
+    rig.board.configure([&](SimGalvoBoard::Knobs &k) { k.notReadyAfterDataUs = notReadyUs; });
     ASSERT_TRUE(rig.box.writeFile(QStringLiteral("prefs/prefs.ini"), QByteArray(R"({"AutoCheckForUpdates": false,
         "DefaultDevice": 0, "DeviceList": [{"Name": "MvkFiber", "Type": "None", "DisplayName": "Shop galvo",
         "Width": 110, "Height": 110, "HomeOnStartup": false, "Settings": {"RequireFrameBeforeStart": false, )")
@@ -808,6 +810,83 @@ TEST(InProcessMvkJob, LiveFramingOfADesignOnTheLeftEdgeJumpsToEveryCorner)
     });
     ASSERT_TRUE(opened);
     left_edge::expectTheRounds(frames, seen);
+}
+
+} // namespace
+
+// The red light jumps to the real corner of each shape and traces nothing else (the rows and the
+// arithmetic in LeftEdgeFraming.h).
+TEST(InProcessMvkJob, LiveFramingOfADesignOnTheLeftEdgeJumpsToEveryCorner)
+{
+    frameTheLeftEdgeDesign(0);
+}
+
+// The same on a board busy for 150 µs after each chunk, as the settings sent before each loop
+// leave it: the loop's start waits for it. The start was refused (the service is running) and
+// the dialog showed framing: after the first change of frame kind nothing was traced for the rest
+// of the dialog, and some dialogs traced nothing at all.
+TEST(InProcessMvkJob, LiveFramingOnABoardBusyAfterEachChunkTracesEveryFrame)
+{
+    frameTheLeftEdgeDesign(150);
+}
+
+// Live framing on a board that stays busy when the frame kind changes: the loop's start waits for
+// it as long as the protocol waits for the board, then the dialog says the red light did not
+// start, and nothing is traced. Once the board is ready again, the next frame kind is traced and
+// the words go. The dialog showed framing while the board traced nothing.
+TEST(InProcessMvkJob, LiveFramingOnABoardThatStaysBusySaysTheLightDidNotStart)
+{
+    MvkRig rig;
+    // Marks the board took after its last reset: a loop stopped for the next outline streams
+    // until its reset.
+    const auto marksAfterReset = [&] {
+        int marks = 0;
+        for (const SimGalvoBoard::Command &c : rig.board.taken()) {
+            if (!c.fromList && c.code == 0x0105)
+                marks = 0;
+            else if (c.fromList && c.code == LineTo)
+                ++marks;
+        }
+        return marks;
+    };
+    bool opened = false, tracedFirst = false, refusedShown = false, tracedAfter = false, refusalGone = false;
+    int marksWhileRefused = -1;
+    rig.run([&](MainWindow &window) {
+        ASSERT_NO_FATAL_FAILURE(awaitConnected(window));
+        auto *mvk = dynamic_cast<Protocol_MvkFiber *>(CurrentProtocol);
+        ASSERT_TRUE(mvk);
+        // The protocol waits 10 s for the board; shortened as in StoppedOnABusyBoard.
+        mvk->boardWaitMs = 500;
+        window.findChild<QAction *>(QStringLiteral("actionSelect_All"))->trigger();
+        onNextModal<FrameAdvanced>([&](FrameAdvanced *d) {
+            opened = true;
+            auto *refusal = d->findChild<QLabel *>(QStringLiteral("lblRedLightStatus"));
+            if (!refusal) {
+                d->reject();
+                return;
+            }
+            tracedFirst = waitFor([&] { return rig.count(LineTo) > 0; });
+            rig.board.configure([](SimGalvoBoard::Knobs &k) { k.ready = false; });
+            rig.board.clearRecords();
+            d->findChild<QPushButton *>(QStringLiteral("pbOFrame"))->click();
+            refusedShown = waitFor([&] { return refusal->isVisible(); });
+            QTest::qWait(100);
+            marksWhileRefused = marksAfterReset();
+            rig.board.configure([](SimGalvoBoard::Knobs &k) { k.ready = true; });
+            d->findChild<QPushButton *>(QStringLiteral("pbCFrame"))->click();
+            tracedAfter = waitFor([&] { return marksAfterReset() > 0; });
+            refusalGone = waitFor([&] { return !refusal->isVisible(); });
+            d->reject();
+        });
+        clickShown(window, "pbFrame");
+        ASSERT_TRUE(waitFor([] { return !CurrentProtocol->IsBusy(); }));
+    });
+    ASSERT_TRUE(opened);
+    EXPECT_TRUE(tracedFirst);
+    EXPECT_TRUE(refusedShown) << "the dialog says the light did not start";
+    EXPECT_EQ(marksWhileRefused, 0);
+    EXPECT_TRUE(tracedAfter);
+    EXPECT_TRUE(refusalGone);
 }
 
 // The framing dialog closed in the same pass of the event loop as its tick that sends a new

@@ -154,7 +154,7 @@ int SimGalvoBoard::freeCacheKiB() const
 
 bool SimGalvoBoard::ready() const
 {
-    return m_knobs.ready && !(m_paused && m_knobs.fullWhilePaused);
+    return m_knobs.ready && !(m_paused && m_knobs.fullWhilePaused) && std::chrono::steady_clock::now() >= m_notReadyUntil;
 }
 
 void SimGalvoBoard::notePause(std::uint16_t code, const std::vector<std::uint8_t> &payload)
@@ -395,6 +395,7 @@ std::vector<std::uint8_t> SimGalvoBoard::answerData(const Received &packet)
     if (!packet.framed || seq != m_lastDataSeq) {
         decodeList(packet.payload);
         m_lastDataSeq = seq;
+        m_notReadyUntil = std::chrono::steady_clock::now() + std::chrono::microseconds(m_knobs.notReadyAfterDataUs);
     }
     if (packet.retry() == 0) {
         ack[0] = enlarge ? 0xFA : 0xFB;

@@ -81,6 +81,9 @@ public:
         // that marks slower than the list arrives; negative: never.
         int fullAfterCommands = -1;
         bool ready = true;
+        // After each chunk of list data it takes the board reports not ready for this many µs,
+        // as a board busy with what it was just sent.
+        int notReadyAfterDataUs = 0;
         // While paused (0x0125 0x55, 0xAA2C 0x0500; until the resume or a reset) the board marks
         // nothing, so its cache stays full: no free cache and not ready.
         bool fullWhilePaused = false;
@@ -158,6 +161,7 @@ private:
     int m_executed = 0;
     int m_lastDataSeq = -1;
     bool m_paused = false;
+    std::chrono::steady_clock::time_point m_notReadyUntil;
 
     std::atomic<bool> m_stop{false};
     int m_udpFd = -1;
