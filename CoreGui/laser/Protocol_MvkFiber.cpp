@@ -840,6 +840,10 @@ bool Protocol_MvkFiber::Resume()
     if (!ensureConnected() || !jobActive())
         return false;
     sdk(&QrxApi::restart_list);
+    // The library sends the resumed run's next chunk once its host's next call has ended (the
+    // stop of a paused run is the call right after its restart): this read is that call.
+    int list = 0;
+    readListStatus(list);
     return true;
 }
 

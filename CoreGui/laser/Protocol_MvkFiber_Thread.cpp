@@ -89,8 +89,12 @@ void Protocol_MvkFiber_Thread::run()
                 protocol->sendDeferredJobSetup();
                 // The card's last error then belongs to this job alone.
                 protocol->sdk(&QrxApi::reset_error, 0);
-                protocol->sdk(&QrxApi::execute_list, 1);
+                // A board busy for a moment after the settings just sent refuses the start: the
+                // job then ended at once as completed, nothing marked.
+                const int started = protocol->executeListWhenReady();
                 startRequest = false;
+                if (started != 0)
+                    finishJob(true);
             }
         }
         msleep(20);

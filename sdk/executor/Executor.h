@@ -241,9 +241,8 @@ public:
     // How long each wait for room polls a board that stays full (kCacheWaitLimitMs until set).
     void setCacheWaitLimit(std::uint32_t ms);
     // For ms from now a flush sends nothing until a stop begins (0 ends the hold). Set by the
-    // restart of a paused list: a stop that follows at once (the way a paused run is stopped)
-    // resets the board before the run's next chunk can reach it. A board resumed from a pause
-    // holds far more than the hold's worth of marking.
+    // restart of a paused list until its caller's next call: a stop that follows at once (the way
+    // a paused run is stopped) resets the board before the run's next chunk can reach it.
     void holdSends(std::uint32_t ms);
     // True while a flush with a chunk ready waits out such a hold.
     bool waitingOutAHold() const;

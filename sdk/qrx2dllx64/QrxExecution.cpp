@@ -108,10 +108,12 @@ int pause_list(int cardNo)
 
 int stop_list(int cardNo) { return pause_list(cardNo); }
 
-// How long the run's next chunk waits after its paused list is restarted. A paused run is
-// stopped by a restart and the reset right after it: without the wait, the worker, waiting for
-// room on the paused board, found it at once and sent the chunk in between (the board then marks
-// until the reset, which waits for that send). A resumed board's cache holds far more marking.
+// A paused run is stopped by a restart and the reset right after it: the worker, waiting for room
+// on the paused board, found it at once and sent the run's next chunk in between (the board then
+// marks until the reset, which waits for that send). So after the restart of a paused list the
+// run sends nothing until the host's next call has ended, a stop of that call first: a Resume
+// marks on at the next call, with no gap on a board that holds little. The bound is for a host
+// that makes no further call.
 constexpr std::uint32_t RestartHoldMs = 250;
 
 int restart_list(int cardNo)
@@ -120,7 +122,7 @@ int restart_list(int cardNo)
     if (c.refused)
         return c.refused;
     if (c.engine->paused)
-        c.board->holdSends(RestartHoldMs);
+        holdSendsUntilNextCall(c.board, RestartHoldMs);
     c.board->setResumeMark();
     c.engine->paused = false;
     return SdkError_Ok;

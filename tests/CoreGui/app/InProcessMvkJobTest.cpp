@@ -17,6 +17,7 @@
 #include "Protocol.h"
 #include "DeviceProfile.h"
 #include "Protocol_MvkFiber.h"
+#include "QrxApi.h"
 #include "SimGalvoBoard.h"
 #include "Startup.h"
 #include "UsbBackend.h"
@@ -31,6 +32,7 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QTest>
+#include <QThread>
 #include <QTimer>
 
 #include <gtest/gtest.h>
@@ -38,6 +40,8 @@
 #include <algorithm>
 #include <chrono>
 #include <map>
+#include <tuple>
+#include <optional>
 #include <utility>
 #include <vector>
 
@@ -229,14 +233,48 @@ RestartToReset restartToReset(SimGalvoBoard &board, int protocol)
 // the library's worker, waiting for room, held the board, the job thread's status read waited on
 // it under the protocol's lock, and the stop's reset waited behind that read; or the worker went
 // on through the rest of a long polyline before it let go. The reset came 20 to 110 ms after the
-// restart, the next chunk of the job sent in between.
-class PausedMvkStop : public ::testing::TestWithParam<int>
+// restart, the next chunk of the job sent in between. On a loaded machine the window's thread
+// may be held between the two library calls: the rows that hold it 30 ms after the restart catch
+// a worker that does not wait for the stop (without the hold the next chunk went out at once).
+class PausedMvkStop : public ::testing::TestWithParam<std::tuple<int, bool>>
 {
 };
 
+namespace {
+
+// The window's thread held 30 ms once the list's restart has returned, as a loaded machine may
+// hold it, for as long as it lives: the protocol's table entry restarts, then sleeps.
+class HeldAfterTheRestart
+{
+public:
+    static constexpr int HeldMs = 30;
+    HeldAfterTheRestart() : m_real(qrxApi().restart_list)
+    {
+        s_real = m_real;
+        qrxApi().restart_list = &restartThenHold;
+    }
+    ~HeldAfterTheRestart() { qrxApi().restart_list = m_real; }
+    HeldAfterTheRestart(const HeldAfterTheRestart &) = delete;
+    HeldAfterTheRestart &operator=(const HeldAfterTheRestart &) = delete;
+
+private:
+    using Entry = decltype(QrxApi::restart_list);
+    static int restartThenHold()
+    {
+        const int r = s_real();
+        QThread::msleep(HeldMs);
+        return r;
+    }
+    static inline Entry s_real = nullptr;
+    Entry m_real;
+};
+
+} // namespace
+
 TEST_P(PausedMvkStop, ResetsTheBoardRightAfterItsRestart)
 {
-    const int protocol = GetParam();
+    const int protocol = std::get<0>(GetParam());
+    const bool held = std::get<1>(GetParam());
     MvkRig rig(LongSquareProject);
     rig.board.configure([&](SimGalvoBoard::Knobs &k) {
         k.protocol = protocol;
@@ -252,7 +290,12 @@ TEST_P(PausedMvkStop, ResetsTheBoardRightAfterItsRestart)
         rig.board.configure([](SimGalvoBoard::Knobs &k) { k.fullAfterCommands = -1; });
         const int reads = rig.stateReads();
         ASSERT_TRUE(waitFor([&] { return rig.stateReads() >= reads + 5; }));
-        clickShown(window, "pbStop");
+        {
+            std::optional<HeldAfterTheRestart> loaded;
+            if (held)
+                loaded.emplace();
+            clickShown(window, "pbStop");
+        }
         ASSERT_TRUE(waitFor([&] { return statusOf(window).startsWith(QLatin1String("Job completed in 0:0")); }))
             << statusOf(window).toStdString();
         status = statusOf(window);
@@ -261,15 +304,16 @@ TEST_P(PausedMvkStop, ResetsTheBoardRightAfterItsRestart)
     ASSERT_TRUE(span.found) << "a restart, then a reset";
     EXPECT_EQ(span.listCommands, 0) << "nothing of the job between the restart and the reset";
     EXPECT_GE(span.gapMs, 0.0);
-    // About 1 ms here; the bound leaves room for a loaded machine's late packets (the count
-    // above is the proof that nothing was marked).
-    EXPECT_LT(span.gapMs, 50.0) << "the fault: 65 to 115 ms";
+    // About 1 ms here, and the thread's hold; the bound leaves room for a loaded machine's late
+    // packets (the count above is the proof that nothing was marked).
+    EXPECT_LT(span.gapMs, 50.0 + (held ? HeldAfterTheRestart::HeldMs : 0)) << "the fault: 65 to 115 ms";
     EXPECT_TRUE(status.startsWith(QLatin1String("Job completed in 0:0"))) << status.toStdString();
 }
 
-INSTANTIATE_TEST_SUITE_P(BoardProtocols, PausedMvkStop, ::testing::Values(0, 1),
-                         [](const ::testing::TestParamInfo<int> &info) {
-                             return "Protocol" + std::to_string(info.param);
+INSTANTIATE_TEST_SUITE_P(BoardProtocols, PausedMvkStop, ::testing::Combine(::testing::Values(0, 1), ::testing::Bool()),
+                         [](const ::testing::TestParamInfo<std::tuple<int, bool>> &info) {
+                             return "Protocol" + std::to_string(std::get<0>(info.param))
+                                 + (std::get<1>(info.param) ? "OnALoadedMachine" : "");
                          });
 
 namespace {
@@ -355,6 +399,51 @@ INSTANTIATE_TEST_SUITE_P(BoardProtocols, PauseAndStopOnAFullBoard, ::testing::Va
                          [](const ::testing::TestParamInfo<int> &info) {
                              return "Protocol" + std::to_string(info.param);
                          });
+
+// Pause and Resume from the window on a board that marks its 64 KiB cache at 150 kB/s (a board
+// that holds less than a quarter of a second of marking, on board protocol 0): the job marks on
+// from the Resume with nothing idle on the board, every pass of it, as a job never paused. The
+// worker waits for room for twice a chunk of 23040 bytes and 10000 more, so it sends its next
+// chunk when 9 KiB are left, some 60 ms of marking. The fault: the 250 ms hold after the restart
+// let the board run dry for some 130 ms (nothing left to mark, the job not done).
+TEST(InProcessMvkJob, AResumeMarksOnWithoutAGap)
+{
+    MvkRig rig(LongSquareProject);
+    rig.board.configure([](SimGalvoBoard::Knobs &k) {
+        k.cacheKiB = 64;
+        k.marksBytesPerSecond = 150000;
+    });
+    double idleAfterResume = -1;
+    int marks = -1;
+    QString status;
+    rig.run([&](MainWindow &window) {
+        ASSERT_NO_FATAL_FAILURE(awaitConnected(window));
+        rig.board.clearRecords();
+        clickShown(window, "pbStart");
+        // The first chunk is on the board and the worker waits for room.
+        ASSERT_TRUE(waitFor([&] { return rig.count(LineTo) > 0; }));
+        int reads = rig.stateReads();
+        ASSERT_TRUE(waitFor([&] { return rig.stateReads() >= reads + 2; }));
+        ASSERT_NO_FATAL_FAILURE(pauseOnTheBoard(window, rig.board, 0));
+        // Paused for a while: the worker asks for room again and again.
+        reads = rig.stateReads();
+        ASSERT_TRUE(waitFor([&] { return rig.stateReads() >= reads + 10; }));
+        const Clock::time_point resumed = Clock::now();
+        clickShown(window, "pbPause");
+        ASSERT_TRUE(waitFor([&] { return statusOf(window).startsWith(QLatin1String("Job completed in 0:0")); }))
+            << statusOf(window).toStdString();
+        status = statusOf(window);
+        marks = rig.count(LineTo);
+        idleAfterResume = 0;
+        for (const SimGalvoBoard::Idle &idle : rig.board.idleSpans())
+            if (idle.from >= resumed)
+                idleAfterResume += idle.ms;
+    });
+    EXPECT_EQ(marks, 4000) << "every pass";
+    // None here; the bound leaves a loaded machine's late worker some room.
+    EXPECT_LT(idleAfterResume, 50.0) << "the fault: some 130 ms";
+    EXPECT_TRUE(status.startsWith(QLatin1String("Job completed in 0:0"))) << status.toStdString();
+}
 
 // A paused job stopped on a board that is full and not ready: when the board comes back ready
 // within the protocol's wait for the board, the job ends through the report; when it stays busy,
@@ -636,6 +725,33 @@ TEST(InProcessMvkJob, StartOnAFullBoardNeverFreezesTheWindow)
     EXPECT_TRUE(idleAfterRoom);
     EXPECT_EQ(afterRoom, reference);
     EXPECT_EQ(marksAfterRoom, 40);
+}
+
+// Start on a board without room, which then has room but reports busy for 2 ms after each chunk
+// it takes: the job's settings, sent by the job thread once there is room, leave it so just before
+// the list's start, which waits for it. The start was refused and the job reported as completed,
+// nothing marked.
+TEST(InProcessMvkJob, AJobWhoseSettingsLeaveTheBoardBusyStartsOnceItIsReady)
+{
+    MvkRig rig;
+    int marks = -1;
+    rig.run([&](MainWindow &window) {
+        ASSERT_NO_FATAL_FAILURE(awaitConnected(window));
+        rig.board.configure([](SimGalvoBoard::Knobs &k) {
+            k.cacheKiB = 0;
+            k.notReadyAfterDataUs = 2000;
+        });
+        rig.board.clearRecords();
+        clickShown(window, "pbStart");
+        const int reads = rig.stateReads();
+        ASSERT_TRUE(waitFor([&] { return rig.stateReads() >= reads + 5; })) << "the job thread waits for room";
+        rig.board.configure([](SimGalvoBoard::Knobs &k) { k.cacheKiB = 1000; });
+        ASSERT_TRUE(waitFor([&] { return statusOf(window).startsWith(QLatin1String("Job completed in 0:0")); }))
+            << statusOf(window).toStdString();
+        ASSERT_TRUE(waitFor([] { return !CurrentProtocol->IsBusy(); }));
+        marks = rig.count(LineTo);
+    });
+    EXPECT_EQ(marks, 40);
 }
 
 // Live framing's red light on the board: the bounds outline, traced in a loop, reaches the board

@@ -81,6 +81,10 @@ public:
         // that marks slower than the list arrives; negative: never.
         int fullAfterCommands = -1;
         bool ready = true;
+        // A board that marks what it holds at this many bytes of list data a second (0: at once,
+        // so it never holds anything): cacheKiB is then its whole cache, the free cache what is
+        // not held, and it is ready only with nothing left to mark. Paused, it marks nothing.
+        int marksBytesPerSecond = 0;
         // After each chunk of list data it takes the board reports not ready for this many µs,
         // as a board busy with what it was just sent.
         int notReadyAfterDataUs = 0;
@@ -135,6 +139,14 @@ public:
     std::vector<Command> taken();
     // List commands of data chunks the board took, each chunk once however often it came.
     int executedCount();
+    // With marksBytesPerSecond: each time the board ran out of list data to mark and more came
+    // later, when it ran out and how long it had nothing to mark (a reset begins anew).
+    struct Idle
+    {
+        std::chrono::steady_clock::time_point from;
+        double ms = 0;
+    };
+    std::vector<Idle> idleSpans();
     // Packets of a kind: search requests, bind requests, address requests.
     int countManagement(std::uint8_t requestCode);
     void clearRecords();
@@ -161,6 +173,13 @@ private:
     int m_executed = 0;
     int m_lastDataSeq = -1;
     bool m_paused = false;
+    // The marking model: bytes held, when they were last marked down, since when it is empty.
+    void markUntil(std::chrono::steady_clock::time_point now);
+    double m_held = 0;
+    std::chrono::steady_clock::time_point m_markedAt;
+    std::chrono::steady_clock::time_point m_emptySince;
+    bool m_hadData = false;
+    std::vector<Idle> m_idle;
     std::chrono::steady_clock::time_point m_notReadyUntil;
 
     std::atomic<bool> m_stop{false};
