@@ -851,6 +851,7 @@ bool Protocol_MvkFiber::Stop()
 {
     if (!ensureConnected() || !jobActive())
         return false;
+    thread->startWithdrawn = true;
     // A list not yet started is withdrawn: started after the stop, it would run unstopped.
     if (thread->cancelPending())
         return true;
@@ -948,13 +949,13 @@ bool Protocol_MvkFiber::ShowTightFrame(const QVector<Point2> &outline, const Job
     return finished;
 }
 
-int Protocol_MvkFiber::executeListWhenReady()
+int Protocol_MvkFiber::executeListWhenReady(const std::atomic<bool> *giveUp)
 {
     QElapsedTimer waited;
     waited.start();
     for (;;) {
         const int r = sdk(&QrxApi::execute_list, 1);
-        if (r != kBoardNotReady || waited.elapsed() >= boardWaitMs)
+        if (r != kBoardNotReady || waited.elapsed() >= boardWaitMs || (giveUp && *giveUp))
             return r;
         QThread::msleep(1);
     }

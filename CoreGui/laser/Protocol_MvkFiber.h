@@ -147,9 +147,9 @@ public:
     bool jobActive() const;
     // Until the board is idle or boardWaitMs has passed; false on the time-out.
     bool waitWhileBusy(int stepMs);
-    // execute_list(1), again while the board answers that it is busy, for up to boardWaitMs;
-    // the last answer.
-    int executeListWhenReady();
+    // execute_list(1), again while the board answers that it is busy, for up to boardWaitMs or
+    // until giveUp is set; the last answer.
+    int executeListWhenReady(const std::atomic<bool> *giveUp = nullptr);
 
     bool libraryLoaded = false;
     bool sdkInitialised = false;

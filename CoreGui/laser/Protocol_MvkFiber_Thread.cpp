@@ -11,6 +11,7 @@ void Protocol_MvkFiber_Thread::requestStart(int bytes)
 {
     listLength = bytes;
     jobFailed = false;
+    startWithdrawn = false;
     {
         std::lock_guard<std::mutex> lock(timerMutex);
         stopTimer.invalidate();
@@ -91,10 +92,10 @@ void Protocol_MvkFiber_Thread::run()
                 protocol->sdk(&QrxApi::reset_error, 0);
                 // A board busy for a moment after the settings just sent refuses the start: the
                 // job then ended at once as completed, nothing marked.
-                const int started = protocol->executeListWhenReady();
+                const int started = protocol->executeListWhenReady(&startWithdrawn);
                 startRequest = false;
                 if (started != 0)
-                    finishJob(true);
+                    finishJob(!startWithdrawn);
             }
         }
         msleep(20);

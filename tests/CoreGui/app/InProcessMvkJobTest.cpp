@@ -754,6 +754,43 @@ TEST(InProcessMvkJob, AJobWhoseSettingsLeaveTheBoardBusyStartsOnceItIsReady)
     EXPECT_EQ(marks, 40);
 }
 
+// The same board busy for 3 s after the job's settings: a Stop clicked while the list's start
+// waits for it ends the job at once, through the report, nothing marked. The start's wait held
+// the thread's lock that the Stop takes to withdraw the job (up to the 10 s wait for the board).
+TEST(InProcessMvkJob, StopWhileTheListStartWaitsForTheBoardEndsTheJobAtOnce)
+{
+    MvkRig rig;
+    int marks = -1;
+    qint64 stopMs = -1;
+    rig.run([&](MainWindow &window) {
+        ASSERT_NO_FATAL_FAILURE(awaitConnected(window));
+        rig.board.configure([](SimGalvoBoard::Knobs &k) {
+            k.cacheKiB = 0;
+            k.notReadyAfterDataUs = 3000000;
+        });
+        rig.board.clearRecords();
+        clickShown(window, "pbStart");
+        int reads = rig.stateReads();
+        ASSERT_TRUE(waitFor([&] { return rig.stateReads() >= reads + 5; })) << "the job thread waits for room";
+        const std::size_t before = rig.board.listCommands().size();
+        rig.board.configure([](SimGalvoBoard::Knobs &k) { k.cacheKiB = 1000; });
+        // The settings are on the board, and the start asks again and again.
+        ASSERT_TRUE(waitFor([&] { return rig.board.listCommands().size() > before; }));
+        reads = rig.stateReads();
+        ASSERT_TRUE(waitFor([&] { return rig.stateReads() >= reads + 5; }));
+        QElapsedTimer stopping;
+        stopping.start();
+        clickShown(window, "pbStop");
+        ASSERT_TRUE(waitFor([&] { return statusOf(window).startsWith(QLatin1String("Job completed in 0:0")); }))
+            << statusOf(window).toStdString();
+        stopMs = stopping.elapsed();
+        marks = rig.count(LineTo);
+    });
+    EXPECT_EQ(marks, 0);
+    // Some milliseconds here; the board stays busy for 3 s.
+    EXPECT_LT(stopMs, 2000);
+}
+
 // Live framing's red light on the board: the bounds outline, traced in a loop, reaches the board
 // as one jump and the four sides until the preview stops.
 TEST(InProcessMvkJob, RedLightPreviewTracesTheBoundsOnTheBoard)
