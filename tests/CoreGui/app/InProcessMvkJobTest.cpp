@@ -242,8 +242,10 @@ class PausedMvkStop : public ::testing::TestWithParam<std::tuple<int, bool>>
 
 namespace {
 
-// The window's thread held 30 ms once the list's restart has returned, as a loaded machine may
-// hold it, for as long as it lives: the protocol's table entry restarts, then sleeps.
+// The window's thread held 30 ms once the list's restart has returned, as a loaded machine's
+// scheduler may hold it, for as long as it lives: the protocol's table entry restarts, then
+// sleeps. It stands for the machine, not for anything the window or the job sets: the call the
+// protocol makes, its order and its lock are left as they are.
 class HeldAfterTheRestart
 {
 public:
