@@ -280,6 +280,9 @@ public:
     virtual float SetRedLightShapes(const QVector<QVector<Point2>> &outlines, float speed,
                                     float powerPct, bool restart);
     virtual void StartRedLightLoop();
+    // The machine refused the last start of the red-light loop (it stayed busy): nothing is
+    // traced. Cleared by a new outline or preview.
+    virtual bool RedLightLoopRefused() { return false; }
     virtual void StopRedLightLoop();
     virtual void SetRedLightAlways(bool on);
     // The live framing's red light: forgets any stored path and position and takes the field's

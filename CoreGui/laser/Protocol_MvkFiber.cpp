@@ -26,6 +26,8 @@ namespace {
 using uchar8 = unsigned char;
 
 constexpr int kAlreadyInitialised = 0x240000;
+// execute_list's answer while the board is not ready.
+constexpr int kBoardNotReady = 0x220007;
 
 // A list time in microseconds from milliseconds, never negative.
 int delayUs(float ms)
@@ -838,6 +840,10 @@ bool Protocol_MvkFiber::Resume()
     if (!ensureConnected() || !jobActive())
         return false;
     sdk(&QrxApi::restart_list);
+    // The library sends the resumed run's next chunk once its host's next call has ended (the
+    // stop of a paused run is the call right after its restart): this read is that call.
+    int list = 0;
+    readListStatus(list);
     return true;
 }
 
@@ -845,6 +851,7 @@ bool Protocol_MvkFiber::Stop()
 {
     if (!ensureConnected() || !jobActive())
         return false;
+    thread->startWithdrawn = true;
     // A list not yet started is withdrawn: started after the stop, it would run unstopped.
     if (thread->cancelPending())
         return true;
@@ -942,8 +949,21 @@ bool Protocol_MvkFiber::ShowTightFrame(const QVector<Point2> &outline, const Job
     return finished;
 }
 
+int Protocol_MvkFiber::executeListWhenReady(const std::atomic<bool> *giveUp)
+{
+    QElapsedTimer waited;
+    waited.start();
+    for (;;) {
+        const int r = sdk(&QrxApi::execute_list, 1);
+        if (r != kBoardNotReady || waited.elapsed() >= boardWaitMs || (giveUp && *giveUp))
+            return r;
+        QThread::msleep(1);
+    }
+}
+
 void Protocol_MvkFiber::BeginRedLightPreview()
 {
+    previewRefused = false;
     if (!ensureConnected() || jobActive())
         return;
     const Point2 c = fieldCentre();
@@ -957,6 +977,7 @@ float Protocol_MvkFiber::SetRedLightShapes(const QVector<QVector<Point2>> &outli
 {
     if (previewRunning)
         StopRedLightLoop();
+    previewRefused = false;
     previewContours = outlines;
     const Point2 c = fieldCentre();
     const float k = float(fieldPerLensMm());
@@ -966,7 +987,7 @@ float Protocol_MvkFiber::SetRedLightShapes(const QVector<QVector<Point2>> &outli
 
 void Protocol_MvkFiber::StartRedLightLoop()
 {
-    if (previewRunning || previewContours.isEmpty() || !ensureConnected())
+    if (previewRunning || previewRefused || previewContours.isEmpty() || !ensureConnected())
         return;
     writeOutputs(true, BusyPortBit, BusyBitHigh);
     writeOutputs(false, ReadyPortBit, ReadyBitHigh);
@@ -1003,7 +1024,17 @@ void Protocol_MvkFiber::StartRedLightLoop()
         }
     }
     sdk(&QrxApi::set_end_of_list);
-    sdk(&QrxApi::execute_list, 1);
+    // A board that has just taken a chunk (the settings above) is busy for a moment, and a start
+    // then is refused: the loop never ran while the dialog showed framing.
+    if (executeListWhenReady() != 0) {
+        previewRefused = true;
+        sdk(&QrxApi::quit_loop);
+        writeOutputs(RedLightAlways, RedLightPortBit, RedLightBitHigh);
+        sdk(&QrxApi::set_laser_control, uchar8(0));
+        writeOutputs(false, BusyPortBit, BusyBitHigh);
+        writeOutputs(true, ReadyPortBit, ReadyBitHigh);
+        return;
+    }
     previewRunning = true;
 }
 

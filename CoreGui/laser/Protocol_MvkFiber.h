@@ -67,6 +67,7 @@ public:
     float SetRedLightShapes(const QVector<QVector<Point2>> &outlines, float speed, float powerPct,
                             bool restart) override;
     void StartRedLightLoop() override;
+    bool RedLightLoopRefused() override { return previewRefused; }
     void StopRedLightLoop() override;
     void SetRedLightAlways(bool on) override;
 
@@ -146,6 +147,9 @@ public:
     bool jobActive() const;
     // Until the board is idle or boardWaitMs has passed; false on the time-out.
     bool waitWhileBusy(int stepMs);
+    // execute_list(1), again while the board answers that it is busy, for up to boardWaitMs or
+    // until giveUp is set; the last answer.
+    int executeListWhenReady(const std::atomic<bool> *giveUp = nullptr);
 
     bool libraryLoaded = false;
     bool sdkInitialised = false;
@@ -194,6 +198,8 @@ public:
     double fieldPerLensMm() const { return Protocol_Galvo::fieldPerLensMm(fieldSize); }
 
     bool previewRunning = false;
+    // The board did not start the loop within boardWaitMs; no new start until a new outline.
+    bool previewRefused = false;
     Point2 previewOffset;
     QVector<QVector<Point2>> previewContours;
     double axisPositions[2] = {0.0, 0.0};

@@ -11,6 +11,7 @@ void Protocol_MvkFiber_Thread::requestStart(int bytes)
 {
     listLength = bytes;
     jobFailed = false;
+    startWithdrawn = false;
     {
         std::lock_guard<std::mutex> lock(timerMutex);
         stopTimer.invalidate();
@@ -89,8 +90,12 @@ void Protocol_MvkFiber_Thread::run()
                 protocol->sendDeferredJobSetup();
                 // The card's last error then belongs to this job alone.
                 protocol->sdk(&QrxApi::reset_error, 0);
-                protocol->sdk(&QrxApi::execute_list, 1);
+                // A board busy for a moment after the settings just sent refuses the start: the
+                // job then ended at once as completed, nothing marked.
+                const int started = protocol->executeListWhenReady(&startWithdrawn);
                 startRequest = false;
+                if (started != 0)
+                    finishJob(!startWithdrawn);
             }
         }
         msleep(20);
@@ -120,6 +125,10 @@ void Protocol_MvkFiber_Thread::pollJob()
     // Shown as a fraction: the board's executed count can run ahead of the list length.
     progress = std::clamp(rawProgress(listLength, protocol->cacheBaseline, board, executed), 0.0f, 1.0f);
     if ((list & 0x100) != 0 || (board & 0x1) == 0) {
+        // A run the library ended as failed (the board did not take its commands) is waited
+        // for as a stopped one: its board may stay busy as well, and only a Stop started the wait.
+        if ((list & 0x100) == 0 && protocol->sdk(&QrxApi::get_last_error) > 0)
+            noteStop();
         // A stopped job on a board that stays busy would hold the window on Busy for good,
         // without a word: past the wait for the board it ends as failed, and says so.
         bool givenUp = false;

@@ -35,6 +35,9 @@ public:
     std::atomic<bool> stopRequest{false};
     std::atomic<int> state{Idle};
     std::atomic<bool> startRequest{false};
+    // Set by Stop before it withdraws or stops the job: a list start still waiting for a busy
+    // board gives up, so the Stop is not kept waiting behind it.
+    std::atomic<bool> startWithdrawn{false};
     std::atomic<int> listLength{0};
     std::atomic<float> progress{-1.0f};
     // The last job ended without running to its end: the board did not take its commands or

@@ -178,6 +178,12 @@ void FrameAdvanced::buildForm()
     QFont statusFont = lblModeStatus->font();
     statusFont.setBold(true);
     lblModeStatus->setFont(statusFont);
+    lblRedLightStatus = new QLabel(tr("The red light did not start: the laser stayed busy."), this);
+    lblRedLightStatus->setObjectName(QStringLiteral("lblRedLightStatus"));
+    lblRedLightStatus->setAlignment(Qt::AlignCenter);
+    lblRedLightStatus->setWordWrap(true);
+    lblRedLightStatus->setFont(statusFont);
+    lblRedLightStatus->hide();
     buttonBox = new QDialogButtonBox(QDialogButtonBox::Close, this);
     buttonBox->setObjectName(QStringLiteral("buttonBox"));
     connect(buttonBox, &QDialogButtonBox::rejected, this, &QDialog::reject);
@@ -209,6 +215,7 @@ void FrameAdvanced::buildForm()
     layout->addLayout(run);
     layout->addLayout(repeat);
     layout->addWidget(lblModeStatus);
+    layout->addWidget(lblRedLightStatus);
     layout->addWidget(buttonBox);
 }
 
@@ -392,6 +399,8 @@ void FrameAdvanced::tick()
             m_lastSent = m_selected;
         }
         p->StartRedLightLoop();
+        // Framing is shown only while the light runs: a refused start traced nothing.
+        lblRedLightStatus->setVisible(p->RedLightLoopRefused());
         return;
     }
     if (p->IsBusy()) {

@@ -132,6 +132,8 @@ private:
     QCheckBox *cbStopAt = nullptr;
     QSpinBox *sbStopAt = nullptr;
     QLabel *lblModeStatus = nullptr;
+    // Shown while the machine refuses to start the red light.
+    QLabel *lblRedLightStatus = nullptr;
     QDialogButtonBox *buttonBox = nullptr;
 
     bool m_allowMove = true;

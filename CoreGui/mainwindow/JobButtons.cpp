@@ -14,8 +14,10 @@
 
 namespace {
 
-// The controller needs a moment before it reports the pause or the resume.
+// The controller may need a moment before it reports the pause or the resume; it is asked again
+// in steps, so a machine that reports it at once (a galvo board) frees the window at once.
 constexpr int ConfirmWaitMs = 100;
+constexpr int ConfirmStepMs = 10;
 constexpr int StopPollMs = 10;
 
 void noDeviceFound(QWidget *parent)
@@ -109,8 +111,7 @@ void JobButtons::pauseResume()
         // A pause always reaches the machine: a sleeping display or a busy link must not keep
         // the laser running.
         p->Pause();
-        wait(ConfirmWaitMs);
-        if (p->MachineState())
+        if (confirmed(p, true))
             showPause(false);
         return;
     }
@@ -124,9 +125,23 @@ void JobButtons::pauseResume()
     if (m_ctx.host)
         m_ctx.host->clearStatusText();
     p->Resume();
-    wait(ConfirmWaitMs);
-    if (!p->MachineState())
+    if (confirmed(p, false))
         showPause(true);
+}
+
+bool JobButtons::confirmed(Protocol *p, bool paused) const
+{
+    // A Stop clicked meanwhile waits for this: the whole wait held it for 100 ms. A machine whose
+    // answer itself takes that long is asked once, as before.
+    QElapsedTimer asked;
+    asked.start();
+    for (int waited = 0;; waited += ConfirmStepMs) {
+        if (p->MachineState() == paused)
+            return true;
+        if (waited >= ConfirmWaitMs || asked.elapsed() >= ConfirmWaitMs)
+            return false;
+        wait(ConfirmStepMs);
+    }
 }
 
 void JobButtons::stop()

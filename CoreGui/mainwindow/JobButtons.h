@@ -86,6 +86,8 @@ private:
     Protocol *protocol() const { return m_ctx.protocol ? m_ctx.protocol() : nullptr; }
     DeviceProfile *device() const { return m_ctx.device ? m_ctx.device() : nullptr; }
     void wait(int ms) const;
+    // Until the machine reports paused (or not), at most ConfirmWaitMs; false if it never did.
+    bool confirmed(Protocol *p, bool paused) const;
 
     Context m_ctx;
     bool m_pauseShown = true;

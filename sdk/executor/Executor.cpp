@@ -480,12 +480,26 @@ bool Executor::waitForEnoughCache(std::uint32_t bytes)
 {
     if (isVirtual() || stopRun)
         return true;
+    struct RoomWait
+    {
+        Executor &ex;
+        ~RoomWait()
+        {
+            std::lock_guard<std::mutex> guard(ex.roomStateLock);
+            ex.inRoomWait = false;
+        }
+    } const roomWait{*this};
     for (std::uint32_t waited = 0;; waited += 10) {
         if (!isEnable())
             return true;
         if (!getDevState(baseState, true)) {
             executorlog::error("Executor::waitForEnoughCache getDevState fail");
             return false;
+        }
+        {
+            std::lock_guard<std::mutex> guard(roomStateLock);
+            roomState = baseState;
+            inRoomWait = true;
         }
         if (hasRoom(baseState, bytes))
             return true;
@@ -523,6 +537,15 @@ void Executor::holdSends(std::uint32_t ms)
 bool Executor::waitingOutAHold() const
 {
     return inHold.load();
+}
+
+bool Executor::roomWaitState(DevBaseState &state) const
+{
+    std::lock_guard<std::mutex> guard(roomStateLock);
+    if (!inRoomWait)
+        return false;
+    state = roomState;
+    return true;
 }
 
 void Executor::waitOutAHold()

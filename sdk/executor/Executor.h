@@ -12,6 +12,7 @@
 #include <atomic>
 #include <cstdint>
 #include <functional>
+#include <mutex>
 #include <string>
 #include <vector>
 
@@ -240,12 +241,14 @@ public:
     // How long each wait for room polls a board that stays full (kCacheWaitLimitMs until set).
     void setCacheWaitLimit(std::uint32_t ms);
     // For ms from now a flush sends nothing until a stop begins (0 ends the hold). Set by the
-    // restart of a paused list: a stop that follows at once (the way a paused run is stopped)
-    // resets the board before the run's next chunk can reach it. A board resumed from a pause
-    // holds far more than the hold's worth of marking.
+    // restart of a paused list until its caller's next call: a stop that follows at once (the way
+    // a paused run is stopped) resets the board before the run's next chunk can reach it.
     void holdSends(std::uint32_t ms);
     // True while a flush with a chunk ready waits out such a hold.
     bool waitingOutAHold() const;
+    // While a flush waits for room it reads the board every 10 ms and holds the card: true with a
+    // copy of its last read then, so a status read from another thread need not wait for it.
+    bool roomWaitState(DevBaseState &state) const;
 
     // How long each wait polls a board that never gets there, in milliseconds of poll sleeps.
     static constexpr std::uint32_t kCacheWaitLimitMs = 60000;
@@ -290,6 +293,9 @@ protected:
     std::atomic<bool> commandsLost{false};
     std::atomic<std::int64_t> sendsHeldUntilMs{0};
     std::atomic<bool> inHold{false};
+    mutable std::mutex roomStateLock;
+    DevBaseState roomState; // under roomStateLock
+    bool inRoomWait = false; // under roomStateLock
     std::uint32_t cacheWaitLimitMs = kCacheWaitLimitMs;
     bool valid = false;
     bool enable = false;

@@ -10,6 +10,7 @@
 #include <cmath>
 #include <limits>
 #include <mutex>
+#include <thread>
 #include <vector>
 
 namespace qrx {
@@ -107,10 +108,12 @@ int pause_list(int cardNo)
 
 int stop_list(int cardNo) { return pause_list(cardNo); }
 
-// How long the run's next chunk waits after its paused list is restarted. A paused run is
-// stopped by a restart and the reset right after it: without the wait, the worker, waiting for
-// room on the paused board, found it at once and sent the chunk in between (the board then marks
-// until the reset, which waits for that send). A resumed board's cache holds far more marking.
+// A paused run is stopped by a restart and the reset right after it: the worker, waiting for room
+// on the paused board, found it at once and sent the run's next chunk in between (the board then
+// marks until the reset, which waits for that send). So after the restart of a paused list the
+// run sends nothing until the host's next call has ended, a stop of that call first: a Resume
+// marks on at the next call, with no gap on a board that holds little. The bound is for a host
+// that makes no further call.
 constexpr std::uint32_t RestartHoldMs = 250;
 
 int restart_list(int cardNo)
@@ -119,7 +122,7 @@ int restart_list(int cardNo)
     if (c.refused)
         return c.refused;
     if (c.engine->paused)
-        c.board->holdSends(RestartHoldMs);
+        holdSendsUntilNextCall(c.board, RestartHoldMs);
     c.board->setResumeMark();
     c.engine->paused = false;
     return SdkError_Ok;
@@ -171,11 +174,26 @@ int get_status(int cardNo, int *state, int *progress)
         return SdkError_InvalidArgument;
     DevBaseState s;
     std::unique_lock<std::recursive_timed_mutex> board(c.engine->boardLock, std::defer_lock);
-    if (board.try_lock_for(std::chrono::milliseconds(StatusWaitMs))) {
-        c.board->getDevState(s, true);
-    } else {
-        // The worker holds the board while it waits for room in the board's cache (up to a
-        // minute): the card is there and busy, with no room, and the caller need not wait.
+    bool read = false;
+    for (int waited = 0; !read; ++waited) {
+        if (board.try_lock()) {
+            c.board->getDevState(s, true);
+            read = true;
+        } else if (c.board->roomWaitState(s)) {
+            // The worker holds the board while it waits for room (up to a minute) and reads it
+            // every 10 ms: its last read is the state, busy with the run in hand. Waiting here
+            // held a Pause or a Stop for up to a second behind the window's status reads.
+            s.ready = false;
+            read = true;
+        } else if (waited >= StatusWaitMs) {
+            break;
+        } else {
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+    }
+    if (!read) {
+        // The worker holds the board for longer: the card is there and busy, with no room, and
+        // the caller need not wait.
         s.stateValid = true;
         s.ready = false;
         s.freeCacheKiB = 0;

@@ -21,12 +21,14 @@ extern "C" {
 #define QRX_TWIN(name, notStarted, params, args)                                                                  \
     int name params                                                                                               \
     {                                                                                                             \
+        const qrx::HostCall call;                                                                                 \
         if (refused(notStarted))                                                                                  \
             return notStarted;                                                                                    \
         return qrx::impl::name(qrx::currentCard(), QRX_UNPAREN args);                                             \
     }                                                                                                             \
     int n_##name QRX_WITH_CARD params                                                                             \
     {                                                                                                             \
+        const qrx::HostCall call;                                                                                 \
         if (refused(notStarted))                                                                                  \
             return notStarted;                                                                                    \
         return qrx::impl::name(cardNo, QRX_UNPAREN args);                                                         \
@@ -34,12 +36,14 @@ extern "C" {
 #define QRX_TWIN0(name, notStarted)                                                                               \
     int name(void)                                                                                                \
     {                                                                                                             \
+        const qrx::HostCall call;                                                                                 \
         if (refused(notStarted))                                                                                  \
             return notStarted;                                                                                    \
         return qrx::impl::name(qrx::currentCard());                                                               \
     }                                                                                                             \
     int n_##name(int cardNo)                                                                                      \
     {                                                                                                             \
+        const qrx::HostCall call;                                                                                 \
         if (refused(notStarted))                                                                                  \
             return notStarted;                                                                                    \
         return qrx::impl::name(cardNo);                                                                           \
@@ -47,6 +51,7 @@ extern "C" {
 #define QRX_SOLO(name, notStarted, params, args)                                                                  \
     int name params                                                                                               \
     {                                                                                                             \
+        const qrx::HostCall call;                                                                                 \
         if (refused(notStarted))                                                                                  \
             return notStarted;                                                                                    \
         return qrx::impl::name args;                                                                              \

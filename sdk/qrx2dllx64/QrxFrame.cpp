@@ -10,7 +10,9 @@
 #include "network/IPv4Helper.h"
 #include "string/JsonObject.h"
 
+#include <atomic>
 #include <cstring>
+#include <mutex>
 #include <new>
 #include <string>
 
@@ -18,6 +20,14 @@ namespace {
 
 QrxMark *s_mark = nullptr;
 int s_currentCard = -1;
+
+std::atomic<std::uint64_t> s_hostCalls{0};
+thread_local std::uint64_t t_hostCall = 0;
+// The board whose sends wait for the host's next call, and the call that set the hold.
+std::mutex s_heldLock;
+std::weak_ptr<Executor> s_held;
+std::uint64_t s_heldBy = 0;
+std::atomic<bool> s_anyHeld{false};
 
 std::uint32_t key(int card)
 {
@@ -46,6 +56,42 @@ void startLog()
 } // namespace
 
 namespace qrx {
+
+HostCall::HostCall() : m_number(++s_hostCalls), m_outer(t_hostCall)
+{
+    t_hostCall = m_number;
+}
+
+HostCall::~HostCall()
+{
+    t_hostCall = m_outer;
+    if (!s_anyHeld.load())
+        return;
+    std::lock_guard<std::mutex> guard(s_heldLock);
+    // A hold set by this call or by one that began after it stays.
+    if (s_heldBy >= m_number)
+        return;
+    if (const std::shared_ptr<Executor> board = s_held.lock())
+        board->holdSends(0);
+    s_held.reset();
+    s_anyHeld = false;
+}
+
+std::uint64_t HostCall::current()
+{
+    return t_hostCall;
+}
+
+void holdSendsUntilNextCall(const std::shared_ptr<Executor> &board, std::uint32_t boundMs)
+{
+    std::lock_guard<std::mutex> guard(s_heldLock);
+    if (const std::shared_ptr<Executor> earlier = s_held.lock(); earlier && earlier != board)
+        earlier->holdSends(0);
+    board->holdSends(boundMs);
+    s_held = board;
+    s_heldBy = HostCall::current();
+    s_anyHeld = true;
+}
 
 QrxMark *mark()
 {

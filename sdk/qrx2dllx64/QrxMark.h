@@ -39,6 +39,27 @@ QrxMark *mark();
 int currentCard();
 void setCurrentCard(int card);
 
+// One call of the host into an export, numbered in the order the calls began.
+class HostCall
+{
+public:
+    HostCall();
+    // Ends a hold of holdSendsUntilNextCall set before this call began.
+    ~HostCall();
+    HostCall(const HostCall &) = delete;
+    HostCall &operator=(const HostCall &) = delete;
+    // The number of the calling thread's export in progress; 0 outside one.
+    static std::uint64_t current();
+
+private:
+    std::uint64_t m_number;
+    std::uint64_t m_outer;
+};
+
+// The board sends nothing of its run until the host's next call has ended, a stop has begun or
+// boundMs has passed: set by the restart of a paused list, which a stop follows at once.
+void holdSendsUntilNextCall(const std::shared_ptr<Executor> &board, std::uint32_t boundMs);
+
 // Board API result codes beyond the shared ones.
 constexpr SdkError kStateNotRead = static_cast<SdkError>(0x300002);
 

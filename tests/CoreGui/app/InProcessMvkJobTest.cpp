@@ -17,6 +17,7 @@
 #include "Protocol.h"
 #include "DeviceProfile.h"
 #include "Protocol_MvkFiber.h"
+#include "QrxApi.h"
 #include "SimGalvoBoard.h"
 #include "Startup.h"
 #include "UsbBackend.h"
@@ -31,6 +32,7 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QTest>
+#include <QThread>
 #include <QTimer>
 
 #include <gtest/gtest.h>
@@ -38,6 +40,8 @@
 #include <algorithm>
 #include <chrono>
 #include <map>
+#include <tuple>
+#include <optional>
 #include <utility>
 #include <vector>
 
@@ -229,14 +233,50 @@ RestartToReset restartToReset(SimGalvoBoard &board, int protocol)
 // the library's worker, waiting for room, held the board, the job thread's status read waited on
 // it under the protocol's lock, and the stop's reset waited behind that read; or the worker went
 // on through the rest of a long polyline before it let go. The reset came 20 to 110 ms after the
-// restart, the next chunk of the job sent in between.
-class PausedMvkStop : public ::testing::TestWithParam<int>
+// restart, the next chunk of the job sent in between. On a loaded machine the window's thread
+// may be held between the two library calls: the rows that hold it 30 ms after the restart catch
+// a worker that does not wait for the stop (without the hold the next chunk went out at once).
+class PausedMvkStop : public ::testing::TestWithParam<std::tuple<int, bool>>
 {
 };
 
+namespace {
+
+// The window's thread held 30 ms once the list's restart has returned, as a loaded machine's
+// scheduler may hold it, for as long as it lives: the protocol's table entry restarts, then
+// sleeps. It stands for the machine, not for anything the window or the job sets: the call the
+// protocol makes, its order and its lock are left as they are.
+class HeldAfterTheRestart
+{
+public:
+    static constexpr int HeldMs = 30;
+    HeldAfterTheRestart() : m_real(qrxApi().restart_list)
+    {
+        s_real = m_real;
+        qrxApi().restart_list = &restartThenHold;
+    }
+    ~HeldAfterTheRestart() { qrxApi().restart_list = m_real; }
+    HeldAfterTheRestart(const HeldAfterTheRestart &) = delete;
+    HeldAfterTheRestart &operator=(const HeldAfterTheRestart &) = delete;
+
+private:
+    using Entry = decltype(QrxApi::restart_list);
+    static int restartThenHold()
+    {
+        const int r = s_real();
+        QThread::msleep(HeldMs);
+        return r;
+    }
+    static inline Entry s_real = nullptr;
+    Entry m_real;
+};
+
+} // namespace
+
 TEST_P(PausedMvkStop, ResetsTheBoardRightAfterItsRestart)
 {
-    const int protocol = GetParam();
+    const int protocol = std::get<0>(GetParam());
+    const bool held = std::get<1>(GetParam());
     MvkRig rig(LongSquareProject);
     rig.board.configure([&](SimGalvoBoard::Knobs &k) {
         k.protocol = protocol;
@@ -252,7 +292,12 @@ TEST_P(PausedMvkStop, ResetsTheBoardRightAfterItsRestart)
         rig.board.configure([](SimGalvoBoard::Knobs &k) { k.fullAfterCommands = -1; });
         const int reads = rig.stateReads();
         ASSERT_TRUE(waitFor([&] { return rig.stateReads() >= reads + 5; }));
-        clickShown(window, "pbStop");
+        {
+            std::optional<HeldAfterTheRestart> loaded;
+            if (held)
+                loaded.emplace();
+            clickShown(window, "pbStop");
+        }
         ASSERT_TRUE(waitFor([&] { return statusOf(window).startsWith(QLatin1String("Job completed in 0:0")); }))
             << statusOf(window).toStdString();
         status = statusOf(window);
@@ -261,16 +306,146 @@ TEST_P(PausedMvkStop, ResetsTheBoardRightAfterItsRestart)
     ASSERT_TRUE(span.found) << "a restart, then a reset";
     EXPECT_EQ(span.listCommands, 0) << "nothing of the job between the restart and the reset";
     EXPECT_GE(span.gapMs, 0.0);
-    // About 1 ms here; the bound leaves room for a loaded machine's late packets (the count
-    // above is the proof that nothing was marked).
-    EXPECT_LT(span.gapMs, 50.0) << "the fault: 65 to 115 ms";
+    // About 1 ms here, and the thread's hold; the bound leaves room for a loaded machine's late
+    // packets (the count above is the proof that nothing was marked).
+    EXPECT_LT(span.gapMs, 50.0 + (held ? HeldAfterTheRestart::HeldMs : 0)) << "the fault: 65 to 115 ms";
     EXPECT_TRUE(status.startsWith(QLatin1String("Job completed in 0:0"))) << status.toStdString();
 }
 
-INSTANTIATE_TEST_SUITE_P(BoardProtocols, PausedMvkStop, ::testing::Values(0, 1),
+INSTANTIATE_TEST_SUITE_P(BoardProtocols, PausedMvkStop, ::testing::Combine(::testing::Values(0, 1), ::testing::Bool()),
+                         [](const ::testing::TestParamInfo<std::tuple<int, bool>> &info) {
+                             return "Protocol" + std::to_string(std::get<0>(info.param))
+                                 + (std::get<1>(info.param) ? "OnALoadedMachine" : "");
+                         });
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+double msBetween(Clock::time_point from, Clock::time_point to)
+{
+    return std::chrono::duration<double, std::milli>(to - from).count();
+}
+
+// When the board took the first command after `from` that `is` picks, and how many state reads
+// it answered from `from` until then; not found: a negative time.
+struct BoardEvent
+{
+    double afterMs = -1;
+    int stateReads = -1;
+};
+
+template <class Pick>
+BoardEvent boardEventAfter(SimGalvoBoard &board, Clock::time_point from, Pick is)
+{
+    BoardEvent e;
+    int reads = 0;
+    for (const SimGalvoBoard::Command &c : board.taken()) {
+        if (c.at < from)
+            continue;
+        if (is(c)) {
+            e.afterMs = msBetween(from, c.at);
+            e.stateReads = reads;
+            return e;
+        }
+        reads += !c.fromList && (c.code == 0x0101 || c.code == 0xAA05);
+    }
+    return e;
+}
+
+} // namespace
+
+// Pause, and a Stop clicked 20 ms after it, on a job whose worker waits for room on a full board
+// (a long job's usual state), both board protocols: each reaches the board at once. The fault:
+// each status read waited up to 100 ms for the worker, so the pause reached the board 0.74 to
+// 1.14 s after the click and the reset 1.59 to 1.71 s after the Stop's (6 to 9 ms with room).
+// The proof that nothing waited is what the board took meanwhile: the worker reads its state
+// every 10 ms, so the fault let it answer some 50 reads before the pause and 140 before the
+// reset, and here none or one. The time bounds leave a loaded machine a hundred times what is
+// seen here (under 1 ms to the pause, 3 to 4 ms to the reset) and stay below the fault's.
+class PauseAndStopOnAFullBoard : public ::testing::TestWithParam<int>
+{
+};
+
+TEST_P(PauseAndStopOnAFullBoard, ReachTheBoardAtOnce)
+{
+    const int protocol = GetParam();
+    MvkRig rig(LongSquareProject);
+    rig.board.configure([&](SimGalvoBoard::Knobs &k) { k.protocol = protocol; });
+    BoardEvent pause, reset;
+    QString status;
+    rig.run([&](MainWindow &window) {
+        ASSERT_NO_FATAL_FAILURE(awaitConnected(window));
+        ASSERT_NO_FATAL_FAILURE(rig.startOnAFullBoard([&] { clickShown(window, "pbStart"); }));
+        const Clock::time_point pauseClick = Clock::now();
+        // The user's Stop, 20 ms after the Pause: handled as soon as the window is free.
+        const Clock::time_point stopClick = pauseClick + std::chrono::milliseconds(20);
+        QTimer::singleShot(20, &window, [&] { clickShown(window, "pbStop"); });
+        clickShown(window, "pbPause");
+        ASSERT_TRUE(waitFor([&] { return statusOf(window).startsWith(QLatin1String("Job completed in 0:0")); }))
+            << statusOf(window).toStdString();
+        status = statusOf(window);
+        pause = boardEventAfter(rig.board, pauseClick, [&](const auto &c) { return isPause(c, protocol, true); });
+        reset = boardEventAfter(rig.board, stopClick, [&](const auto &c) { return isReset(c, protocol); });
+    });
+    ASSERT_GE(pause.afterMs, 0.0) << "the pause reached the board";
+    ASSERT_GE(reset.afterMs, 0.0) << "the reset reached the board";
+    EXPECT_LT(pause.stateReads, 20) << "the fault: some 50";
+    EXPECT_LT(pause.afterMs, 300.0) << "the fault: 500 ms and more";
+    EXPECT_LT(reset.stateReads, 20) << "the fault: some 140";
+    EXPECT_LT(reset.afterMs, 300.0) << "the fault: 1480 ms and more";
+    EXPECT_TRUE(status.startsWith(QLatin1String("Job completed in 0:0"))) << status.toStdString();
+}
+
+INSTANTIATE_TEST_SUITE_P(BoardProtocols, PauseAndStopOnAFullBoard, ::testing::Values(0, 1),
                          [](const ::testing::TestParamInfo<int> &info) {
                              return "Protocol" + std::to_string(info.param);
                          });
+
+// Pause and Resume from the window on a board that marks its 64 KiB cache at 150 kB/s (a board
+// that holds less than a quarter of a second of marking, on board protocol 0): the job marks on
+// from the Resume with nothing idle on the board, every pass of it, as a job never paused. The
+// worker waits for room for twice a chunk of 23040 bytes and 10000 more, so it sends its next
+// chunk when 9 KiB are left, some 60 ms of marking. The fault: the 250 ms hold after the restart
+// let the board run dry for some 130 ms (nothing left to mark, the job not done).
+TEST(InProcessMvkJob, AResumeMarksOnWithoutAGap)
+{
+    MvkRig rig(LongSquareProject);
+    rig.board.configure([](SimGalvoBoard::Knobs &k) {
+        k.cacheKiB = 64;
+        k.marksBytesPerSecond = 150000;
+    });
+    double idleAfterResume = -1;
+    int marks = -1;
+    QString status;
+    rig.run([&](MainWindow &window) {
+        ASSERT_NO_FATAL_FAILURE(awaitConnected(window));
+        rig.board.clearRecords();
+        clickShown(window, "pbStart");
+        // The first chunk is on the board and the worker waits for room.
+        ASSERT_TRUE(waitFor([&] { return rig.count(LineTo) > 0; }));
+        int reads = rig.stateReads();
+        ASSERT_TRUE(waitFor([&] { return rig.stateReads() >= reads + 2; }));
+        ASSERT_NO_FATAL_FAILURE(pauseOnTheBoard(window, rig.board, 0));
+        // Paused for a while: the worker asks for room again and again.
+        reads = rig.stateReads();
+        ASSERT_TRUE(waitFor([&] { return rig.stateReads() >= reads + 10; }));
+        const Clock::time_point resumed = Clock::now();
+        clickShown(window, "pbPause");
+        ASSERT_TRUE(waitFor([&] { return statusOf(window).startsWith(QLatin1String("Job completed in 0:0")); }))
+            << statusOf(window).toStdString();
+        status = statusOf(window);
+        marks = rig.count(LineTo);
+        idleAfterResume = 0;
+        for (const SimGalvoBoard::Idle &idle : rig.board.idleSpans())
+            if (idle.from >= resumed)
+                idleAfterResume += idle.ms;
+    });
+    EXPECT_EQ(marks, 4000) << "every pass";
+    // None here; the bound leaves a loaded machine's late worker some room.
+    EXPECT_LT(idleAfterResume, 50.0) << "the fault: some 130 ms";
+    EXPECT_TRUE(status.startsWith(QLatin1String("Job completed in 0:0"))) << status.toStdString();
+}
 
 // A paused job stopped on a board that is full and not ready: when the board comes back ready
 // within the protocol's wait for the board, the job ends through the report; when it stays busy,
@@ -373,6 +548,40 @@ TEST(InProcessMvkJob, ABoardThatDoesNotTakeTheListEndsTheJobAsFailed)
     EXPECT_LT(marksAtFailure, 1920);
     EXPECT_EQ(marksLater, marksAtFailure) << "nothing after the lost chunk";
     EXPECT_EQ(marksAfterRestart, 4000);
+}
+
+// The board library ends the run itself (every send of the job's next chunk is lost) and the board
+// then hangs, full and not ready after the library's reset: the job ends past the protocol's wait
+// for the board as failed, and the window says so, as for a Stop on such a board (the rows of
+// StoppedOnABusyBoard). The wait started only with a Stop: the window stayed on "Busy" without a
+// word (31 s watched).
+TEST(InProcessMvkJob, ABoardThatHangsAfterTheLibraryEndsTheRunEndsTheJobAsFailed)
+{
+    // The protocol waits 10 s for the board; shortened as in StoppedOnABusyBoard.
+    constexpr int WaitMs = 1500;
+    MvkRig rig(LongSquareProject);
+    QString status;
+    qint64 endedMs = -1;
+    bool active = true;
+    rig.run([&](MainWindow &window) {
+        ASSERT_NO_FATAL_FAILURE(awaitConnected(window));
+        auto *mvk = dynamic_cast<Protocol_MvkFiber *>(CurrentProtocol);
+        ASSERT_TRUE(mvk);
+        mvk->boardWaitMs = WaitMs;
+        ASSERT_NO_FATAL_FAILURE(rig.startOnAFullBoard([&] { clickShown(window, "pbStart"); }));
+        QElapsedTimer lost;
+        lost.start();
+        rig.board.configure([](SimGalvoBoard::Knobs &k) { k.busyOnceDataDropped = true; });
+        rig.loseTheNextChunk();
+        ASSERT_TRUE(waitFor([&] { return statusOf(window) == Protocol_MvkFiber::jobFailedText(); }))
+            << statusOf(window).toStdString();
+        endedMs = lost.elapsed();
+        status = statusOf(window);
+        active = CurrentProtocol->JobElapsedTime() >= 0.0f;
+    });
+    EXPECT_EQ(status.toStdString(), Protocol_MvkFiber::jobFailedText().toStdString());
+    EXPECT_FALSE(active) << "the job has ended";
+    EXPECT_GE(endedMs, WaitMs) << "the board is waited for";
 }
 
 // A picture in Dot Mode started from the window burns each dot by its shade: the board's pen power
@@ -520,6 +729,70 @@ TEST(InProcessMvkJob, StartOnAFullBoardNeverFreezesTheWindow)
     EXPECT_EQ(marksAfterRoom, 40);
 }
 
+// Start on a board without room, which then has room but reports busy for 2 ms after each chunk
+// it takes: the job's settings, sent by the job thread once there is room, leave it so just before
+// the list's start, which waits for it. The start was refused and the job reported as completed,
+// nothing marked.
+TEST(InProcessMvkJob, AJobWhoseSettingsLeaveTheBoardBusyStartsOnceItIsReady)
+{
+    MvkRig rig;
+    int marks = -1;
+    rig.run([&](MainWindow &window) {
+        ASSERT_NO_FATAL_FAILURE(awaitConnected(window));
+        rig.board.configure([](SimGalvoBoard::Knobs &k) {
+            k.cacheKiB = 0;
+            k.notReadyAfterDataUs = 2000;
+        });
+        rig.board.clearRecords();
+        clickShown(window, "pbStart");
+        const int reads = rig.stateReads();
+        ASSERT_TRUE(waitFor([&] { return rig.stateReads() >= reads + 5; })) << "the job thread waits for room";
+        rig.board.configure([](SimGalvoBoard::Knobs &k) { k.cacheKiB = 1000; });
+        ASSERT_TRUE(waitFor([&] { return statusOf(window).startsWith(QLatin1String("Job completed in 0:0")); }))
+            << statusOf(window).toStdString();
+        ASSERT_TRUE(waitFor([] { return !CurrentProtocol->IsBusy(); }));
+        marks = rig.count(LineTo);
+    });
+    EXPECT_EQ(marks, 40);
+}
+
+// The same board busy for 3 s after the job's settings: a Stop clicked while the list's start
+// waits for it ends the job at once, through the report, nothing marked. The start's wait held
+// the thread's lock that the Stop takes to withdraw the job (up to the 10 s wait for the board).
+TEST(InProcessMvkJob, StopWhileTheListStartWaitsForTheBoardEndsTheJobAtOnce)
+{
+    MvkRig rig;
+    int marks = -1;
+    qint64 stopMs = -1;
+    rig.run([&](MainWindow &window) {
+        ASSERT_NO_FATAL_FAILURE(awaitConnected(window));
+        rig.board.configure([](SimGalvoBoard::Knobs &k) {
+            k.cacheKiB = 0;
+            k.notReadyAfterDataUs = 3000000;
+        });
+        rig.board.clearRecords();
+        clickShown(window, "pbStart");
+        int reads = rig.stateReads();
+        ASSERT_TRUE(waitFor([&] { return rig.stateReads() >= reads + 5; })) << "the job thread waits for room";
+        const std::size_t before = rig.board.listCommands().size();
+        rig.board.configure([](SimGalvoBoard::Knobs &k) { k.cacheKiB = 1000; });
+        // The settings are on the board, and the start asks again and again.
+        ASSERT_TRUE(waitFor([&] { return rig.board.listCommands().size() > before; }));
+        reads = rig.stateReads();
+        ASSERT_TRUE(waitFor([&] { return rig.stateReads() >= reads + 5; }));
+        QElapsedTimer stopping;
+        stopping.start();
+        clickShown(window, "pbStop");
+        ASSERT_TRUE(waitFor([&] { return statusOf(window).startsWith(QLatin1String("Job completed in 0:0")); }))
+            << statusOf(window).toStdString();
+        stopMs = stopping.elapsed();
+        marks = rig.count(LineTo);
+    });
+    EXPECT_EQ(marks, 0);
+    // Some milliseconds here; the board stays busy for 3 s.
+    EXPECT_LT(stopMs, 2000);
+}
+
 // Live framing's red light on the board: the bounds outline, traced in a loop, reaches the board
 // as one jump and the four sides until the preview stops.
 TEST(InProcessMvkJob, RedLightPreviewTracesTheBoundsOnTheBoard)
@@ -642,12 +915,14 @@ TEST(InProcessMvkJob, F1FramesTheWidthBeingTyped)
     EXPECT_TRUE(focusKept) << "the box typed in keeps the window's focus";
 }
 
-// Live framing of a design on the field's left edge, every frame kind: the red light jumps to the
-// real corner of each shape and traces nothing else (the rows and the arithmetic in
-// LeftEdgeFraming.h).
-TEST(InProcessMvkJob, LiveFramingOfADesignOnTheLeftEdgeJumpsToEveryCorner)
+namespace {
+
+// Live framing of a design on the field's left edge, every frame kind, on a board that reports
+// not ready for notReadyUs after each chunk it takes: what the board traced in each.
+void frameTheLeftEdgeDesign(int notReadyUs)
 {
     MvkRig rig(left_edge::Project);
+    rig.board.configure([&](SimGalvoBoard::Knobs &k) { k.notReadyAfterDataUs = notReadyUs; });
     ASSERT_TRUE(rig.box.writeFile(QStringLiteral("prefs/prefs.ini"), QByteArray(R"({"AutoCheckForUpdates": false,
         "DefaultDevice": 0, "DeviceList": [{"Name": "MvkFiber", "Type": "None", "DisplayName": "Shop galvo",
         "Width": 110, "Height": 110, "HomeOnStartup": false, "Settings": {"RequireFrameBeforeStart": false, )")
@@ -690,6 +965,83 @@ TEST(InProcessMvkJob, LiveFramingOfADesignOnTheLeftEdgeJumpsToEveryCorner)
     });
     ASSERT_TRUE(opened);
     left_edge::expectTheRounds(frames, seen);
+}
+
+} // namespace
+
+// The red light jumps to the real corner of each shape and traces nothing else (the rows and the
+// arithmetic in LeftEdgeFraming.h).
+TEST(InProcessMvkJob, LiveFramingOfADesignOnTheLeftEdgeJumpsToEveryCorner)
+{
+    frameTheLeftEdgeDesign(0);
+}
+
+// The same on a board busy for 150 µs after each chunk, as the settings sent before each loop
+// leave it: the loop's start waits for it. The start was refused (the service is running) and
+// the dialog showed framing: after the first change of frame kind nothing was traced for the rest
+// of the dialog, and some dialogs traced nothing at all.
+TEST(InProcessMvkJob, LiveFramingOnABoardBusyAfterEachChunkTracesEveryFrame)
+{
+    frameTheLeftEdgeDesign(150);
+}
+
+// Live framing on a board that stays busy when the frame kind changes: the loop's start waits for
+// it as long as the protocol waits for the board, then the dialog says the red light did not
+// start, and nothing is traced. Once the board is ready again, the next frame kind is traced and
+// the words go. The dialog showed framing while the board traced nothing.
+TEST(InProcessMvkJob, LiveFramingOnABoardThatStaysBusySaysTheLightDidNotStart)
+{
+    MvkRig rig;
+    // Marks the board took after its last reset: a loop stopped for the next outline streams
+    // until its reset.
+    const auto marksAfterReset = [&] {
+        int marks = 0;
+        for (const SimGalvoBoard::Command &c : rig.board.taken()) {
+            if (!c.fromList && c.code == 0x0105)
+                marks = 0;
+            else if (c.fromList && c.code == LineTo)
+                ++marks;
+        }
+        return marks;
+    };
+    bool opened = false, tracedFirst = false, refusedShown = false, tracedAfter = false, refusalGone = false;
+    int marksWhileRefused = -1;
+    rig.run([&](MainWindow &window) {
+        ASSERT_NO_FATAL_FAILURE(awaitConnected(window));
+        auto *mvk = dynamic_cast<Protocol_MvkFiber *>(CurrentProtocol);
+        ASSERT_TRUE(mvk);
+        // The protocol waits 10 s for the board; shortened as in StoppedOnABusyBoard.
+        mvk->boardWaitMs = 500;
+        window.findChild<QAction *>(QStringLiteral("actionSelect_All"))->trigger();
+        onNextModal<FrameAdvanced>([&](FrameAdvanced *d) {
+            opened = true;
+            auto *refusal = d->findChild<QLabel *>(QStringLiteral("lblRedLightStatus"));
+            if (!refusal) {
+                d->reject();
+                return;
+            }
+            tracedFirst = waitFor([&] { return rig.count(LineTo) > 0; });
+            rig.board.configure([](SimGalvoBoard::Knobs &k) { k.ready = false; });
+            rig.board.clearRecords();
+            d->findChild<QPushButton *>(QStringLiteral("pbOFrame"))->click();
+            refusedShown = waitFor([&] { return refusal->isVisible(); });
+            QTest::qWait(100);
+            marksWhileRefused = marksAfterReset();
+            rig.board.configure([](SimGalvoBoard::Knobs &k) { k.ready = true; });
+            d->findChild<QPushButton *>(QStringLiteral("pbCFrame"))->click();
+            tracedAfter = waitFor([&] { return marksAfterReset() > 0; });
+            refusalGone = waitFor([&] { return !refusal->isVisible(); });
+            d->reject();
+        });
+        clickShown(window, "pbFrame");
+        ASSERT_TRUE(waitFor([] { return !CurrentProtocol->IsBusy(); }));
+    });
+    ASSERT_TRUE(opened);
+    EXPECT_TRUE(tracedFirst);
+    EXPECT_TRUE(refusedShown) << "the dialog says the light did not start";
+    EXPECT_EQ(marksWhileRefused, 0);
+    EXPECT_TRUE(tracedAfter);
+    EXPECT_TRUE(refusalGone);
 }
 
 // The framing dialog closed in the same pass of the event loop as its tick that sends a new

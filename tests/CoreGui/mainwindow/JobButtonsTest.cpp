@@ -220,12 +220,16 @@ TEST_F(JobButtonsTest, PauseTextFollowsWhatTheMachineConfirms)
 {
     protocol.pauseConfirms = false;
     buttons->pauseResume();
-    EXPECT_EQ(slept, QVector<int>{100});
+    // Asked again in steps for 100 ms; a pause the machine reports at once waits for nothing
+    // (a Stop clicked just after waited out the whole 100 ms).
+    EXPECT_EQ(slept, QVector<int>(10, 10));
     EXPECT_TRUE(buttons->pauseShown()) << "an unconfirmed pause leaves the button";
     EXPECT_EQ(host.pauseText, QStringLiteral("Pause"));
 
     protocol.pauseConfirms = true;
+    slept.clear();
     buttons->pauseResume();
+    EXPECT_TRUE(slept.isEmpty());
     EXPECT_FALSE(buttons->pauseShown());
     EXPECT_EQ(host.pauseText, QStringLiteral("Resume"));
 

@@ -335,6 +335,40 @@ TEST_F(QrxExecutionTest, AStopJustAfterARestartOfAPausedRunResetsBeforeTheNextCh
     EXPECT_EQ(bytesOf(boards[0].listCommands()), reference);
 }
 
+// A Resume: the restart of a paused run holds the run's next chunk only until the host's next
+// call has ended, whatever that call is, so a board that holds little marks on without a gap. The
+// hold lasted 250 ms whatever came, and a board with less than that in its cache ran dry.
+TEST_F(QrxExecutionTest, TheHostsNextCallAfterARestartLetsTheRunGoOn)
+{
+    const std::shared_ptr<Executor> executor = engine().executor();
+    ASSERT_TRUE(executor);
+    boards[0].configure([](SimGalvoBoard::Knobs &k) {
+        k.fullAfterCommands = 100;
+        k.fullWhilePaused = true;
+    });
+    ASSERT_EQ(load_list(1, 0), 0);
+    for (int i = 0; i < 5000; ++i)
+        ASSERT_EQ(mark_abs(i % 2 ? 10 : 0, i % 1000), 0);
+    ASSERT_EQ(set_end_of_list(), 0);
+    const int before = stateQueriesOf(boards[0]);
+    ASSERT_EQ(execute_list(1), 0);
+    ASSERT_TRUE(waitUntil([&] { return stateQueriesOf(boards[0]) >= before + 5; })) << "the worker waits for room";
+    ASSERT_EQ(pause_list(), 0);
+    boards[0].configure([](SimGalvoBoard::Knobs &k) { k.fullAfterCommands = -1; });
+    const std::size_t taken = boards[0].listCommands().size();
+
+    ASSERT_EQ(restart_list(), 0);
+    ASSERT_TRUE(waitUntil([&] { return executor->waitingOutAHold() || boards[0].listCommands().size() > taken; }));
+    EXPECT_EQ(boards[0].listCommands().size(), taken) << "held until the next call";
+    int bits = 0;
+    ASSERT_EQ(read_status(&bits), 0);
+    const auto asked = std::chrono::steady_clock::now();
+    ASSERT_TRUE(waitUntil([&] { return boards[0].listCommands().size() > taken; }));
+    // Some milliseconds here; the fault's hold ran on to 250 ms after the restart.
+    EXPECT_LT(std::chrono::steady_clock::now() - asked, std::chrono::milliseconds(150));
+    ASSERT_TRUE(waitUntil([] { return !listRunning(); }));
+}
+
 // A host call waiting for room on a full board holds the board; a stop from another thread ends
 // that wait instead of queuing behind it.
 TEST_F(QrxExecutionTest, StopEndsAHostCallWaitingOnAFullBoard)

@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstring>
 
 namespace {
@@ -141,6 +142,8 @@ void SimGalvoBoard::clearRecords()
     m_taken.clear();
     m_executed = 0;
     m_lastDataSeq = -1;
+    m_idle.clear();
+    m_hadData = m_held > 0;
 }
 
 int SimGalvoBoard::freeCacheKiB() const
@@ -149,12 +152,37 @@ int SimGalvoBoard::freeCacheKiB() const
         return 0;
     if (m_knobs.fullAfterCommands >= 0 && m_executed >= m_knobs.fullAfterCommands)
         return 0;
+    if (m_knobs.marksBytesPerSecond > 0)
+        return std::max(0, m_knobs.cacheKiB - int(std::ceil(m_held / 1024.0)));
     return m_knobs.cacheKiB;
+}
+
+void SimGalvoBoard::markUntil(std::chrono::steady_clock::time_point now)
+{
+    const double rate = m_knobs.marksBytesPerSecond;
+    if (rate > 0 && !m_paused && m_held > 0) {
+        const double can = rate * std::chrono::duration<double>(now - m_markedAt).count();
+        if (can >= m_held) {
+            m_emptySince = m_markedAt + std::chrono::duration_cast<std::chrono::steady_clock::duration>(
+                                            std::chrono::duration<double>(m_held / rate));
+            m_held = 0;
+        } else {
+            m_held -= can;
+        }
+    }
+    m_markedAt = now;
+}
+
+std::vector<SimGalvoBoard::Idle> SimGalvoBoard::idleSpans()
+{
+    std::lock_guard<std::mutex> guard(m_lock);
+    return m_idle;
 }
 
 bool SimGalvoBoard::ready() const
 {
-    return m_knobs.ready && !(m_paused && m_knobs.fullWhilePaused);
+    return m_knobs.ready && !(m_paused && m_knobs.fullWhilePaused) && m_held <= 0
+        && std::chrono::steady_clock::now() >= m_notReadyUntil;
 }
 
 void SimGalvoBoard::notePause(std::uint16_t code, const std::vector<std::uint8_t> &payload)
@@ -162,8 +190,11 @@ void SimGalvoBoard::notePause(std::uint16_t code, const std::vector<std::uint8_t
     const bool p0 = m_knobs.protocol == 0;
     if ((p0 ? code == 0x0125 : code == 0xAA2C) && payload.size() >= 4)
         m_paused = p0 ? payload[2] == 0x55 : (payload[2] << 8 | payload[3]) == 0x0500;
-    else if (p0 ? code == 0x0105 : code == 0xAA10)
+    else if (p0 ? code == 0x0105 : code == 0xAA10) {
         m_paused = false;
+        m_held = 0;
+        m_hadData = false;
+    }
 }
 
 std::vector<std::uint8_t> SimGalvoBoard::frame(const std::vector<std::uint8_t> &payload, std::uint8_t seqByte,
@@ -184,6 +215,8 @@ std::vector<std::uint8_t> SimGalvoBoard::frame(const std::vector<std::uint8_t> &
 std::vector<std::vector<std::uint8_t>> SimGalvoBoard::handle(const std::uint8_t *data, int length, Channel channel)
 {
     std::lock_guard<std::mutex> guard(m_lock);
+    // Marked down before the packet is taken: a pause or a reset acts from its arrival.
+    markUntil(std::chrono::steady_clock::now());
     Received packet;
     packet.wire.assign(data, data + length);
     packet.framed = isFramed(data, length);
@@ -204,7 +237,11 @@ std::vector<std::vector<std::uint8_t>> SimGalvoBoard::handle(const std::uint8_t 
         return {};
     }
     if (channel == Channel::Data && m_knobs.dropDataNext > 0) {
-        --m_knobs.dropDataNext;
+        if (--m_knobs.dropDataNext == 0 && m_knobs.busyOnceDataDropped) {
+            m_knobs.cacheKiB = 0;
+            m_knobs.fullAfterCommands = -1;
+            m_knobs.ready = false;
+        }
         return {};
     }
     if (packet.framed && packet.payload.size() >= 2 && packet.payload[0] == 0xF0 &&
@@ -357,6 +394,7 @@ std::vector<std::uint8_t> SimGalvoBoard::answerCommand(const Received &packet)
 
 void SimGalvoBoard::decodeList(const std::vector<std::uint8_t> &payload)
 {
+    const std::size_t before = m_listCommands.size();
     std::size_t at = 0;
     while (at + 4 <= payload.size()) {
         const std::uint16_t code = std::uint16_t(payload[at] << 8 | payload[at + 1]);
@@ -373,6 +411,13 @@ void SimGalvoBoard::decodeList(const std::vector<std::uint8_t> &payload)
         m_taken.push_back(command);
         ++m_executed;
         at += size;
+    }
+    if (m_knobs.marksBytesPerSecond > 0 && m_listCommands.size() > before) {
+        const auto now = std::chrono::steady_clock::now();
+        if (m_held <= 0 && m_hadData)
+            m_idle.push_back({m_emptySince, std::chrono::duration<double, std::milli>(now - m_emptySince).count()});
+        m_hadData = true;
+        m_held += double(at);
     }
 }
 
@@ -391,6 +436,7 @@ std::vector<std::uint8_t> SimGalvoBoard::answerData(const Received &packet)
     if (!packet.framed || seq != m_lastDataSeq) {
         decodeList(packet.payload);
         m_lastDataSeq = seq;
+        m_notReadyUntil = std::chrono::steady_clock::now() + std::chrono::microseconds(m_knobs.notReadyAfterDataUs);
     }
     if (packet.retry() == 0) {
         ack[0] = enlarge ? 0xFA : 0xFB;

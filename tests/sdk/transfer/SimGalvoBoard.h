@@ -67,6 +67,8 @@ public:
         int dropNext = 0;
         // Ignore the next N packets of the data channel only.
         int dropDataNext = 0;
+        // Once the last of those is dropped the board hangs: no free cache and not ready.
+        bool busyOnceDataDropped = false;
         bool badCheckByte = false;
         bool wrongSequence = false;
         // Command answers echo another code.
@@ -79,6 +81,13 @@ public:
         // that marks slower than the list arrives; negative: never.
         int fullAfterCommands = -1;
         bool ready = true;
+        // A board that marks what it holds at this many bytes of list data a second (0: at once,
+        // so it never holds anything): cacheKiB is then its whole cache, the free cache what is
+        // not held, and it is ready only with nothing left to mark. Paused, it marks nothing.
+        int marksBytesPerSecond = 0;
+        // After each chunk of list data it takes the board reports not ready for this many µs,
+        // as a board busy with what it was just sent.
+        int notReadyAfterDataUs = 0;
         // While paused (0x0125 0x55, 0xAA2C 0x0500; until the resume or a reset) the board marks
         // nothing, so its cache stays full: no free cache and not ready.
         bool fullWhilePaused = false;
@@ -130,6 +139,14 @@ public:
     std::vector<Command> taken();
     // List commands of data chunks the board took, each chunk once however often it came.
     int executedCount();
+    // With marksBytesPerSecond: each time the board ran out of list data to mark and more came
+    // later, when it ran out and how long it had nothing to mark (a reset begins anew).
+    struct Idle
+    {
+        std::chrono::steady_clock::time_point from;
+        double ms = 0;
+    };
+    std::vector<Idle> idleSpans();
     // Packets of a kind: search requests, bind requests, address requests.
     int countManagement(std::uint8_t requestCode);
     void clearRecords();
@@ -156,6 +173,14 @@ private:
     int m_executed = 0;
     int m_lastDataSeq = -1;
     bool m_paused = false;
+    // The marking model: bytes held, when they were last marked down, since when it is empty.
+    void markUntil(std::chrono::steady_clock::time_point now);
+    double m_held = 0;
+    std::chrono::steady_clock::time_point m_markedAt;
+    std::chrono::steady_clock::time_point m_emptySince;
+    bool m_hadData = false;
+    std::vector<Idle> m_idle;
+    std::chrono::steady_clock::time_point m_notReadyUntil;
 
     std::atomic<bool> m_stop{false};
     int m_udpFd = -1;
