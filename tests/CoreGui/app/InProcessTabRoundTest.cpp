@@ -1,6 +1,7 @@
 // The keys of the whole program on a laptop's layout, a GRBL controller on a pseudo-terminal: the
 // Laser dock is one of the Cuts tabs there, and its machine buttons took Tab unseen (ten Tabs,
 // then Space, and the machine homed).
+#include "DockTabs.h"
 #include "EditWindow.h"
 #include "GrblProgramRig.h"
 
@@ -31,20 +32,6 @@ QList<QByteArray> machineBytes(GrblResponder &grbl)
         if (c != '?')
             out << QByteArray("real-time 0x") + QByteArray::number(uchar(c), 16);
     return out;
-}
-
-// The tab titled `title` in the dock tabs that hold it.
-QTabBar *tabsWith(MainWindow &window, const QString &title, int &index)
-{
-    for (QTabBar *tabs : window.findChildren<QTabBar *>(QString(), Qt::FindDirectChildrenOnly)) {
-        if (!tabs->isVisible())
-            continue;
-        for (index = 0; index < tabs->count(); ++index)
-            if (tabs->tabText(index) == title)
-                return tabs;
-    }
-    index = -1;
-    return nullptr;
 }
 
 } // namespace
@@ -130,7 +117,7 @@ TEST(InProcessTabRound, SpaceAfterTabsPressesNoMachineButtonOutOfSight)
             // The Laser tab raised from its tab bar with the arrows, then Tab to Home.
             ASSERT_TRUE(fromCanvas());
             int index = -1;
-            QTabBar *tabs = tabsWith(window, QStringLiteral("Laser"), index);
+            QTabBar *tabs = tabsWith(&window, QStringLiteral("Laser"), index);
             ASSERT_NE(tabs, nullptr);
             for (int k = 0; k < 300 && QApplication::focusWidget() != tabs; ++k)
                 press(Qt::Key_Tab);
@@ -149,7 +136,7 @@ TEST(InProcessTabRound, SpaceAfterTabsPressesNoMachineButtonOutOfSight)
 
             // The Cuts tab clicked: the Laser dock goes behind it with the keys on Home.
             int cutsIndex = -1;
-            ASSERT_EQ(tabsWith(window, cuts->windowTitle(), cutsIndex), tabs);
+            ASSERT_EQ(tabsWith(&window, cuts->windowTitle(), cutsIndex), tabs);
             QTest::mouseClick(tabs, Qt::LeftButton, Qt::NoModifier, tabs->tabRect(cutsIndex).center());
             ASSERT_TRUE(QTest::qWaitFor([&] { return !seenOnWindow(home); }, 10000)) << "the Cuts tab raised";
             holderAfterCovered = QApplication::focusWidget();

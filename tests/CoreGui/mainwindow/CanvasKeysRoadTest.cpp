@@ -3,6 +3,7 @@
 #include "WindowStepsFixture.h"
 
 #include "CutLibrary.h"
+#include "DockTabs.h"
 #include "ProjectFile.h"
 
 #include <QDockWidget>
@@ -473,24 +474,6 @@ TEST_F(CanvasKeysTest, TheTabRoundStopsOnlyOnControlsTheUserSees)
             EXPECT_FALSE(forward.contains(stop)) << stop.toStdString() << " in " << forward.join(' ').toStdString();
     }
 }
-
-namespace {
-
-// The shown dock tabs with a tab of that title, and its index.
-QTabBar *tabsWith(QMainWindow *window, const QString &title, int &index)
-{
-    for (QTabBar *tabs : window->findChildren<QTabBar *>(QString(), Qt::FindDirectChildrenOnly)) {
-        if (!tabs->isVisible())
-            continue;
-        for (index = 0; index < tabs->count(); ++index)
-            if (tabs->tabText(index) == title)
-                return tabs;
-    }
-    index = -1;
-    return nullptr;
-}
-
-} // namespace
 
 // The keys on a control of a dock that goes out of sight go to the canvas: when another tab of
 // its group is clicked (the tab bar takes no keys from a click), when it is closed, and when the
