@@ -105,6 +105,9 @@ void JobButtons::pauseResume()
     Protocol *p = protocol();
     if (!p)
         return;
+    // A pause or a resume is the user's word on what the machine does now.
+    if (m_ctx.host)
+        m_ctx.host->workHandedOver();
     if (!p->MachineState()) {
         // A pause always reaches the machine: a sleeping display or a busy link must not keep
         // the laser running.

@@ -32,7 +32,7 @@ public:
         virtual void setStatusText(const QString &) {}
         virtual void contextHelp() {}
         virtual void deviceSettings() {}
-        // A job, a frame or a Stop is handed to the machine now: nothing asked for before it
+        // A job, a frame, a Stop or a Pause is handed to the machine now: nothing asked before it
         // (a Position Laser target waiting for the move before) goes after it.
         virtual void workHandedOver() {}
     };

@@ -20,6 +20,7 @@
 #include <QCoreApplication>
 #include <QDockWidget>
 #include <QLabel>
+#include <QLineEdit>
 #include <QMouseEvent>
 #include <QPushButton>
 #include <QTest>
@@ -249,7 +250,7 @@ struct PositionLaserSteps
     MainWindow &window;
     GrblResponder &grbl;
     EditWindow *canvas = nullptr;
-    QString statusAfterClick; // the status line right after the press or the Stop in question
+    QString statusAfterClick = QString(); // the status line right after the row's command
 
     QPoint at(float x, float y) const
     {
@@ -289,6 +290,29 @@ struct PositionLaserSteps
         ASSERT_NE(gcode, nullptr);
         ASSERT_TRUE(waitUntil([&] { return gcode->transferDone && !gcode->IsBusy(); }, 30000));
     }
+    // A dock the user opens before pressing, with the child the row works.
+    template <typename T>
+    T *shownInDock(const char *dockName, const char *childName)
+    {
+        auto *dock = window.findChild<QDockWidget *>(QLatin1String(dockName));
+        if (!dock)
+            return nullptr;
+        dock->show();
+        dock->raise();
+        auto *child = dock->findChild<T *>(QLatin1String(childName));
+        if (!child || !waitFor([&] { return child->isVisible() && child->isEnabled(); }))
+            return nullptr;
+        return child;
+    }
+    bool received(const QByteArray &line) { return grbl.jobLines().contains(line); }
+    // The user's own command, given as the move before ends, is answered at once: a target that
+    // went after it would come within the row's last look.
+    void giveTheUsersCommand(const std::function<void()> &command)
+    {
+        grbl.okDelayMs = 0;
+        command();
+        statusAfterClick = status();
+    }
     void pressTheMoveThatAnswersLate(int okMs)
     {
         grbl.okDelayMs = okMs;
@@ -311,8 +335,10 @@ struct PositionLaserRow
 // A Position Laser target goes out only while it still means what the user asked: one refused
 // while the machine runs a job is dropped at once and said so, not sent once the job ends or is
 // stopped; one refused while the tool's own move before still runs waits for it and goes, also
-// when another tool is picked meanwhile; a Stop in between drops it. At the Move dock's
-// 100 mm/s (6000 mm/min), absolute, on the 10 mm grid.
+// when another tool is picked meanwhile; any other command the user gives the machine in between
+// (Start, Frame, Stop, a Move dock jog, a jog shortcut, Home, a console line) drops it, and only
+// that command goes out after the move before. At the Move dock's 100 mm/s (6000 mm/min),
+// absolute, on the 10 mm grid.
 TEST(InProcessCanvasJog, APositionLaserTargetWaitsOnlyBehindTheToolsOwnMove)
 {
     const QList<PositionLaserRow> rows = {
@@ -390,6 +416,60 @@ TEST(InProcessCanvasJog, APositionLaserTargetWaitsOnlyBehindTheToolsOwnMove)
                          return true;
                  return false;
              }));
+             ASSERT_TRUE(waitForIdleGrbl());
+         },
+         {"$J=G21 G90 X30 Y40 F6000"},
+         CameFirstText},
+        {"a let-go while the move before runs, then a Move dock jog as it ends",
+         [](PositionLaserSteps &s) {
+             auto *xPlus = s.shownInDock<QPushButton>("dwMove", "pbJogXPos");
+             ASSERT_NE(xPlus, nullptr);
+             s.pickTool("actionPosition_Laser");
+             s.pressTheMoveThatAnswersLate(700);
+             s.letGoAndAwaitTheMoveBefore();
+             s.giveTheUsersCommand([&] { QTest::mouseClick(xPlus, Qt::LeftButton); });
+             ASSERT_TRUE(waitFor([&] { return s.jogCount() >= 2; }));
+             ASSERT_TRUE(waitForIdleGrbl());
+         },
+         // The dock's 10 mm to the right, relative, at 100 mm/s.
+         {"$J=G21 G90 X30 Y40 F6000", "$J=G21 G91 X10 F6000"},
+         CameFirstText},
+        {"a let-go while the move before runs, then the jog-right shortcut as it ends",
+         [](PositionLaserSteps &s) {
+             s.pickTool("actionPosition_Laser");
+             s.pressTheMoveThatAnswersLate(700);
+             s.letGoAndAwaitTheMoveBefore();
+             auto *jogRight = s.window.findChild<QAction *>(QStringLiteral("actionJog_Laser_Right"));
+             ASSERT_NE(jogRight, nullptr);
+             s.giveTheUsersCommand([&] { jogRight->trigger(); });
+             ASSERT_TRUE(waitFor([&] { return s.jogCount() >= 2; }));
+             ASSERT_TRUE(waitForIdleGrbl());
+         },
+         // 10 mm right of where the controller says the head is, (0, 0), absolute.
+         {"$J=G21 G90 X30 Y40 F6000", "$J=G21 G90 X10 Y0 F6000"},
+         CameFirstText},
+        {"a let-go while the move before runs, then Home as it ends",
+         [](PositionLaserSteps &s) {
+             s.pickTool("actionPosition_Laser");
+             s.pressTheMoveThatAnswersLate(700);
+             s.letGoAndAwaitTheMoveBefore();
+             const bool homeShown = s.window.findChild<QPushButton *>(QStringLiteral("pbHome"))->isVisible();
+             s.giveTheUsersCommand([&] { clickShown(s.window, homeShown ? "pbHome" : "pbHomeAlternate"); });
+             ASSERT_TRUE(waitFor([&] { return s.received("$H"); }));
+             ASSERT_TRUE(waitForIdleGrbl());
+         },
+         {"$J=G21 G90 X30 Y40 F6000"},
+         CameFirstText},
+        {"a let-go while the move before runs, then a console command as it ends",
+         [](PositionLaserSteps &s) {
+             auto *entry = s.shownInDock<QLineEdit>("dwConsole", "leCommand");
+             ASSERT_NE(entry, nullptr);
+             entry->setText(QStringLiteral("G0 X5 Y5"));
+             s.pickTool("actionPosition_Laser");
+             s.pressTheMoveThatAnswersLate(700);
+             s.letGoAndAwaitTheMoveBefore();
+             s.giveTheUsersCommand([&] { QTest::keyClick(entry, Qt::Key_Return); });
+             ASSERT_TRUE(waitFor([&] { return s.received("G0 X5 Y5"); }));
              ASSERT_TRUE(waitForIdleGrbl());
          },
          {"$J=G21 G90 X30 Y40 F6000"},
