@@ -6,6 +6,7 @@
 #include "GrblProgramRig.h"
 #include "GrblResponder.h"
 #include "MainWindow.h"
+#include "NextModal.h"
 #include "ProgramPointers.h"
 #include "ProgramSandbox.h"
 #include "Protocol_GCode_Base.h"
@@ -15,12 +16,14 @@
 #include "connection/PtyPair.h"
 #include "UnexpectedQuestions.h"
 
+#include <QAbstractButton>
 #include <QAction>
 #include <QCheckBox>
 #include <QCoreApplication>
 #include <QDockWidget>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMessageBox>
 #include <QMouseEvent>
 #include <QPushButton>
 #include <QTest>
@@ -251,6 +254,7 @@ struct PositionLaserSteps
     GrblResponder &grbl;
     EditWindow *canvas = nullptr;
     QString statusAfterClick = QString(); // the status line right after the row's command
+    QString boxTitle = QString();         // the message box the row answered
 
     QPoint at(float x, float y) const
     {
@@ -313,6 +317,24 @@ struct PositionLaserSteps
         command();
         statusAfterClick = status();
     }
+    // Answers the next message box with its accepting button, as the user does after reading it:
+    // while it is up the window looks for its waiting target as often as it would.
+    void acceptNextBox()
+    {
+        onNextModal<QMessageBox>([this](QMessageBox *box) {
+            boxTitle = box->windowTitle();
+            // Short: the row expects the target never to come.
+            waitFor([&] { return jogCount() > 1; }, 500);
+            for (QAbstractButton *b : box->buttons()) {
+                const QMessageBox::ButtonRole role = box->buttonRole(b);
+                if (role == QMessageBox::YesRole || role == QMessageBox::AcceptRole) {
+                    b->click();
+                    return;
+                }
+            }
+            box->reject();
+        });
+    }
     void pressTheMoveThatAnswersLate(int okMs)
     {
         grbl.okDelayMs = okMs;
@@ -328,6 +350,10 @@ struct PositionLaserRow
     std::function<void(PositionLaserSteps &)> act;
     QList<QByteArray> jogs;  // every "$J=" line the controller gets, in order
     QString statusAfterClick; // empty: not read
+    // The real message boxes come up and the row answers them: a box runs the event loop, where
+    // a scripted answer returns at once.
+    bool realBoxes = false;
+    QString settings = QString(); // more device settings
 };
 
 } // namespace
@@ -420,6 +446,41 @@ TEST(InProcessCanvasJog, APositionLaserTargetWaitsOnlyBehindTheToolsOwnMove)
          },
          {"$J=G21 G90 X30 Y40 F6000"},
          CameFirstText},
+        // The Start's checklist is up while the window would send its target: the job's start
+        // would be the head's new place. Yes streams the job; the target never goes.
+        {"a let-go while the move before runs, then Start with a checklist, answered Yes",
+         [](PositionLaserSteps &s) {
+             s.pickTool("actionPosition_Laser");
+             s.pressTheMoveThatAnswersLate(700);
+             s.letGoAndAwaitTheMoveBefore();
+             s.acceptNextBox();
+             s.giveTheUsersCommand([&] { clickShown(s.window, "pbStart"); });
+             EXPECT_EQ(s.boxTitle, QStringLiteral("Confirm Start"));
+             ASSERT_TRUE(waitFor([&] { return s.status().startsWith(QLatin1String("Stream completed")); }));
+             ASSERT_TRUE(waitForIdleGrbl());
+         },
+         // Not the status line: while the box is up the move before's end is reported there.
+         {"$J=G21 G90 X30 Y40 F6000"},
+         QString(),
+         true,
+         QStringLiteral(R"(, "Checklist": true)")},
+        // The outline frame finds nothing selected and says so; the target waits no longer.
+        {"a let-go while the move before runs, then an outline frame of nothing selected",
+         [](PositionLaserSteps &s) {
+             auto *cutSelected = s.window.findChild<QCheckBox *>(QStringLiteral("cbCutSelected"));
+             ASSERT_NE(cutSelected, nullptr);
+             cutSelected->setChecked(true);
+             s.pickTool("actionPosition_Laser");
+             s.pressTheMoveThatAnswersLate(700);
+             s.letGoAndAwaitTheMoveBefore();
+             s.acceptNextBox();
+             s.giveTheUsersCommand([&] { clickShown(s.window, "pbOFrame"); });
+             EXPECT_EQ(s.boxTitle, QStringLiteral("Nothing Selected"));
+             ASSERT_TRUE(waitForIdleGrbl());
+         },
+         {"$J=G21 G90 X30 Y40 F6000"},
+         QString(),
+         true},
         {"a let-go while the move before runs, then a Move dock jog as it ends",
          [](PositionLaserSteps &s) {
              auto *xPlus = s.shownInDock<QPushButton>("dwMove", "pbJogXPos");
@@ -492,14 +553,17 @@ TEST(InProcessCanvasJog, APositionLaserTargetWaitsOnlyBehindTheToolsOwnMove)
         SCOPED_TRACE(row.name);
         DeviceOnPty rig;
         rig.grbl.setPosition(0.0f, 0.0f);
-        ASSERT_TRUE(rig.write(prefsWithOneDevice(QStringLiteral("GRBL"), QStringLiteral("Shop GRBL"), rig.pty.path,
-                                                 QStringLiteral(R"(, "EnableGrblJCommand": true, "GridSnap": 10,
-                                                 "GridSnapEnabled": true, "ObjSnapEnabled": false)")),
-                              QStringLiteral("Square.ztrl2"), PositionLaserSquare));
+        QByteArray prefs = prefsWithOneDevice(QStringLiteral("GRBL"), QStringLiteral("Shop GRBL"), rig.pty.path,
+                                              QStringLiteral(R"(, "EnableGrblJCommand": true, "GridSnap": 10,
+                                              "GridSnapEnabled": true, "ObjSnapEnabled": false)")
+                                                  + row.settings);
+        if (row.settings.contains(QLatin1String("Checklist")))
+            prefs.replace("\"HomeOnStartup\": false,", "\"HomeOnStartup\": false, \"Checklist\": \"Lid closed?\",");
+        ASSERT_TRUE(rig.write(prefs, QStringLiteral("Square.ztrl2"), PositionLaserSquare));
         QList<QByteArray> jogs;
         QString statusAfterClick;
         bool more = false;
-        runOnDevice(rig, QStringLiteral("Square.ztrl2"), [&](MainWindow &window, DialogScript &) {
+        runProgramOnDevice(rig, QStringLiteral("Square.ztrl2"), !row.realBoxes, [&](MainWindow &window, DialogScript *) {
             PositionLaserSteps steps{window, rig.grbl};
             steps.canvas = window.findChild<EditWindow *>(QStringLiteral("ewEdit"));
             ASSERT_NE(steps.canvas, nullptr);
