@@ -1,6 +1,7 @@
 // The keypad over the canvas jogs the machine, and the canvas's laser marker follows what the
 // machine reports: a GRBL device on a pseudo-terminal in the whole program.
 #include "ClickShown.h"
+#include "DeviceProfile.h"
 #include "DialogScript.h"
 #include "EditWindow.h"
 #include "GrblProgramRig.h"
@@ -19,6 +20,7 @@
 #include <QAbstractButton>
 #include <QAction>
 #include <QCheckBox>
+#include <QComboBox>
 #include <QCoreApplication>
 #include <QDockWidget>
 #include <QLabel>
@@ -243,6 +245,7 @@ const QByteArray PositionLaserSquare = "<?xml version=\"1.0\"?>\n<ZentrelProject
                                        "<XForm>1 0 0 1 35 35</XForm></Shape></ZentrelProject>\n";
 
 const QString BusyText = QStringLiteral("The machine is busy and did not take the move: the laser stays where it is");
+const QString NotTakenText = QStringLiteral("The machine did not take the move: the laser stays where it is");
 const QString CameFirstText =
     QStringLiteral("The laser was not moved to the last point: a job, a frame or Stop came first");
 
@@ -354,6 +357,7 @@ struct PositionLaserRow
     // a scripted answer returns at once.
     bool realBoxes = false;
     QString settings = QString(); // more device settings
+    bool unpluggedDevice = false; // a second device, on a port that is not there
 };
 
 } // namespace
@@ -393,6 +397,25 @@ TEST(InProcessCanvasJog, APositionLaserTargetWaitsOnlyBehindTheToolsOwnMove)
          },
          {},
          BusyText},
+        // A machine that is not there is not said to be busy: the user would wait for it.
+        {"a click with the chosen device unplugged",
+         [](PositionLaserSteps &s) {
+             auto *devices = s.window.findChild<QComboBox *>(QStringLiteral("cbDeviceList"));
+             ASSERT_NE(devices, nullptr);
+             devices->setCurrentIndex(devices->findText(QStringLiteral("Unplugged GRBL")));
+             ASSERT_TRUE(waitFor([] {
+                 return CurrentDevice && CurrentDevice->DisplayName == QLatin1String("Unplugged GRBL") && CurrentProtocol;
+             }));
+             s.pickTool("actionPosition_Laser");
+             s.press(31.0f, 42.0f);
+             s.statusAfterClick = s.status();
+             s.release(31.0f, 42.0f);
+         },
+         {},
+         NotTakenText,
+         false,
+         QString(),
+         true},
         {"a let-go while the move before runs, then another tool picked",
          [](PositionLaserSteps &s) {
              s.pickTool("actionPosition_Laser");
@@ -559,6 +582,10 @@ TEST(InProcessCanvasJog, APositionLaserTargetWaitsOnlyBehindTheToolsOwnMove)
                                                   + row.settings);
         if (row.settings.contains(QLatin1String("Checklist")))
             prefs.replace("\"HomeOnStartup\": false,", "\"HomeOnStartup\": false, \"Checklist\": \"Lid closed?\",");
+        if (row.unpluggedDevice)
+            prefs.replace("}]}", R"(}, {"Name": "GRBL", "Type": "Serial", "DisplayName": "Unplugged GRBL",
+                "Width": 600, "Height": 400, "HomeOnStartup": false,
+                "Settings": {"CommPort": "/dev/null-unplugged", "EnableGrblJCommand": true}}]})");
         ASSERT_TRUE(rig.write(prefs, QStringLiteral("Square.ztrl2"), PositionLaserSquare));
         QList<QByteArray> jogs;
         QString statusAfterClick;
