@@ -57,9 +57,12 @@ bool JobButtons::refusedWhileBusy()
     Protocol *p = protocol();
     if (!p || !p->IsBusy())
         return false;
-    if (m_ctx.host)
+    if (m_ctx.host) {
+        // Refused, the command still was the user's last word: nothing held back goes after it.
+        m_ctx.host->workHandedOver();
         m_ctx.host->setStatusText(
             tr("The machine is busy and did not take this command: wait until it is done, or press Stop"));
+    }
     return true;
 }
 
@@ -78,6 +81,9 @@ bool JobButtons::start()
                                false, true, m_ctx.parent);
         return false;
     }
+    // As the user presses it: a question or a refusal below runs the event loop, where a target
+    // held back from before would go first.
+    m_ctx.host->workHandedOver();
     if (refusedWhileBusy())
         return false;
     bool frameRequired = p->IsGalvo();
@@ -172,6 +178,9 @@ bool JobButtons::stopBeforeRelease(int waitMs)
 
 bool JobButtons::send()
 {
+    // Before the checklist is asked, as for Start.
+    if (m_ctx.host)
+        m_ctx.host->workHandedOver();
     DeviceProfile *profile = device();
     bool checklist = false;
     if (profile && profile->GetBool("Checklist", checklist) && checklist && !profile->Checklist.isEmpty()

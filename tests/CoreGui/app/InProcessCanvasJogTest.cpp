@@ -544,6 +544,25 @@ TEST(InProcessCanvasJog, APositionLaserTargetWaitsOnlyBehindTheToolsOwnMove)
          },
          {"$J=G21 G90 X30 Y40 F6000"},
          CameFirstText},
+        // Home refused while the move before still runs is still the user's last word.
+        {"a let-go while the move before runs, then Home refused as busy",
+         [](PositionLaserSteps &s) {
+             s.pickTool("actionPosition_Laser");
+             s.pressTheMoveThatAnswersLate(1500);
+             s.dragTo(58.0f, 61.0f);
+             s.release(58.0f, 61.0f);
+             const bool homeShown = s.window.findChild<QPushButton *>(QStringLiteral("pbHome"))->isVisible();
+             clickShown(s.window, homeShown ? "pbHome" : "pbHomeAlternate");
+             s.statusAfterClick = s.status();
+             // The move before ends with the event loop running: a target still kept goes now.
+             auto *gcode = qobject_cast<Protocol_GCode_Base *>(CurrentProtocol);
+             ASSERT_NE(gcode, nullptr);
+             ASSERT_TRUE(waitFor([&] { return gcode->transferDone && !gcode->IsBusy(); }));
+             ASSERT_TRUE(waitForIdleGrbl());
+             EXPECT_FALSE(s.received("$H"));
+         },
+         {"$J=G21 G90 X30 Y40 F6000"},
+         QStringLiteral("The machine is busy and did not take this command: wait until it is done, or press Stop")},
         {"a let-go while the move before runs, then a console command as it ends",
          [](PositionLaserSteps &s) {
              auto *entry = s.shownInDock<QLineEdit>("dwConsole", "leCommand");
