@@ -49,9 +49,20 @@ Core_MachineControl::Core_MachineControl(MoveDockView *dockView, const Prefs *pr
 {
 }
 
-Protocol *Core_MachineControl::readyProtocol() const
+Protocol *UserCommandProtocol()
 {
-    Protocol *p = CurrentProtocol;
+    return CurrentMachineControl ? CurrentMachineControl->commandProtocol() : CurrentProtocol;
+}
+
+Protocol *Core_MachineControl::commandProtocol()
+{
+    emit commandGiven();
+    return CurrentProtocol;
+}
+
+Protocol *Core_MachineControl::readyProtocol()
+{
+    Protocol *p = commandProtocol();
     return p != nullptr && p->CanSend() ? p : nullptr;
 }
 
@@ -104,7 +115,7 @@ void Core_MachineControl::stopJogXY(char axis, float sign)
     QueryPos_clicked(false);
 }
 
-Protocol *Core_MachineControl::continuousZA(char axis) const
+Protocol *Core_MachineControl::continuousZA(char axis)
 {
     Protocol *p = readyProtocol();
     if (p == nullptr || dock == nullptr || !dock->isJogContinuous())
@@ -197,7 +208,7 @@ void Core_MachineControl::stepJogZA(char axis, float sign)
 
 void Core_MachineControl::moveZA(char axis, float direction)
 {
-    Protocol *p = CurrentProtocol;
+    Protocol *p = commandProtocol();
     if (p == nullptr || dock == nullptr)
         return;
     const bool z = axis == 'Z';
@@ -244,7 +255,7 @@ void Core_MachineControl::jogStep(float dirX, float dirY, bool useModifiers)
 
 void Core_MachineControl::moveRelative(float dx, float dy, float speed)
 {
-    Protocol *p = CurrentProtocol;
+    Protocol *p = commandProtocol();
     if ((dx == 0.0f && dy == 0.0f) || p == nullptr || dock == nullptr)
         return;
     float distance = 0, jogSpeed = 0, power = 0;
@@ -268,7 +279,7 @@ void Core_MachineControl::moveRelative(float dx, float dy, float speed)
 bool Core_MachineControl::moveLaserTo(Point2 &target)
 {
     SendLaserEvent(LE_LaserMoveStarted);
-    Protocol *p = CurrentProtocol;
+    Protocol *p = commandProtocol();
     if (p == nullptr || dock == nullptr)
         return false;
     target = WorkArea::instance().clamp(target);
@@ -324,7 +335,7 @@ void Core_MachineControl::HomeXY_clicked()
 
 void Core_MachineControl::GoToPos_clicked()
 {
-    Protocol *p = CurrentProtocol;
+    Protocol *p = commandProtocol();
     if (p == nullptr || dock == nullptr)
         return;
     float x = 0, y = 0;
@@ -376,7 +387,7 @@ void Core_MachineControl::SetFinishPos_clicked()
 
 void Core_MachineControl::Fire_clicked(bool checked)
 {
-    Protocol *p = CurrentProtocol;
+    Protocol *p = commandProtocol();
     if (p == nullptr || dock == nullptr || p->IsBusy() || !p->CanSend())
         return;
     const QByteArray command = checked ? p->FireCommand(dock->firePower()) : p->FireOffCommand();
@@ -385,7 +396,7 @@ void Core_MachineControl::Fire_clicked(bool checked)
 
 void Core_MachineControl::Focus_clicked()
 {
-    Protocol *p = CurrentProtocol;
+    Protocol *p = commandProtocol();
     if (p == nullptr || dock == nullptr || !p->SupportsZJog() || !p->SupportsAutoFocus())
         return;
     const float speed = dock->jogSpeed();

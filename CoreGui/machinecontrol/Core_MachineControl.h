@@ -37,8 +37,15 @@ public:
     // or 'A' (at the XY speed); direction is -1 or 1.
     void moveZA(char axis, float direction);
     void releaseFire();
+    // The active protocol for a command the user gives the machine now; commandGiven is said
+    // first, so that nothing held back from before goes after the command.
+    Protocol *commandProtocol();
 
     Point2 laserPosition;
+
+signals:
+    // The user gives the machine a command (a jog, Home, an origin, Fire, a move, the console).
+    void commandGiven();
 
 public slots:
     void JogXPos_pressed();
@@ -76,11 +83,12 @@ public slots:
     void GoToUserOrigin();
 
 private:
-    Protocol *readyProtocol() const;
+    // The command's protocol when it can send now, else null.
+    Protocol *readyProtocol();
     bool continuousXY(Protocol *p) const;
     // The ready protocol when the dock jogs continuously and the protocol can on this axis
     // ('Z' or 'A'), else null.
-    Protocol *continuousZA(char axis) const;
+    Protocol *continuousZA(char axis);
     void startJogXY(char axis, float sign);
     void stopJogXY(char axis, float sign);
     void startJogZA(char axis, float sign);
@@ -99,3 +107,7 @@ private:
 
 // The program's one panel, published by the main window; null before.
 extern Core_MachineControl *CurrentMachineControl;
+
+// The active protocol for a command the user gives the machine outside the panel (the console,
+// a saved position, a file stored on the machine), through the panel's commandProtocol.
+Protocol *UserCommandProtocol();

@@ -12,7 +12,7 @@ CanvasLaserMoves::CanvasLaserMoves(Context context, QObject *parent) : QObject(p
 bool CanvasLaserMoves::offer(Point2 target)
 {
     m_waiting = false;
-    if (m_ctx.moveTo && m_ctx.moveTo(target)) {
+    if (send(target)) {
         moveWentOut();
         return true;
     }
@@ -27,8 +27,21 @@ bool CanvasLaserMoves::offer(Point2 target)
     return false;
 }
 
+bool CanvasLaserMoves::send(Point2 target)
+{
+    if (!m_ctx.moveTo)
+        return false;
+    // The move is the user's command too: heard back, it is no other work.
+    m_sending = true;
+    const bool taken = m_ctx.moveTo(target);
+    m_sending = false;
+    return taken;
+}
+
 void CanvasLaserMoves::otherWorkStarted()
 {
+    if (m_sending)
+        return;
     m_ownMove = false;
     if (m_waiting)
         drop(trMain("The laser was not moved to the last point: a job, a frame or Stop came first"));
@@ -78,7 +91,7 @@ void CanvasLaserMoves::tick()
         return;
     const Point2 target = m_target;
     m_waiting = false;
-    if (m_ctx.moveTo && m_ctx.moveTo(target)) {
+    if (send(target)) {
         moveWentOut();
         return;
     }

@@ -12,8 +12,9 @@ class Protocol;
 
 // The Position Laser tool's targets on their way to the machine. A target the machine refuses
 // while it still runs the tool's own move before waits for that move to end and then goes, with
-// whatever tool is chosen meanwhile; a job, a frame or a Stop in between drops it, and so does a
-// refusal for anything else: the status line then says the head stays. GUI thread only.
+// whatever tool is chosen meanwhile; any other command of the user's to the machine in between
+// (a job, a frame, Stop, a jog, Home, the console) drops it, and so does a refusal for anything
+// else: the status line then says the head stays. GUI thread only.
 class CanvasLaserMoves : public QObject
 {
     Q_OBJECT
@@ -31,7 +32,8 @@ public:
 
     // True when the move went out now; a target waiting from before is replaced.
     bool offer(Point2 target);
-    // A job, a frame or a Stop goes to the machine: no waiting target goes after it.
+    // Another command of the user's goes to the machine (a job, a frame, Stop, a jog, Home, the
+    // console): no waiting target goes after it.
     void otherWorkStarted();
     // The device is let go: nothing waits to go to the next one.
     void forget();
@@ -46,6 +48,7 @@ public:
 
 private:
     void tick();
+    bool send(Point2 target);
     void moveWentOut();
     // The tool's own move may still be what the machine is busy with.
     bool ownMoveRunning();
@@ -60,6 +63,7 @@ private:
     bool m_sawBusy = false;
     QElapsedTimer m_ownMoveSince;
     bool m_waiting = false;
+    bool m_sending = false;
     Point2 m_target;
     QElapsedTimer m_waitingSince;
 };

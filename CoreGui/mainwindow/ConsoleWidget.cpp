@@ -2,6 +2,7 @@
 
 #include "ConsoleLineEdit.h"
 #include "ConsoleMacro.h"
+#include "Core_MachineControl.h"
 #include "DeviceProfile.h"
 #include "Protocol.h"
 #include "ProgramPointers.h"
@@ -144,9 +145,10 @@ void ConsoleWidget::sendCommandLine()
     if (m_messages)
         m_messages->PostMessage(line, ProtocolMsgCallback::MsgNormal);
     // Without a machine the line stays, to be sent once one is connected.
-    if (!CurrentProtocol)
+    Protocol *p = UserCommandProtocol();
+    if (!p)
         return;
-    CurrentProtocol->SendRawCommand(line.toLatin1() + '\n', false);
+    p->SendRawCommand(line.toLatin1() + '\n', false);
     m_entry->clear();
 }
 
@@ -178,7 +180,7 @@ void ConsoleWidget::refreshMacroButtons()
 
 void ConsoleWidget::runMacro(const QString &name)
 {
-    Protocol *p = CurrentProtocol;
+    Protocol *p = UserCommandProtocol();
     if (!CurrentDevice || !p)
         return;
     QString contents;

@@ -59,9 +59,12 @@ bool JobButtons::refusedWhileBusy()
     Protocol *p = protocol();
     if (!p || !p->IsBusy())
         return false;
-    if (m_ctx.host)
+    if (m_ctx.host) {
+        // Refused, the command still was the user's last word: nothing held back goes after it.
+        m_ctx.host->workHandedOver();
         m_ctx.host->setStatusText(
             tr("The machine is busy and did not take this command: wait until it is done, or press Stop"));
+    }
     return true;
 }
 
@@ -80,6 +83,9 @@ bool JobButtons::start()
                                false, true, m_ctx.parent);
         return false;
     }
+    // As the user presses it: a question or a refusal below runs the event loop, where a target
+    // held back from before would go first.
+    m_ctx.host->workHandedOver();
     if (refusedWhileBusy())
         return false;
     bool frameRequired = p->IsGalvo();
@@ -107,6 +113,9 @@ void JobButtons::pauseResume()
     Protocol *p = protocol();
     if (!p)
         return;
+    // A pause or a resume is the user's word on what the machine does now.
+    if (m_ctx.host)
+        m_ctx.host->workHandedOver();
     if (!p->MachineState()) {
         // A pause always reaches the machine: a sleeping display or a busy link must not keep
         // the laser running.
@@ -184,6 +193,9 @@ bool JobButtons::stopBeforeRelease(int waitMs)
 
 bool JobButtons::send()
 {
+    // Before the checklist is asked, as for Start.
+    if (m_ctx.host)
+        m_ctx.host->workHandedOver();
     DeviceProfile *profile = device();
     bool checklist = false;
     if (profile && profile->GetBool("Checklist", checklist) && checklist && !profile->Checklist.isEmpty()

@@ -32,8 +32,9 @@ public:
         virtual void setStatusText(const QString &) {}
         virtual void contextHelp() {}
         virtual void deviceSettings() {}
-        // A job, a frame or a Stop is handed to the machine now: nothing asked for before it
-        // (a Position Laser target waiting for the move before) goes after it.
+        // The user gives the machine a job, a frame, Stop or Pause now, or a command it refuses
+        // as busy: nothing asked before it (a Position Laser target waiting for the move before)
+        // goes after it.
         virtual void workHandedOver() {}
     };
 

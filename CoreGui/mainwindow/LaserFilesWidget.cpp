@@ -1,6 +1,7 @@
 #include "LaserFilesWidget.h"
 #include "ui_LaserFilesWidget.h"
 
+#include "Core_MachineControl.h"
 #include "KeyboardModifiers.h"
 #include "ListDeleteKeys.h"
 #include "MessageBoxes.h"
@@ -135,7 +136,7 @@ void LaserFilesWidget::on_twFiles_itemSelectionChanged()
 
 void LaserFilesWidget::on_pbRun_clicked()
 {
-    Protocol *p = CurrentProtocol;
+    Protocol *p = UserCommandProtocol();
     const int index = selectedIndex();
     if (!p || index < 0)
         return;

@@ -811,6 +811,8 @@ void LaserPanel::frameShapesAdvanced(QWidget *parent, const QVector<Shape *> &sh
 {
     if (shapes.isEmpty())
         return;
+    // The dialog frames as it opens: nothing asked for before it goes after the frame.
+    workHandedOver();
     Protocol *p = m_device->protocol();
     LaserPanelFrameHost frameHost(*m_road, panelState(), m_ctx.document ? m_ctx.document() : nullptr, p);
     FrameAdvanced dialog(parent ? parent : m_ctx.window);
@@ -1048,6 +1050,8 @@ void LaserPanel::optimizeClicked(bool checked)
 
 void LaserPanel::sendMachineFile(bool upload)
 {
+    // Before the file is chosen: the choosing runs the event loop, where a waiting target would go.
+    workHandedOver();
     Protocol *p = m_device->protocol();
     DeviceProfile *device = m_device->profile();
     ProjectDocument *doc = m_ctx.document ? m_ctx.document() : nullptr;

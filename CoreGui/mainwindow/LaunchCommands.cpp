@@ -1,5 +1,6 @@
 #include "LaunchCommands.h"
 
+#include "Core_MachineControl.h"
 #include "CutSetting.h"
 #include "DeviceProfile.h"
 #include "LayerLists.h"
@@ -114,7 +115,8 @@ void LaunchCommands::calibrateCameraLens() const
     Protocol *p = protocol();
     // The Kivlaser heads park out of the camera's view first.
     if (p && p->MakerHeadCommands() != Protocol::MakerHead::None)
-        p->SendRawCommand("G0 X500 Y100 Z50 F3000", false);
+        if (Protocol *command = UserCommandProtocol())
+            command->SendRawCommand("G0 X500 Y100 Z50 F3000", false);
     if (!m_ctx.dialogs)
         return;
     DialogLauncher::Inputs in;

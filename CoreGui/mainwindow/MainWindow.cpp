@@ -892,10 +892,7 @@ void MainWindow::buildLaserPanel()
     };
     laser.monitorAsleep = [this] { return m_monitorAsleep; };
     laser.setStatusText = [this](const QString &text) { messageLabel->setText(text); };
-    laser.otherWorkStarted = [this] {
-        if (m_canvasLaserMoves)
-            m_canvasLaserMoves->otherWorkStarted();
-    };
+    laser.otherWorkStarted = [this] { machineCommandGiven(); };
     laser.showHiddenSidePanels = [this] {
         if (sidePanelsHidden())
             setSidePanelsVisible(true);
@@ -941,6 +938,13 @@ void MainWindow::buildLaserPanel()
     focus->setObjectName(QStringLiteral("focusZShortcut"));
     focus->setContext(Qt::WindowShortcut);
     connect(focus, &QShortcut::activated, m_laser->machineControl(), &Core_MachineControl::Focus_clicked);
+    connect(m_laser->machineControl(), &Core_MachineControl::commandGiven, this, &MainWindow::machineCommandGiven);
+}
+
+void MainWindow::machineCommandGiven()
+{
+    if (m_canvasLaserMoves)
+        m_canvasLaserMoves->otherWorkStarted();
 }
 
 void MainWindow::buildPreferencesApply()
@@ -1547,6 +1551,8 @@ void MainWindow::fillDialogFactory()
         return dialog;
     });
     d.add(QStringLiteral("RotarySetupDialog"), [this](const DialogLauncher::Inputs &in) {
+        // Its test turns the rotary: nothing asked for before it goes after that.
+        machineCommandGiven();
         auto *dialog = new RotarySetupDialog(in.parent);
         dialog->protocol = in.protocol;
         dialog->profile = in.device;

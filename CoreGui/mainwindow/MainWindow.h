@@ -722,6 +722,10 @@ private:
     void moveLaserToSelection(int fx, int fy, bool edge);
     void dockSelection(int direction);
     void jogLaser(int dx, int dy);
+    // Every command of the user's that reaches the machine (the Move dock, the jog keys, Home,
+    // the console, a job, a frame, Stop) comes here first: a Position Laser target still waiting
+    // for the tool's move before is dropped, never sent after the command.
+    void machineCommandGiven();
     class BitmapCommands bitmapCommands();
     // Through the jog panel: clamped to the bed, at the Move dock's speed.
     void moveLaserTo(Point2 target);

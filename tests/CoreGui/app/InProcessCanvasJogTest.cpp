@@ -1,11 +1,13 @@
 // The keypad over the canvas jogs the machine, and the canvas's laser marker follows what the
 // machine reports: a GRBL device on a pseudo-terminal in the whole program.
 #include "ClickShown.h"
+#include "DeviceProfile.h"
 #include "DialogScript.h"
 #include "EditWindow.h"
 #include "GrblProgramRig.h"
 #include "GrblResponder.h"
 #include "MainWindow.h"
+#include "NextModal.h"
 #include "ProgramPointers.h"
 #include "ProgramSandbox.h"
 #include "Protocol_GCode_Base.h"
@@ -15,11 +17,15 @@
 #include "connection/PtyPair.h"
 #include "UnexpectedQuestions.h"
 
+#include <QAbstractButton>
 #include <QAction>
 #include <QCheckBox>
+#include <QComboBox>
 #include <QCoreApplication>
 #include <QDockWidget>
 #include <QLabel>
+#include <QLineEdit>
+#include <QMessageBox>
 #include <QMouseEvent>
 #include <QPushButton>
 #include <QTest>
@@ -239,6 +245,7 @@ const QByteArray PositionLaserSquare = "<?xml version=\"1.0\"?>\n<ZentrelProject
                                        "<XForm>1 0 0 1 35 35</XForm></Shape></ZentrelProject>\n";
 
 const QString BusyText = QStringLiteral("The machine is busy and did not take the move: the laser stays where it is");
+const QString NotTakenText = QStringLiteral("The machine did not take the move: the laser stays where it is");
 const QString CameFirstText =
     QStringLiteral("The laser was not moved to the last point: a job, a frame or Stop came first");
 
@@ -249,7 +256,8 @@ struct PositionLaserSteps
     MainWindow &window;
     GrblResponder &grbl;
     EditWindow *canvas = nullptr;
-    QString statusAfterClick; // the status line right after the press or the Stop in question
+    QString statusAfterClick = QString(); // the status line right after the row's command
+    QString boxTitle = QString();         // the message box the row answered
 
     QPoint at(float x, float y) const
     {
@@ -289,6 +297,47 @@ struct PositionLaserSteps
         ASSERT_NE(gcode, nullptr);
         ASSERT_TRUE(waitUntil([&] { return gcode->transferDone && !gcode->IsBusy(); }, 30000));
     }
+    // A dock the user opens before pressing, with the child the row works.
+    template <typename T>
+    T *shownInDock(const char *dockName, const char *childName)
+    {
+        auto *dock = window.findChild<QDockWidget *>(QLatin1String(dockName));
+        if (!dock)
+            return nullptr;
+        dock->show();
+        dock->raise();
+        auto *child = dock->findChild<T *>(QLatin1String(childName));
+        if (!child || !waitFor([&] { return child->isVisible() && child->isEnabled(); }))
+            return nullptr;
+        return child;
+    }
+    bool received(const QByteArray &line) { return grbl.jobLines().contains(line); }
+    // The user's own command, given as the move before ends, is answered at once: a target that
+    // went after it would come within the row's last look.
+    void giveTheUsersCommand(const std::function<void()> &command)
+    {
+        grbl.okDelayMs = 0;
+        command();
+        statusAfterClick = status();
+    }
+    // Answers the next message box with its accepting button, as the user does after reading it:
+    // while it is up the window looks for its waiting target as often as it would.
+    void acceptNextBox()
+    {
+        onNextModal<QMessageBox>([this](QMessageBox *box) {
+            boxTitle = box->windowTitle();
+            // Short: the row expects the target never to come.
+            waitFor([&] { return jogCount() > 1; }, 500);
+            for (QAbstractButton *b : box->buttons()) {
+                const QMessageBox::ButtonRole role = box->buttonRole(b);
+                if (role == QMessageBox::YesRole || role == QMessageBox::AcceptRole) {
+                    b->click();
+                    return;
+                }
+            }
+            box->reject();
+        });
+    }
     void pressTheMoveThatAnswersLate(int okMs)
     {
         grbl.okDelayMs = okMs;
@@ -304,6 +353,11 @@ struct PositionLaserRow
     std::function<void(PositionLaserSteps &)> act;
     QList<QByteArray> jogs;  // every "$J=" line the controller gets, in order
     QString statusAfterClick; // empty: not read
+    // The real message boxes come up and the row answers them: a box runs the event loop, where
+    // a scripted answer returns at once.
+    bool realBoxes = false;
+    QString settings = QString(); // more device settings
+    bool unpluggedDevice = false; // a second device, on a port that is not there
 };
 
 } // namespace
@@ -311,8 +365,10 @@ struct PositionLaserRow
 // A Position Laser target goes out only while it still means what the user asked: one refused
 // while the machine runs a job is dropped at once and said so, not sent once the job ends or is
 // stopped; one refused while the tool's own move before still runs waits for it and goes, also
-// when another tool is picked meanwhile; a Stop in between drops it. At the Move dock's
-// 100 mm/s (6000 mm/min), absolute, on the 10 mm grid.
+// when another tool is picked meanwhile; any other command the user gives the machine in between
+// (Start, Frame, Stop, a Move dock jog, a jog shortcut, Home, a console line) drops it, and only
+// that command goes out after the move before. At the Move dock's 100 mm/s (6000 mm/min),
+// absolute, on the 10 mm grid.
 TEST(InProcessCanvasJog, APositionLaserTargetWaitsOnlyBehindTheToolsOwnMove)
 {
     const QList<PositionLaserRow> rows = {
@@ -341,6 +397,25 @@ TEST(InProcessCanvasJog, APositionLaserTargetWaitsOnlyBehindTheToolsOwnMove)
          },
          {},
          BusyText},
+        // A machine that is not there is not said to be busy: the user would wait for it.
+        {"a click with the chosen device unplugged",
+         [](PositionLaserSteps &s) {
+             auto *devices = s.window.findChild<QComboBox *>(QStringLiteral("cbDeviceList"));
+             ASSERT_NE(devices, nullptr);
+             devices->setCurrentIndex(devices->findText(QStringLiteral("Unplugged GRBL")));
+             ASSERT_TRUE(waitFor([] {
+                 return CurrentDevice && CurrentDevice->DisplayName == QLatin1String("Unplugged GRBL") && CurrentProtocol;
+             }));
+             s.pickTool("actionPosition_Laser");
+             s.press(31.0f, 42.0f);
+             s.statusAfterClick = s.status();
+             s.release(31.0f, 42.0f);
+         },
+         {},
+         NotTakenText,
+         false,
+         QString(),
+         true},
         {"a let-go while the move before runs, then another tool picked",
          [](PositionLaserSteps &s) {
              s.pickTool("actionPosition_Laser");
@@ -394,6 +469,114 @@ TEST(InProcessCanvasJog, APositionLaserTargetWaitsOnlyBehindTheToolsOwnMove)
          },
          {"$J=G21 G90 X30 Y40 F6000"},
          CameFirstText},
+        // The Start's checklist is up while the window would send its target: the job's start
+        // would be the head's new place. Yes streams the job; the target never goes.
+        {"a let-go while the move before runs, then Start with a checklist, answered Yes",
+         [](PositionLaserSteps &s) {
+             s.pickTool("actionPosition_Laser");
+             s.pressTheMoveThatAnswersLate(700);
+             s.letGoAndAwaitTheMoveBefore();
+             s.acceptNextBox();
+             s.giveTheUsersCommand([&] { clickShown(s.window, "pbStart"); });
+             EXPECT_EQ(s.boxTitle, QStringLiteral("Confirm Start"));
+             ASSERT_TRUE(waitFor([&] { return s.status().startsWith(QLatin1String("Stream completed")); }));
+             ASSERT_TRUE(waitForIdleGrbl());
+         },
+         // Not the status line: while the box is up the move before's end is reported there.
+         {"$J=G21 G90 X30 Y40 F6000"},
+         QString(),
+         true,
+         QStringLiteral(R"(, "Checklist": true)")},
+        // The outline frame finds nothing selected and says so; the target waits no longer.
+        {"a let-go while the move before runs, then an outline frame of nothing selected",
+         [](PositionLaserSteps &s) {
+             auto *cutSelected = s.window.findChild<QCheckBox *>(QStringLiteral("cbCutSelected"));
+             ASSERT_NE(cutSelected, nullptr);
+             cutSelected->setChecked(true);
+             s.pickTool("actionPosition_Laser");
+             s.pressTheMoveThatAnswersLate(700);
+             s.letGoAndAwaitTheMoveBefore();
+             s.acceptNextBox();
+             s.giveTheUsersCommand([&] { clickShown(s.window, "pbOFrame"); });
+             EXPECT_EQ(s.boxTitle, QStringLiteral("Nothing Selected"));
+             ASSERT_TRUE(waitForIdleGrbl());
+         },
+         {"$J=G21 G90 X30 Y40 F6000"},
+         QString(),
+         true},
+        {"a let-go while the move before runs, then a Move dock jog as it ends",
+         [](PositionLaserSteps &s) {
+             auto *xPlus = s.shownInDock<QPushButton>("dwMove", "pbJogXPos");
+             ASSERT_NE(xPlus, nullptr);
+             s.pickTool("actionPosition_Laser");
+             s.pressTheMoveThatAnswersLate(700);
+             s.letGoAndAwaitTheMoveBefore();
+             s.giveTheUsersCommand([&] { QTest::mouseClick(xPlus, Qt::LeftButton); });
+             ASSERT_TRUE(waitFor([&] { return s.jogCount() >= 2; }));
+             ASSERT_TRUE(waitForIdleGrbl());
+         },
+         // The dock's 10 mm to the right, relative, at 100 mm/s.
+         {"$J=G21 G90 X30 Y40 F6000", "$J=G21 G91 X10 F6000"},
+         CameFirstText},
+        {"a let-go while the move before runs, then the jog-right shortcut as it ends",
+         [](PositionLaserSteps &s) {
+             s.pickTool("actionPosition_Laser");
+             s.pressTheMoveThatAnswersLate(700);
+             s.letGoAndAwaitTheMoveBefore();
+             auto *jogRight = s.window.findChild<QAction *>(QStringLiteral("actionJog_Laser_Right"));
+             ASSERT_NE(jogRight, nullptr);
+             s.giveTheUsersCommand([&] { jogRight->trigger(); });
+             ASSERT_TRUE(waitFor([&] { return s.jogCount() >= 2; }));
+             ASSERT_TRUE(waitForIdleGrbl());
+         },
+         // 10 mm right of where the controller says the head is, (0, 0), absolute.
+         {"$J=G21 G90 X30 Y40 F6000", "$J=G21 G90 X10 Y0 F6000"},
+         CameFirstText},
+        {"a let-go while the move before runs, then Home as it ends",
+         [](PositionLaserSteps &s) {
+             s.pickTool("actionPosition_Laser");
+             s.pressTheMoveThatAnswersLate(700);
+             s.letGoAndAwaitTheMoveBefore();
+             const bool homeShown = s.window.findChild<QPushButton *>(QStringLiteral("pbHome"))->isVisible();
+             s.giveTheUsersCommand([&] { clickShown(s.window, homeShown ? "pbHome" : "pbHomeAlternate"); });
+             ASSERT_TRUE(waitFor([&] { return s.received("$H"); }));
+             ASSERT_TRUE(waitForIdleGrbl());
+         },
+         {"$J=G21 G90 X30 Y40 F6000"},
+         CameFirstText},
+        // Home refused while the move before still runs is still the user's last word.
+        {"a let-go while the move before runs, then Home refused as busy",
+         [](PositionLaserSteps &s) {
+             s.pickTool("actionPosition_Laser");
+             s.pressTheMoveThatAnswersLate(1500);
+             s.dragTo(58.0f, 61.0f);
+             s.release(58.0f, 61.0f);
+             const bool homeShown = s.window.findChild<QPushButton *>(QStringLiteral("pbHome"))->isVisible();
+             clickShown(s.window, homeShown ? "pbHome" : "pbHomeAlternate");
+             s.statusAfterClick = s.status();
+             // The move before ends with the event loop running: a target still kept goes now.
+             auto *gcode = qobject_cast<Protocol_GCode_Base *>(CurrentProtocol);
+             ASSERT_NE(gcode, nullptr);
+             ASSERT_TRUE(waitFor([&] { return gcode->transferDone && !gcode->IsBusy(); }));
+             ASSERT_TRUE(waitForIdleGrbl());
+             EXPECT_FALSE(s.received("$H"));
+         },
+         {"$J=G21 G90 X30 Y40 F6000"},
+         QStringLiteral("The machine is busy and did not take this command: wait until it is done, or press Stop")},
+        {"a let-go while the move before runs, then a console command as it ends",
+         [](PositionLaserSteps &s) {
+             auto *entry = s.shownInDock<QLineEdit>("dwConsole", "leCommand");
+             ASSERT_NE(entry, nullptr);
+             entry->setText(QStringLiteral("G0 X5 Y5"));
+             s.pickTool("actionPosition_Laser");
+             s.pressTheMoveThatAnswersLate(700);
+             s.letGoAndAwaitTheMoveBefore();
+             s.giveTheUsersCommand([&] { QTest::keyClick(entry, Qt::Key_Return); });
+             ASSERT_TRUE(waitFor([&] { return s.received("G0 X5 Y5"); }));
+             ASSERT_TRUE(waitForIdleGrbl());
+         },
+         {"$J=G21 G90 X30 Y40 F6000"},
+         CameFirstText},
         {"a let-go while the move before runs, then Stop",
          [](PositionLaserSteps &s) {
              s.pickTool("actionPosition_Laser");
@@ -412,14 +595,21 @@ TEST(InProcessCanvasJog, APositionLaserTargetWaitsOnlyBehindTheToolsOwnMove)
         SCOPED_TRACE(row.name);
         DeviceOnPty rig;
         rig.grbl.setPosition(0.0f, 0.0f);
-        ASSERT_TRUE(rig.write(prefsWithOneDevice(QStringLiteral("GRBL"), QStringLiteral("Shop GRBL"), rig.pty.path,
-                                                 QStringLiteral(R"(, "EnableGrblJCommand": true, "GridSnap": 10,
-                                                 "GridSnapEnabled": true, "ObjSnapEnabled": false)")),
-                              QStringLiteral("Square.ztrl2"), PositionLaserSquare));
+        QByteArray prefs = prefsWithOneDevice(QStringLiteral("GRBL"), QStringLiteral("Shop GRBL"), rig.pty.path,
+                                              QStringLiteral(R"(, "EnableGrblJCommand": true, "GridSnap": 10,
+                                              "GridSnapEnabled": true, "ObjSnapEnabled": false)")
+                                                  + row.settings);
+        if (row.settings.contains(QLatin1String("Checklist")))
+            prefs.replace("\"HomeOnStartup\": false,", "\"HomeOnStartup\": false, \"Checklist\": \"Lid closed?\",");
+        if (row.unpluggedDevice)
+            prefs.replace("}]}", R"(}, {"Name": "GRBL", "Type": "Serial", "DisplayName": "Unplugged GRBL",
+                "Width": 600, "Height": 400, "HomeOnStartup": false,
+                "Settings": {"CommPort": "/dev/null-unplugged", "EnableGrblJCommand": true}}]})");
+        ASSERT_TRUE(rig.write(prefs, QStringLiteral("Square.ztrl2"), PositionLaserSquare));
         QList<QByteArray> jogs;
         QString statusAfterClick;
         bool more = false;
-        runOnDevice(rig, QStringLiteral("Square.ztrl2"), [&](MainWindow &window, DialogScript &) {
+        runProgramOnDevice(rig, QStringLiteral("Square.ztrl2"), !row.realBoxes, [&](MainWindow &window, DialogScript *) {
             PositionLaserSteps steps{window, rig.grbl};
             steps.canvas = window.findChild<EditWindow *>(QStringLiteral("ewEdit"));
             ASSERT_NE(steps.canvas, nullptr);

@@ -12,7 +12,10 @@
 #include <gtest/gtest.h>
 
 #include <QMetaMethod>
+#include <QObject>
 #include <QStringList>
+
+#include <functional>
 
 namespace {
 
@@ -558,14 +561,17 @@ TEST(JogPanelMeta, ThirtyFourSlotsInOrder)
         "Focus_clicked", "GoToUserOrigin"};
     const QMetaObject &meta = Core_MachineControl::staticMetaObject;
     QStringList names;
+    // The slots only: the panel's signal to the window is no button's.
     for (int i = meta.methodOffset(); i < meta.methodCount(); ++i) {
+        if (meta.method(i).methodType() != QMetaMethod::Slot)
+            continue;
         QString s = QString::fromLatin1(meta.method(i).methodSignature());
         if (s.endsWith(QLatin1String("()")) && !expected.contains(s))
             s.chop(2);
         names << s;
     }
     EXPECT_EQ(names, expected);
-    EXPECT_EQ(meta.methodCount() - meta.methodOffset(), 34);
+    EXPECT_EQ(names.size(), 34);
 }
 
 // The jog follows the mirror flag of the preferences it was given, whatever the published
@@ -594,4 +600,49 @@ TEST_F(JogPanel, TheGivenMirrorFlagWinsOverThePublishedOne)
         EXPECT_EQ(machine.calls.first(), QString::fromLatin1(r.jog)) << r.given;
     }
     GlobalPrefs = &prefs;
+}
+
+// Every command the panel gives the machine is told to the window before the machine hears it,
+// so that the window can drop what it held back (a Position Laser target) instead of sending it
+// after the command; a command that misses it lets that target go after it. A position read
+// moves nothing and says nothing.
+TEST_F(JogPanel, EveryCommandSaysItIsGivenBeforeTheMachineHearsIt)
+{
+    QObject::connect(&panel, &Core_MachineControl::commandGiven, [this] { machine.calls << "commandGiven"; });
+    const struct
+    {
+        const char *name;
+        bool continuous;
+        std::function<void(Core_MachineControl &)> command;
+    } rows[] = {
+        {"held X+", true, [](Core_MachineControl &c) { c.JogXPos_pressed(); }},
+        {"X+ step", false, [](Core_MachineControl &c) { c.JogXPos_clicked(); }},
+        {"Z+ step", false, [](Core_MachineControl &c) { c.JogZPos_clicked(); }},
+        {"A- step", false, [](Core_MachineControl &c) { c.JogANeg_clicked(); }},
+        {"keypad step", false, [](Core_MachineControl &c) { c.jogStep(1.0f, 0.0f, false); }},
+        {"relative move", false, [](Core_MachineControl &c) { c.moveRelative(5.0f, 0.0f, 0.0f); }},
+        {"move to a point", false,
+         [](Core_MachineControl &c) {
+             Point2 p(10.0f, 10.0f);
+             c.moveLaserTo(p);
+         }},
+        {"Home", false, [](Core_MachineControl &c) { c.HomeXY_clicked(); }},
+        {"Go To", false, [](Core_MachineControl &c) { c.GoToPos_clicked(); }},
+        {"Set Origin", false, [](Core_MachineControl &c) { c.SetOrigin_clicked(); }},
+        {"Clear Origin", false, [](Core_MachineControl &c) { c.ClearOrigin_clicked(); }},
+        {"Set Finish Position", false, [](Core_MachineControl &c) { c.SetFinishPos_clicked(); }},
+        {"Fire", false, [](Core_MachineControl &c) { c.Fire_clicked(true); }},
+        {"Go to Origin", false, [](Core_MachineControl &c) { c.GoToUserOrigin(); }},
+    };
+    for (const auto &row : rows) {
+        SCOPED_TRACE(row.name);
+        dock.continuous = row.continuous;
+        machine.calls.clear();
+        row.command(panel);
+        ASSERT_GE(machine.calls.size(), 2) << machine.calls.join(", ").toStdString();
+        EXPECT_EQ(machine.calls.first(), QStringLiteral("commandGiven"));
+    }
+    machine.calls.clear();
+    panel.QueryPos_clicked();
+    EXPECT_EQ(machine.calls, QStringList({"GetPosition"}));
 }

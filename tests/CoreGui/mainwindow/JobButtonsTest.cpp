@@ -35,8 +35,14 @@ public:
     void setStatusText(const QString &text) override { status = text; }
     void contextHelp() override { calls << QStringLiteral("help"); }
     void deviceSettings() override { calls << QStringLiteral("deviceSettings"); }
+    // How many questions had been asked when the window was told to let go of what it held.
+    void workHandedOver() override
+    {
+        handedOver << (DialogScript::active() ? DialogScript::active()->questions().size() : -1);
+    }
 
     QStringList calls;
+    QVector<int> handedOver;
     QString pauseText = QStringLiteral("Pause");
     QString status;
     bool jobTaken = true;
@@ -318,6 +324,43 @@ TEST_F(JobButtonsTest, SendAsksTheChecklistWithNoAsDefault)
     script.answerMessage(true);
     EXPECT_TRUE(buttons->send());
     EXPECT_EQ(host.calls.last(), QStringLiteral("runJob 2"));
+}
+
+// Start and Send tell the window at the press, before any question, door box or busy refusal,
+// so that a Position Laser target it holds never goes while one is up; told only once the job
+// was built, the target went during the checklist and moved the head the job starts from.
+TEST_F(JobButtonsTest, StartAndSendLetGoOfWhatWaitedBeforeTheyAsk)
+{
+    const struct
+    {
+        const char *name;
+        bool send, checklist, door, busy;
+    } rows[] = {
+        {"Send with a checklist", true, true, false, false},
+        {"Start on a galvo head with the door open", false, false, true, false},
+        {"Start while busy", false, false, false, true},
+        {"Start", false, false, false, false},
+    };
+    for (const auto &row : rows) {
+        SCOPED_TRACE(row.name);
+        DialogScript local;
+        if (row.checklist)
+            local.answerMessage(false);
+        host.handedOver.clear();
+        protocol.device.SetBool("Checklist", row.checklist);
+        protocol.device.Checklist = QStringLiteral("Lid closed?");
+        protocol.galvo = row.door;
+        protocol.door = row.door;
+        protocol.busy = row.busy;
+        protocol.device.SetBool("RequireFrameBeforeStart", false);
+        if (row.send)
+            buttons->send();
+        else
+            buttons->start();
+        EXPECT_FALSE(host.handedOver.isEmpty()) << "never told";
+        if (!host.handedOver.isEmpty())
+            EXPECT_EQ(host.handedOver.first(), 0) << "told before the first question";
+    }
 }
 
 TEST_F(JobButtonsTest, SendAndRunWithoutTheMachineSayNoDeviceFound)
