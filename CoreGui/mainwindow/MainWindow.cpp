@@ -722,7 +722,11 @@ void MainWindow::buildCanvasHost()
         Core_MachineControl *control = machineControl();
         return control && control->moveLaserTo(target);
     };
-    moves.setStatusText = [this](const QString &text) { messageLabel->setText(text); };
+    // The console keeps the words too: the move before reports its own end in the status line.
+    moves.setStatusText = [this](const QString &text) {
+        messageLabel->setText(text);
+        PostMessage(text, ProtocolMsgCallback::MsgNormal);
+    };
     m_canvasLaserMoves = std::make_unique<CanvasLaserMoves>(std::move(moves));
     m_canvasHost->onMoveLaserTo = [this](Point2 target) { return m_canvasLaserMoves->offer(target); };
     m_canvasHost->onCanvasTextEntry = [this](bool active) { setCanvasTextEntry(active); };

@@ -1,6 +1,7 @@
 // The keypad over the canvas jogs the machine, and the canvas's laser marker follows what the
 // machine reports: a GRBL device on a pseudo-terminal in the whole program.
 #include "ClickShown.h"
+#include "ConsoleWidget.h"
 #include "DeviceProfile.h"
 #include "DialogScript.h"
 #include "EditWindow.h"
@@ -27,6 +28,7 @@
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QMouseEvent>
+#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTest>
 
@@ -608,6 +610,7 @@ TEST(InProcessCanvasJog, APositionLaserTargetWaitsOnlyBehindTheToolsOwnMove)
         ASSERT_TRUE(rig.write(prefs, QStringLiteral("Square.ztrl2"), PositionLaserSquare));
         QList<QByteArray> jogs;
         QString statusAfterClick;
+        bool saidInConsole = false;
         bool more = false;
         runProgramOnDevice(rig, QStringLiteral("Square.ztrl2"), !row.realBoxes, [&](MainWindow &window, DialogScript *) {
             PositionLaserSteps steps{window, rig.grbl};
@@ -620,10 +623,20 @@ TEST(InProcessCanvasJog, APositionLaserTargetWaitsOnlyBehindTheToolsOwnMove)
             more = waitFor([&] { return steps.jogCount() > row.jogs.size(); }, 1500);
             jogs = keypadJogLines(rig.grbl);
             statusAfterClick = steps.statusAfterClick;
+            // The move before reports its own end in the status line soon after; the console
+            // keeps the words.
+            auto *console = window.findChild<ConsoleWidget *>();
+            const bool toolsWords = statusAfterClick == BusyText || statusAfterClick == NotTakenText
+                                    || statusAfterClick == CameFirstText;
+            saidInConsole = !toolsWords || (console && waitFor([&] {
+                return console->consoleText()->toPlainText().contains(statusAfterClick);
+            }));
         });
         EXPECT_EQ(jogs.join('\n').toStdString(), row.jogs.join('\n').toStdString());
         EXPECT_FALSE(more);
-        if (!row.statusAfterClick.isEmpty())
+        if (!row.statusAfterClick.isEmpty()) {
             EXPECT_EQ(statusAfterClick.toStdString(), row.statusAfterClick.toStdString());
+            EXPECT_TRUE(saidInConsole) << "the console keeps what the status line said";
+        }
     }
 }
