@@ -5,6 +5,7 @@
 #include "NamedWidget.h"
 #include "Protocol.h"
 
+#include <QFont>
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
@@ -25,6 +26,14 @@ RotaryRunner_Frame::RotaryRunner_Frame(QWidget *parent) : QDialog(parent)
     layout->addLayout(buttons);
     lblStatus = namedWidget<QLabel>(this, "lblStatus", tr("Framing slice 1 of 5"));
     layout->addWidget(lblStatus);
+    lblRedLightStatus = namedWidget<QLabel>(this, "lblRedLightStatus",
+                                            tr("The red light did not start: the laser stayed busy."));
+    lblRedLightStatus->setWordWrap(true);
+    QFont bold = lblRedLightStatus->font();
+    bold.setBold(true);
+    lblRedLightStatus->setFont(bold);
+    lblRedLightStatus->hide();
+    layout->addWidget(lblRedLightStatus);
     keyHandler = new ArrowKeyHandler(this);
     keyHandler->setParent(this);
     prev->installEventFilter(keyHandler);
@@ -89,6 +98,8 @@ void RotaryRunner_Frame::keyPressEvent(QKeyEvent *event)
 void RotaryRunner_Frame::showSegment(int delta)
 {
     stopLight();
+    // The words belong to the segment whose light did not start.
+    lblRedLightStatus->hide();
     if (segmentCount < 1 || !protocol)
         return;
     currentSegment += delta;
@@ -121,6 +132,9 @@ void RotaryRunner_Frame::timerEvent(QTimerEvent *event)
         protocol->SetRedLightShapes({segments.at(currentSegment).hull}, 0.0f, 0.0f, true);
         protocol->StartRedLightLoop();
         shownSegment = currentSegment;
+        // The dialog showed framing while a refused start traced nothing; the light stays off
+        // until the user steps to a segment again.
+        lblRedLightStatus->setVisible(protocol->RedLightLoopRefused());
     }
     if (protocol->IsStopMarkInputActive())
         reject();

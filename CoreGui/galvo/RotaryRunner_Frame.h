@@ -51,6 +51,8 @@ private:
     int shownSegment = -1;
     int axisSteps = INT_MAX;
     QLabel *lblStatus;
+    // Shown while the machine refuses to start the red light for the segment shown.
+    QLabel *lblRedLightStatus;
     ArrowKeyHandler *keyHandler;
     QVector<RotaryFrameSegment> segments;
 };

@@ -412,6 +412,57 @@ TEST(InProcessGalvoRotary, OnAFieldStoredNonSquareTheFrameAndTheSlicesMeetTheBar
     }
 }
 
+// Rotary framing on a board that stays busy after each chunk it takes for longer than the
+// protocol waits for it: the red light's start for the first segment is refused, the dialog says
+// so and nothing is traced. Once the board is ready again, the next step traces its segment and
+// the words go. The dialog showed "Framing segment 1 of …" while the board traced nothing.
+TEST(InProcessGalvoRotary, FramingOnABoardThatStaysBusySaysTheLightDidNotStart)
+{
+    MvkRig rig;
+    bool opened = false, refusedShown = false, tracedAfter = false, refusalGone = false;
+    int marksWhileRefused = -1;
+    QString refusalText;
+    runOnBoard(rig, true, [&](MainWindow &window, DialogScript &) {
+        auto *mvk = dynamic_cast<Protocol_MvkFiber *>(CurrentProtocol);
+        ASSERT_TRUE(mvk);
+        // The protocol waits 10 s for the board; shortened, the board busy for four times that.
+        mvk->boardWaitMs = 500;
+        turnTheRotaryOn(window);
+        onNextModal<RotaryRunner_Galvo>([&](RotaryRunner_Galvo *d) {
+            rig.board.clearRecords();
+            rig.board.configure([](SimGalvoBoard::Knobs &k) { k.notReadyAfterDataUs = 2000000; });
+            onNextModal<RotaryRunner_Frame>([&](RotaryRunner_Frame *f) {
+                opened = true;
+                auto *refusal = f->findChild<QLabel *>(QStringLiteral("lblRedLightStatus"));
+                if (!refusal) {
+                    f->reject();
+                    return;
+                }
+                refusedShown = waitFor([&] { return refusal->isVisible(); });
+                refusalText = refusal->text();
+                marksWhileRefused = rig.count(LineTo);
+                rig.board.configure([](SimGalvoBoard::Knobs &k) { k.notReadyAfterDataUs = 0; });
+                QTest::mouseClick(f->findChild<QPushButton *>(QStringLiteral("pbNextSlice")), Qt::LeftButton);
+                tracedAfter = waitFor([&] { return rig.count(LineTo) > 0; });
+                refusalGone = waitFor([&] { return !refusal->isVisible(); });
+                f->reject();
+            });
+            QTest::mouseClick(d->findChild<QPushButton *>(QStringLiteral("pbFrame")), Qt::LeftButton);
+            ASSERT_TRUE(waitFor([&] { return !CurrentProtocol->IsBusy(); }));
+            pressClose(d);
+        });
+        auto *start = window.findChild<QPushButton *>(QStringLiteral("pbStart"));
+        ASSERT_NE(start, nullptr);
+        QTest::mouseClick(start, Qt::LeftButton);
+    });
+    ASSERT_TRUE(opened);
+    EXPECT_TRUE(refusedShown) << "the dialog says the light did not start";
+    EXPECT_EQ(refusalText.toStdString(), "The red light did not start: the laser stayed busy.");
+    EXPECT_EQ(marksWhileRefused, 0) << "nothing traced";
+    EXPECT_TRUE(tracedAfter);
+    EXPECT_TRUE(refusalGone);
+}
+
 namespace {
 
 QString windowStatus(MainWindow &window)

@@ -355,51 +355,104 @@ BoardEvent boardEventAfter(SimGalvoBoard &board, Clock::time_point from, Pick is
 
 } // namespace
 
-// Pause, and a Stop clicked 20 ms after it, on a job whose worker waits for room on a full board
-// (a long job's usual state), both board protocols: each reaches the board at once. The fault:
-// each status read waited up to 100 ms for the worker, so the pause reached the board 0.74 to
-// 1.14 s after the click and the reset 1.59 to 1.71 s after the Stop's (6 to 9 ms with room).
-// The proof that nothing waited is what the board took meanwhile: the worker reads its state
-// every 10 ms, so the fault let it answer some 50 reads before the pause and 140 before the
-// reset, and here none or one. The time bounds leave a loaded machine a hundred times what is
-// seen here (under 1 ms to the pause, 3 to 4 ms to the reset) and stay below the fault's.
-class PauseAndStopOnAFullBoard : public ::testing::TestWithParam<int>
+// Pause, and a Stop clicked 20 ms after it, on a running job, both board protocols, whether or not
+// the board has room: each reaches the board within a tenth of a second. The proof that nothing
+// waited is what the board took meanwhile: the state reads it answered between the click's
+// handling and the command, beyond the road's own, stay below what it answers in a tenth of a
+// second. The Stop's time runs from 20 ms after the Pause: it waits for the window to be free.
+// On a full board (a long job's usual state) the worker waits for room and reads the board every
+// 10 ms, ten reads a tenth; the road's own reads answer from the worker's last read and reach the
+// board not at all. The fault: each status read waited up to 100 ms for the worker, so the pause
+// reached the board 0.74 to 1.14 s after the click and the reset 1.59 to 1.71 s after the Stop's,
+// some 50 and 140 reads; here none or one.
+// With room (a 1000 KiB cache that holds the whole job, marked at 20 kB/s, some 2.5 s) the worker
+// has sent every chunk and reads nothing. The road reads the board itself: for the Pause the window
+// asks whether the job is paused and the protocol asks again (two reads each: the connection and
+// the state), for the Stop the connection and the state once. Of the others only the job thread
+// reads while the window is held, once each poll of 70 ms (its 20 ms and 50 ms sleeps): a tenth
+// of a second lets one or two of its reads through, and here none: the road's own alone. A Pause
+// held by hand let five or six reads through before the pause when held 100 ms, six or seven when
+// held 150 ms: the count catches a hold past 140 ms for certain, a shorter one at times.
+// The time bounds leave a loaded machine a hundred times what is seen here (under 1 ms to the
+// pause, 2 to 4 ms to the reset) and stay below the full board's fault: on such a machine the
+// reads slow down with the rest, so the count is the bound that holds.
+struct PauseAndStopCase
+{
+    int protocol;
+    bool fullBoard;
+    // The state reads of the road itself, before the pause and before the reset.
+    int pauseReads;
+    int resetReads;
+    // The reads the board answers in a tenth of a second meanwhile.
+    int readsATenth;
+};
+
+void PrintTo(const PauseAndStopCase &row, std::ostream *out)
+{
+    *out << "protocol " << row.protocol << (row.fullBoard ? ", full board" : ", with room");
+}
+
+class PauseAndStop : public ::testing::TestWithParam<PauseAndStopCase>
 {
 };
 
-TEST_P(PauseAndStopOnAFullBoard, ReachTheBoardAtOnce)
+TEST_P(PauseAndStop, ReachTheBoardAtOnce)
 {
-    const int protocol = GetParam();
+    const PauseAndStopCase row = GetParam();
+    const int protocol = row.protocol;
     MvkRig rig(LongSquareProject);
     rig.board.configure([&](SimGalvoBoard::Knobs &k) { k.protocol = protocol; });
     BoardEvent pause, reset;
+    int resetReads = -1;
     QString status;
     rig.run([&](MainWindow &window) {
         ASSERT_NO_FATAL_FAILURE(awaitConnected(window));
-        ASSERT_NO_FATAL_FAILURE(rig.startOnAFullBoard([&] { clickShown(window, "pbStart"); }));
+        if (row.fullBoard) {
+            ASSERT_NO_FATAL_FAILURE(rig.startOnAFullBoard([&] { clickShown(window, "pbStart"); }));
+        } else {
+            rig.board.clearRecords();
+            rig.board.configure([](SimGalvoBoard::Knobs &k) { k.marksBytesPerSecond = 20000; });
+            clickShown(window, "pbStart");
+            // Every chunk on the board, which marks it, and the job thread following the run.
+            ASSERT_TRUE(waitFor([&] { return rig.count(LineTo) + rig.count(0x0245) >= 4000; }));
+            const int reads = rig.stateReads();
+            ASSERT_TRUE(waitFor([&] { return rig.stateReads() >= reads + 2; }));
+            ASSERT_TRUE(CurrentProtocol->IsBusy());
+        }
         const Clock::time_point pauseClick = Clock::now();
         // The user's Stop, 20 ms after the Pause: handled as soon as the window is free.
         const Clock::time_point stopClick = pauseClick + std::chrono::milliseconds(20);
-        QTimer::singleShot(20, &window, [&] { clickShown(window, "pbStop"); });
+        // Its reads are counted from its handling: the window's own poll may read the board before.
+        Clock::time_point stopHandled = Clock::time_point::max();
+        QTimer::singleShot(20, &window, [&] {
+            stopHandled = Clock::now();
+            clickShown(window, "pbStop");
+        });
         clickShown(window, "pbPause");
         ASSERT_TRUE(waitFor([&] { return statusOf(window).startsWith(QLatin1String("Job completed in 0:0")); }))
             << statusOf(window).toStdString();
         status = statusOf(window);
         pause = boardEventAfter(rig.board, pauseClick, [&](const auto &c) { return isPause(c, protocol, true); });
         reset = boardEventAfter(rig.board, stopClick, [&](const auto &c) { return isReset(c, protocol); });
+        resetReads = boardEventAfter(rig.board, stopHandled, [&](const auto &c) { return isReset(c, protocol); }).stateReads;
     });
     ASSERT_GE(pause.afterMs, 0.0) << "the pause reached the board";
     ASSERT_GE(reset.afterMs, 0.0) << "the reset reached the board";
-    EXPECT_LT(pause.stateReads, 20) << "the fault: some 50";
+    EXPECT_LT(pause.stateReads, row.pauseReads + row.readsATenth) << "the fault on a full board: some 50";
     EXPECT_LT(pause.afterMs, 300.0) << "the fault: 500 ms and more";
-    EXPECT_LT(reset.stateReads, 20) << "the fault: some 140";
+    ASSERT_GE(resetReads, 0) << "the reset came after the Stop's handling";
+    EXPECT_LT(resetReads, row.resetReads + row.readsATenth) << "the fault on a full board: some 140";
     EXPECT_LT(reset.afterMs, 300.0) << "the fault: 1480 ms and more";
     EXPECT_TRUE(status.startsWith(QLatin1String("Job completed in 0:0"))) << status.toStdString();
 }
 
-INSTANTIATE_TEST_SUITE_P(BoardProtocols, PauseAndStopOnAFullBoard, ::testing::Values(0, 1),
-                         [](const ::testing::TestParamInfo<int> &info) {
-                             return "Protocol" + std::to_string(info.param);
+INSTANTIATE_TEST_SUITE_P(BoardProtocols, PauseAndStop,
+                         ::testing::Values(PauseAndStopCase{0, true, 0, 0, 10}, PauseAndStopCase{1, true, 0, 0, 10},
+                                           PauseAndStopCase{0, false, 4, 3, 2},
+                                           PauseAndStopCase{1, false, 4, 3, 2}),
+                         [](const ::testing::TestParamInfo<PauseAndStopCase> &info) {
+                             return "Protocol" + std::to_string(info.param.protocol)
+                                 + (info.param.fullBoard ? "OnAFullBoard" : "WithRoom");
                          });
 
 // Pause and Resume from the window on a board that marks its 64 KiB cache at 150 kB/s (a board
