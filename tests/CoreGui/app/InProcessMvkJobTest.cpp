@@ -510,9 +510,11 @@ class StoppedOnABusyBoard : public ::testing::TestWithParam<bool>
 
 TEST_P(StoppedOnABusyBoard, EndsThroughTheReportOrAsFailedPastTheWait)
 {
-    // The protocol waits 10 s for the board; the framing tests shorten that wait the same way.
-    constexpr int WaitMs = 1500;
     const bool readyAgain = GetParam();
+    // The protocol waits 10 s for the board. A board ready again within it keeps that wait, a
+    // bound no loaded machine reaches; the row that waits it out shortens it, as the framing tests
+    // do.
+    const int WaitMs = readyAgain ? 10000 : 1500;
     MvkRig rig(LongSquareProject);
     QString status;
     qint64 endedMs = -1;
