@@ -571,20 +571,36 @@ TEST(AsyncSerialLoss, ALostAdapterReconnectsOnlyToItself)
     EXPECT_LT(cpu, wall / 4 + 100) << cpu << " ms of processor time in " << wall << " ms";
 }
 
+// A pseudo-terminal that stands for a USB adapter, opened through the port's thread, with the
+// log watched.
+struct AdapterOnPty
+{
+    bool open()
+    {
+        if (!pty.valid())
+            return false;
+        identities.adapter(pty.path, 0x1A86, 0x7523, QString());
+        serial.SetPortName(pty.path);
+        serial.EnableDTR = true;
+        return serial.Open(20000);
+    }
+
+    FakeSerialIdentities identities;
+    LogWatch log;
+    PtyPair pty;
+    Connection_Serial_Async serial;
+};
+
 // A port whose every read fails while its device stays (a second program on it, an adapter in
 // an error state): the error is said once, the port is lost once after the error came back,
 // the thread does not spin, and the same device, still there, is opened again.
 TEST(AsyncSerialLoss, ReadErrorsThatDoNotClearLoseThePortOnce)
 {
-    FakeSerialIdentities identities;
-    LogWatch log;
-    PtyPair pty;
-    ASSERT_TRUE(pty.valid());
-    identities.adapter(pty.path, 0x1A86, 0x7523, QString());
-    Connection_Serial_Async serial;
-    serial.SetPortName(pty.path);
-    serial.EnableDTR = true;
-    ASSERT_TRUE(serial.Open(20000));
+    AdapterOnPty rig;
+    ASSERT_TRUE(rig.open());
+    LogWatch &log = rig.log;
+    PtyPair &pty = rig.pty;
+    Connection_Serial_Async &serial = rig.serial;
     // A hung-up terminal: every read on the open descriptor ends at once with nothing, which
     // the serial port reports as a read error; its node stays, and so does the master.
     const int slave = ::open(QFile::encodeName(pty.path).constData(), O_RDWR | O_NOCTTY | O_NONBLOCK);
@@ -629,15 +645,12 @@ bool hangUp(const PtyPair &pty, std::string &why)
 // streak, and a loss after them is said anew.
 TEST(AsyncSerialLoss, APortThatFailsAgainAfterItsReopenIsSaidLostOncePerStreak)
 {
-    FakeSerialIdentities identities;
-    LogWatch log;
-    PtyPair pty;
-    ASSERT_TRUE(pty.valid());
-    identities.adapter(pty.path, 0x1A86, 0x7523, QString());
-    Connection_Serial_Async serial;
-    serial.SetPortName(pty.path);
-    serial.EnableDTR = true;
-    ASSERT_TRUE(serial.Open(20000));
+    AdapterOnPty rig;
+    ASSERT_TRUE(rig.open());
+    FakeSerialIdentities &identities = rig.identities;
+    LogWatch &log = rig.log;
+    PtyPair &pty = rig.pty;
+    Connection_Serial_Async &serial = rig.serial;
     std::string why;
     if (!hangUp(pty, why))
         GTEST_SKIP() << "hanging up a terminal is not permitted here: " << why;
