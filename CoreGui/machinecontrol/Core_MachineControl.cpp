@@ -54,6 +54,12 @@ Protocol *UserCommandProtocol()
     return CurrentMachineControl ? CurrentMachineControl->commandProtocol() : CurrentProtocol;
 }
 
+void UserCommandGiven()
+{
+    if (CurrentMachineControl)
+        emit CurrentMachineControl->commandGiven();
+}
+
 Protocol *Core_MachineControl::commandProtocol()
 {
     emit commandGiven();

@@ -111,3 +111,5 @@ extern Core_MachineControl *CurrentMachineControl;
 // The active protocol for a command the user gives the machine outside the panel (the console,
 // a saved position, a file stored on the machine), through the panel's commandProtocol.
 Protocol *UserCommandProtocol();
+// Says that the user gives the machine a command now, for a caller that has its protocol already.
+void UserCommandGiven();

@@ -114,9 +114,10 @@ void LaunchCommands::calibrateCameraLens() const
 {
     Protocol *p = protocol();
     // The Kivlaser heads park out of the camera's view first.
-    if (p && p->MakerHeadCommands() != Protocol::MakerHead::None)
-        if (Protocol *command = UserCommandProtocol())
-            command->SendRawCommand("G0 X500 Y100 Z50 F3000", false);
+    if (p && p->MakerHeadCommands() != Protocol::MakerHead::None) {
+        UserCommandGiven();
+        p->SendRawCommand("G0 X500 Y100 Z50 F3000", false);
+    }
     if (!m_ctx.dialogs)
         return;
     DialogLauncher::Inputs in;
