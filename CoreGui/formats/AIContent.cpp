@@ -838,13 +838,8 @@ void AITranslator::addOperatorNotes()
                                             "out."),
            QT_TRANSLATE_NOOP("File_Import", "The file names %1 but does not hold them; what they would draw was "
                                             "left out."));
-    if (clippedPast == 1)
-        notes << QCoreApplication::translate("File_Import", "One shape reaches past the clip that would hide part of "
-                                                            "it: clips are not applied, so it was imported whole.");
-    else if (clippedPast > 1)
-        notes << QCoreApplication::translate("File_Import", "%1 shapes reach past the clip that would hide part of "
-                                                            "them: clips are not applied, so they were imported whole.")
-                     .arg(clippedPast);
+    if (clippedPast > 0)
+        notes << Translator::pastClipNote(clippedPast);
     if (hiddenLeftOut == 1)
         notes << QCoreApplication::translate("File_Import", "One shape on a layer that the file switches off was "
                                                             "left out.");

@@ -457,17 +457,8 @@ Shape *SVGTranslator::importShapes(const char *data, qint64 length)
     if (hiddenShapes > 0)
         importNotes << hiddenNote();
     importNotes << linkNotes();
-    if (!pastClip.isEmpty()) {
-        const int n = pastClip.size();
-        importNotes << (n == 1 ? QCoreApplication::translate("SVGTranslator",
-                                                             "One shape reaches past the clip that would hide part "
-                                                             "of it: clips are not applied, so it was imported whole.")
-                               : QCoreApplication::translate("SVGTranslator",
-                                                             "%1 shapes reach past the clip that would hide part of "
-                                                             "them: clips are not applied, so they were imported "
-                                                             "whole.")
-                                     .arg(n));
-    }
+    if (!pastClip.isEmpty())
+        importNotes << pastClipNote(pastClip.size());
     colorMap.assignLayers();
     if (document())
         for (const auto &link : qAsConst(pendingLinks))

@@ -31,3 +31,14 @@ bool Translator::exportToFile(const QVector<Shape *> &shapes, const QString &pat
         *error = declined ? QCoreApplication::translate("Translator", "Nothing could be exported.") : reason;
     return false;
 }
+
+QString Translator::pastClipNote(int shapes)
+{
+    return shapes == 1 ? QCoreApplication::translate("File_Import", "One shape reaches past the clip that would hide "
+                                                                    "part of it: clips are not applied, so it was "
+                                                                    "imported whole.")
+                       : QCoreApplication::translate("File_Import", "%1 shapes reach past the clip that would hide "
+                                                                    "part of them: clips are not applied, so they "
+                                                                    "were imported whole.")
+                             .arg(shapes);
+}

@@ -54,6 +54,9 @@ public:
     QString nullTitle;
     // What an import that gave shapes left out, one line each, for the user.
     QStringList importNotes;
+    // The note of an import whose shapes (a count above 0) reach past a clip, which no reader
+    // applies.
+    static QString pastClipNote(int shapes);
 
     // The preferences the reader or writer follows (mirroring, units, tolerances, fonts), the
     // caller's; null reads and writes with the defaults.
