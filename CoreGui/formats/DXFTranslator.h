@@ -251,6 +251,8 @@ private:
     void readEllipse();
     void readLwPolyline();
     void readPolyline();
+    // The grid of edges of an M x N polygon mesh (POLYLINE flag 16).
+    void placePolygonMesh(const QVector<PolylineVertex> &records, int m, int n, int flags);
     void readSpline();
     void readDimension();
     void appendDashes(PathShape *path, Point2 a, Point2 b, const DxfLineType &type, float scale);

@@ -326,10 +326,13 @@ void DXFTranslator::readLwPolyline()
 void DXFTranslator::readPolyline()
 {
     int flags = 0;
+    int meshM = 0, meshN = 0;
     double ez = 1;
     const bool headerRead = readFields([&](int code) {
         switch (code) {
         case 70: flags = integer(valueBuffer); break;
+        case 71: meshM = integer(valueBuffer); break;
+        case 72: meshN = integer(valueBuffer); break;
         case 210:
         case 220: break;
         case 230: ez = number(valueBuffer); break;
@@ -391,9 +394,13 @@ void DXFTranslator::readPolyline()
     finish();
     const bool polyface = flags & 64;
     if (DebugLogging())
-        qDebug() << (polyface ? "POLYFACE MESH" : "POLYLINE");
+        qDebug() << (polyface ? "POLYFACE MESH" : (flags & 16) ? "POLYGON MESH" : "POLYLINE");
     if (!visible)
         return;
+    if (!polyface && (flags & 16)) {
+        placePolygonMesh(records, meshM, meshN, flags);
+        return;
+    }
     DxfPathBuilder path;
     QVector<QPair<int, int>> edges;
     const PolylineVertex *previous = nullptr;
@@ -447,6 +454,39 @@ void DXFTranslator::readPolyline()
     PathShape *shape = path.makePath();
     if (polyface)
         shape->mergeDuplicateVertices();
+    place(shape);
+}
+
+void DXFTranslator::placePolygonMesh(const QVector<PolylineVertex> &records, int m, int n, int flags)
+{
+    // An M x N mesh lists its vertices row by row, N to a row: its edges run along each row and
+    // down each column, closed back to the first where flag 1 (M) or 32 (N) says, as CAD
+    // programs draw it; joined in order they made a zigzag with diagonals that are not in it.
+    if (m <= 0 || n <= 0 || qint64(m) * n > records.size()) {
+        // Counts its vertices do not fill give no grid.
+        noteLeftOut(QByteArrayLiteral("POLYLINE"));
+        return;
+    }
+    DxfPathBuilder path;
+    for (int i = 0; i < m * n; ++i)
+        path.addVertex(Point2(float(records.at(i).x), float(records.at(i).y)));
+    const bool closedM = flags & 1, closedN = flags & 32;
+    for (int i = 0; i < m; ++i)
+        for (int j = 0; j < n; ++j) {
+            const int at = i * n + j;
+            if (j + 1 < n)
+                path.addPrim(PathPrim::Line, at, at + 1);
+            else if (closedN && n > 2)
+                path.addPrim(PathPrim::Line, at, i * n);
+            if (i + 1 < m)
+                path.addPrim(PathPrim::Line, at, at + n);
+            else if (closedM && m > 2)
+                path.addPrim(PathPrim::Line, at, j);
+        }
+    if (path.prims.isEmpty())
+        return;
+    PathShape *shape = path.makePath();
+    shape->mergeDuplicateVertices();
     place(shape);
 }
 

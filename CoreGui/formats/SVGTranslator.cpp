@@ -250,26 +250,17 @@ bool SVGTranslator::clipPathBox(const QDomElement &element, const Transform2 &t,
     QString value;
     if (!mentionsClipPath || !specifiedValue(element, QStringLiteral("clip-path"), value))
         return false;
-    value = value.trimmed();
-    const int close = value.indexOf(QLatin1Char(')'));
-    if (!value.startsWith(QLatin1String("url("), Qt::CaseInsensitive) || close < 0)
-        return false;
-    QString ref = value.mid(4, close - 4).trimmed();
-    if (ref.size() >= 2 && (ref.startsWith(QLatin1Char('"')) || ref.startsWith(QLatin1Char('\''))))
-        ref = ref.mid(1, ref.size() - 2);
-    if (!ref.startsWith(QLatin1Char('#')))
-        return false;
-    const QString id = ref.mid(1);
+    const QString id = svgUrlId(value);
     const QDomElement clip = elementsById.value(id);
     // A clip in the units of the element's own box is not placed here.
     if (clip.isNull() || localName(clip) != QLatin1String("clipPath")
         || clip.attribute(QStringLiteral("clipPathUnits")).trimmed() == QLatin1String("objectBoundingBox"))
         return false;
-    auto it = definitions.constFind(id);
-    if (it == definitions.constEnd() || !it->shape)
+    const SvgDefinition *found = definitionOf(id);
+    if (!found)
         return false;
     // Its outlines were kept in the user units of the element that names it.
-    const Rect2 own = it->shape->boundingBox();
+    const Rect2 own = found->shape->boundingBox();
     const Point2 corners[4] = {t.map(Point2(own.x, own.y)), t.map(Point2(own.right(), own.y)),
                                t.map(Point2(own.right(), own.top())), t.map(Point2(own.x, own.top()))};
     box = Rect2(corners[0]);
@@ -334,6 +325,11 @@ Shape *SVGTranslator::importShapes(const char *data, qint64 length)
     linkedFiles.clear();
     linksNoted.clear();
     pastClip.clear();
+    markersLeftOut.clear();
+    markedShapes = 0;
+    patternsLeftOut.clear();
+    patternShapes = 0;
+    unappliedRules.clear();
     // The preferences come after construction, so the pixel size is chosen per import.
     if (prefs() && !prefs()->svg96dpi)
         pixelSize = 25.4f / 72.0f;
@@ -373,6 +369,7 @@ Shape *SVGTranslator::importShapes(const char *data, qint64 length)
         fail(Null_NotSvg, QStringLiteral("the document is not an SVG drawing"));
         return nullptr;
     }
+    rootElement = root;
     elementsById.clear();
     definitionViewports.clear();
     resolvingIds.clear();
@@ -381,6 +378,7 @@ Shape *SVGTranslator::importShapes(const char *data, qint64 length)
         // Every element with an id, for uses and paint servers anywhere in the document; and
         // whether anything names display or visibility, which most drawings never do.
         mentionsDisplay = mentionsVisibility = mentionsOpacity = mentionsClipPath = false;
+        mentionsMarker = hasPatterns = false;
         QVector<QDomElement> stack{root};
         while (!stack.isEmpty()) {
             const QDomElement e = stack.takeLast();
@@ -401,6 +399,11 @@ Shape *SVGTranslator::importShapes(const char *data, qint64 length)
             mentionsClipPath = mentionsClipPath || e.hasAttribute(QStringLiteral("clip-path"))
                                || style.contains(QLatin1String("clip-path"))
                                || sheet.contains(QLatin1String("clip-path"));
+            mentionsMarker = mentionsMarker || e.hasAttribute(QStringLiteral("marker-start"))
+                             || e.hasAttribute(QStringLiteral("marker-mid"))
+                             || e.hasAttribute(QStringLiteral("marker-end")) || style.contains(QLatin1String("marker"))
+                             || sheet.contains(QLatin1String("marker"));
+            hasPatterns = hasPatterns || localName(e) == QLatin1String("pattern");
             for (QDomElement c = e.lastChildElement(); !c.isNull(); c = c.previousSiblingElement())
                 stack.append(c);
         }
@@ -459,6 +462,7 @@ Shape *SVGTranslator::importShapes(const char *data, qint64 length)
     importNotes << linkNotes();
     if (!pastClip.isEmpty())
         importNotes << pastClipNote(pastClip.size());
+    importNotes << undrawnNotes();
     colorMap.assignLayers();
     if (document())
         for (const auto &link : qAsConst(pendingLinks))
@@ -688,6 +692,7 @@ void SVGTranslator::readElement(const QDomElement &c, const Transform2 &t, Group
                          && name != QLatin1String("svg") && name != QLatin1String("clipPath")
                          && clipPathBox(c, parseSvgTransform(own) * t, clipBox);
     const int before = clipped ? parent->childCount() : 0;
+    const int drawnBefore = parent ? parent->childCount() : 0;
     if (name == QLatin1String("svg")) {
         const Transform2 saved = currentTransform;
         const Point2 savedViewport = viewport;
@@ -767,6 +772,108 @@ void SVGTranslator::readElement(const QDomElement &c, const Transform2 &t, Group
     }
     if (clipped)
         countPastClip(parent, before, clipBox);
+    if ((mentionsMarker || hasPatterns) && parent && drawingPass() && drawnElement(name)
+        && parent->childCount() > drawnBefore)
+        noteUndrawnPaints(c, name);
+}
+
+QString SVGTranslator::inheritedValue(const QDomElement &element, const QString &name) const
+{
+    for (QDomElement e = element; !e.isNull();) {
+        QString value;
+        if (specifiedValue(e, name, value) && !value.trimmed().isEmpty()
+            && value.trimmed().compare(QLatin1String("inherit"), Qt::CaseInsensitive) != 0)
+            return value.trimmed();
+        const QDomNode up = e.parentNode();
+        e = up.isElement() ? up.toElement() : QDomElement();
+    }
+    return QString();
+}
+
+void SVGTranslator::noteUndrawnPaints(const QDomElement &element, const QString &name)
+{
+    auto remember = [](QStringList &names, const QString &id) {
+        if (!names.contains(id))
+            names << id;
+    };
+    // Markers go on the vertices of paths, lines, polylines and polygons, as librsvg draws them;
+    // one that names no marker with content draws nothing. A line has no middle vertex.
+    static const QSet<QString> markable{QStringLiteral("path"), QStringLiteral("line"), QStringLiteral("polyline"),
+                                        QStringLiteral("polygon")};
+    if (mentionsMarker && markable.contains(name)) {
+        bool marked = false;
+        const QString shorthand = inheritedValue(element, QStringLiteral("marker"));
+        for (const char *property : {"marker-start", "marker-mid", "marker-end"}) {
+            if (name == QLatin1String("line") && qstrcmp(property, "marker-mid") == 0)
+                continue;
+            QString value = inheritedValue(element, QLatin1String(property));
+            if (value.isEmpty())
+                value = shorthand;
+            const QString id = svgUrlId(value);
+            const QDomElement marker = elementsById.value(id);
+            if (!marker.isNull() && localName(marker) == QLatin1String("marker") && !marker.firstChildElement().isNull()) {
+                remember(markersLeftOut, id);
+                marked = true;
+            }
+        }
+        markedShapes += marked ? 1 : 0;
+    }
+    if (!hasPatterns || name == QLatin1String("line") || name == QLatin1String("image"))
+        return;
+    // A pattern is read as the first colour of its tile: the shape comes in as its outline.
+    bool patterned = false;
+    for (const char *property : {"fill", "stroke"}) {
+        QDomElement server = elementsById.value(svgUrlId(inheritedValue(element, QLatin1String(property))));
+        QString named;
+        for (int hops = 0; !server.isNull() && hops < 16; ++hops) {
+            if (localName(server) == QLatin1String("pattern")) {
+                // Named by the pattern that holds the tile, where one refers to another.
+                named = server.attribute(QStringLiteral("id"));
+                if (!server.firstChildElement().isNull())
+                    break;
+            }
+            QString next = server.attribute(QStringLiteral("href"));
+            if (next.isEmpty())
+                next = server.attributeNS(QStringLiteral("http://www.w3.org/1999/xlink"), QStringLiteral("href"));
+            if (next.isEmpty())
+                next = server.attribute(QStringLiteral("xlink:href"));
+            server = next.startsWith(QLatin1Char('#')) ? elementsById.value(next.mid(1)) : QDomElement();
+        }
+        if (!named.isEmpty()) {
+            remember(patternsLeftOut, named);
+            patterned = true;
+        }
+    }
+    patternShapes += patterned ? 1 : 0;
+}
+
+QStringList SVGTranslator::undrawnNotes() const
+{
+    QStringList notes;
+    if (markedShapes > 0)
+        notes << (markedShapes == 1 ? QCoreApplication::translate("SVGTranslator", "Markers (such as arrowheads) are not "
+                                                                                  "drawn and were left out of 1 shape: %1.")
+                                          .arg(markersLeftOut.join(QLatin1String(", ")))
+                                    : QCoreApplication::translate("SVGTranslator", "Markers (such as arrowheads) are not "
+                                                                                  "drawn and were left out of %1 shapes: %2.")
+                                          .arg(markedShapes)
+                                          .arg(markersLeftOut.join(QLatin1String(", "))));
+    if (patternShapes > 0)
+        notes << (patternShapes == 1
+                      ? QCoreApplication::translate("SVGTranslator", "Pattern fills are not drawn: 1 shape painted with a "
+                                                                     "pattern (%1) came in as its outline alone.")
+                            .arg(patternsLeftOut.join(QLatin1String(", ")))
+                      : QCoreApplication::translate("SVGTranslator", "Pattern fills are not drawn: %1 shapes painted with "
+                                                                     "a pattern (%2) came in as their outlines alone.")
+                            .arg(patternShapes)
+                            .arg(patternsLeftOut.join(QLatin1String(", "))));
+    const QStringList rules = unappliedSheetRules();
+    if (!rules.isEmpty())
+        notes << QCoreApplication::translate("SVGTranslator", "Style-sheet rules that are not applied were left out: %1. "
+                                                              "Only class rules (.name) are applied, so the shapes these "
+                                                              "rules style came in without them.")
+                     .arg(rules.join(QLatin1String(", ")));
+    return notes;
 }
 
 // A group without children is deleted (null); one of a single child gives way to that child.
@@ -1015,6 +1122,34 @@ bool SVGTranslator::insideDefinitions(const QDomElement &element)
     return false;
 }
 
+const SvgDefinition *SVGTranslator::definitionOf(const QString &id)
+{
+    auto it = definitions.constFind(id);
+    if (it == definitions.constEnd() && !resolvingIds.contains(id) && !drawsNothing.contains(id)) {
+        // Any element with an id can be referred to wherever it stands (in a later or nested
+        // defs, further on, outside defs, a drawn shape): it is read once more as a definition.
+        // What refers to itself through it is not followed again.
+        const QDomElement target = elementsById.value(id);
+        if (!target.isNull() && !stopped) {
+            // A chain of references each naming the next nests as deep as elements do.
+            if (!enterLevel())
+                return nullptr;
+            resolvingIds.insert(id);
+            const bool was = inDefinitions;
+            inDefinitions = true;
+            readElement(target, Transform2(), nullptr, QColor());
+            inDefinitions = was;
+            resolvingIds.remove(id);
+            leaveLevel();
+            it = definitions.constFind(id);
+            // Read once: levels of uses of what draws nothing would read it again at each use.
+            if (it == definitions.constEnd() && !stopped)
+                drawsNothing.insert(id);
+        }
+    }
+    return it == definitions.constEnd() || !it->shape ? nullptr : &it.value();
+}
+
 void SVGTranslator::readUse(const QDomElement &element, const Transform2 &parentT, GroupShape *parent,
                             QColor colour)
 {
@@ -1038,35 +1173,15 @@ void SVGTranslator::readUse(const QDomElement &element, const Transform2 &parent
         return;
     if (!target.isNull() && !(visibilityHidden(element) && !showsVisible(target)))
         noteLinksOf(id, target);
-    auto it = definitions.constFind(id);
-    if (it == definitions.constEnd() && !resolvingIds.contains(id) && !drawsNothing.contains(id)) {
-        // Any element with an id can be used (a clone of a drawn shape, say): it is read once
-        // more as a definition. A use inside what it refers to is not followed again.
-        if (!target.isNull() && !stopped) {
-            // A chain of uses each naming the next nests as deep as elements do.
-            if (!enterLevel())
-                return;
-            resolvingIds.insert(id);
-            const bool was = inDefinitions;
-            inDefinitions = true;
-            readElement(target, Transform2(), nullptr, QColor());
-            inDefinitions = was;
-            resolvingIds.remove(id);
-            leaveLevel();
-            it = definitions.constFind(id);
-            // Read once: levels of uses of what draws nothing would read it again at each use.
-            if (it == definitions.constEnd() && !stopped)
-                drawsNothing.insert(id);
-        }
-    }
-    if (it == definitions.constEnd() || !it->shape)
+    const SvgDefinition *found = definitionOf(id);
+    if (!found)
         return;
     // A use that is hidden hides what it shows, unless that says visible of its own.
     if (visibilityHidden(element) && !target.isNull() && !showsVisible(target)) {
         leaveOutHidden(element);
         return;
     }
-    const SvgDefinition &d = it.value();
+    const SvgDefinition &d = *found;
     float useX = 0, useY = 0;
     lengthAttribute(element, "x", 0, useX);
     lengthAttribute(element, "y", 1, useY);

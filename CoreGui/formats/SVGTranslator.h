@@ -175,6 +175,16 @@ private:
     // The box in millimetres of the clip path an element names, in its user space mapped by t;
     // false when it names none that the reader knows and can place.
     bool clipPathBox(const QDomElement &element, const Transform2 &t, Rect2 &box);
+    // The definition of an id, read on first reference wherever its element stands; null when
+    // no element has the id or it draws nothing.
+    const SvgDefinition *definitionOf(const QString &id);
+    // Remembers the markers and pattern paints of a drawn element, which are not drawn.
+    void noteUndrawnPaints(const QDomElement &element, const QString &name);
+    // The value of an inherited property at the element: its own or the nearest ancestor's.
+    QString inheritedValue(const QDomElement &element, const QString &name) const;
+    // The style-sheet rules that are not applied and would style some element of the drawing.
+    QStringList unappliedSheetRules() const;
+    QStringList undrawnNotes() const;
     // The drawing itself is read, not a definition or a symbol.
     bool drawingPass() const;
     // The element or one inside it says visible of its own.
@@ -257,11 +267,21 @@ private:
     QSet<QString> linksNoted;
     // Shapes imported whole that a nested viewport would cut.
     QSet<Shape *> pastClip;
+    // Markers and pattern paints of drawn shapes, which are not drawn: their ids and the shapes.
+    QStringList markersLeftOut;
+    qint64 markedShapes = 0;
+    QStringList patternsLeftOut;
+    qint64 patternShapes = 0;
+    // Selectors of style-sheet rules that are not applied but set what the reader takes.
+    QStringList unappliedRules;
+    QDomElement rootElement;
     // Some element or sheet names display, or visibility: only then are they looked up.
     bool mentionsDisplay = false;
     bool mentionsVisibility = false;
     bool mentionsOpacity = false;
     bool mentionsClipPath = false;
+    bool mentionsMarker = false;
+    bool hasPatterns = false;
     // Counting what a hidden element holds: what is hidden inside it counts too.
     bool countingHidden = false;
     bool stopped = false;
@@ -289,6 +309,8 @@ bool findDeclaration(const QString &text, const QString &name, QString &value, b
 // "#rgb", "#rrggbb", "rgb(…)" and colour names; false for "none" and anything unreadable. The
 // colour is opaque; its alpha, 0 to 1 (1 for the forms without one), goes to alpha when asked.
 bool parseSvgColor(const QString &text, QColor &colour, float *alpha = nullptr);
+// The id of a local reference "url(#id)" (quotes allowed); empty for anything else.
+QString svgUrlId(const QString &value);
 // Whether an element's conditional attributes hold for a reader of `language` (such as "en").
 bool svgConditionsHold(const QDomElement &element, const QString &language);
 bool svgColorByName(const QString &name, QColor &colour);

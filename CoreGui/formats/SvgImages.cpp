@@ -131,8 +131,8 @@ void SVGTranslator::placeImage(const QDomElement &element, const Transform2 &par
 
     const QString clip = element.attribute(QStringLiteral("clip-path")).trimmed();
     if (parent && clip.startsWith(QLatin1String("url(#")) && clip.size() > 6) {
-        auto it = definitions.constFind(clip.mid(5, clip.size() - 6));
-        if (it != definitions.constEnd() && it->shape) {
+        const SvgDefinition *it = definitionOf(clip.mid(5, clip.size() - 6));
+        if (it) {
             // The clip copy lies in the image's user space and goes on the first tool layer.
             Shape *copy = it->shape->clone();
             const Transform2 place = it->transform * e * parentT;

@@ -4,6 +4,7 @@
 #include "DebugLog.h"
 
 #include <QDomElement>
+#include <QSet>
 #include <QRegularExpression>
 #include <QtDebug>
 
@@ -673,7 +674,202 @@ bool classSelector(const QString &selector)
     return plain.match(selector).hasMatch();
 }
 
+// A declaration text sets a property the reader takes to other than its initial value: a rule
+// that is not applied then changes what is cut.
+bool setsWhatIsRead(const QString &body)
+{
+    static const QSet<QString> read{QStringLiteral("fill"),         QStringLiteral("stroke"),
+                                    QStringLiteral("color"),        QStringLiteral("opacity"),
+                                    QStringLiteral("fill-opacity"), QStringLiteral("stroke-opacity"),
+                                    QStringLiteral("stop-color"),   QStringLiteral("display"),
+                                    QStringLiteral("visibility"),   QStringLiteral("overflow"),
+                                    QStringLiteral("clip-path"),    QStringLiteral("font-family"),
+                                    QStringLiteral("font-size"),    QStringLiteral("font-weight"),
+                                    QStringLiteral("text-anchor")};
+    for (const QString &part : body.split(QLatin1Char(';'))) {
+        QString name, value;
+        if (!splitDeclaration(part, name, value) || !read.contains(name))
+            continue;
+        const QString v = value.toLower();
+        const bool initial = (name.endsWith(QLatin1String("opacity")) && v == QLatin1String("1"))
+                             || (name == QLatin1String("display") && v == QLatin1String("inline"))
+                             || (name == QLatin1String("visibility") && v == QLatin1String("visible"));
+        if (!initial)
+            return true;
+    }
+    return false;
+}
+
+// The compound selector that an element must match for a rule to style it: the last one of the
+// selector, after its combinators. What stands before it and pseudo-classes are taken to hold.
+struct CssSubject
+{
+    QString type; // empty: any
+    QStringList classes;
+    QStringList ids;
+    struct Condition
+    {
+        QString name, op, value;
+    };
+    QVector<Condition> conditions;
+    bool never = false; // a pseudo-element, which is no element of the drawing
+};
+
+bool cssNameChar(QChar c)
+{
+    return c.isLetterOrNumber() || c == QLatin1Char('-') || c == QLatin1Char('_') || c.unicode() >= 0x80;
+}
+
+CssSubject cssSubject(const QString &selector)
+{
+    CssSubject subject;
+    int start = 0, depth = 0;
+    for (int i = 0; i < selector.size(); ++i) {
+        const QChar c = selector[i];
+        if (c == QLatin1Char('[') || c == QLatin1Char('('))
+            ++depth;
+        else if (c == QLatin1Char(']') || c == QLatin1Char(')'))
+            --depth;
+        else if (depth == 0 && (c.isSpace() || c == QLatin1Char('>') || c == QLatin1Char('+') || c == QLatin1Char('~')))
+            start = i + 1;
+    }
+    const QString text = selector.mid(start);
+    auto name = [&](int &i) {
+        const int from = i;
+        while (i < text.size() && cssNameChar(text[i]))
+            ++i;
+        return text.mid(from, i - from);
+    };
+    int i = 0;
+    if (i < text.size() && text[i] == QLatin1Char('*'))
+        ++i;
+    else
+        subject.type = name(i);
+    if (i < text.size() && text[i] == QLatin1Char('|')) {
+        ++i;
+        subject.type = i < text.size() && text[i] == QLatin1Char('*') ? (++i, QString()) : name(i);
+    }
+    while (i < text.size()) {
+        const QChar c = text[i++];
+        if (c == QLatin1Char('.')) {
+            subject.classes << name(i);
+        } else if (c == QLatin1Char('#')) {
+            subject.ids << name(i);
+        } else if (c == QLatin1Char('[')) {
+            const int close = text.indexOf(QLatin1Char(']'), i);
+            const QString inside = text.mid(i, (close < 0 ? text.size() : close) - i);
+            i = close < 0 ? text.size() : close + 1;
+            const QRegularExpressionMatch m = QRegularExpression(QStringLiteral("^\\s*([^\\s~|^$*=]+)\\s*(?:([~|^$*]?=)\\s*"
+                                                                                 "(\"[^\"]*\"|'[^']*'|[^\\s]*))?"))
+                                                  .match(inside);
+            CssSubject::Condition condition;
+            condition.name = m.captured(1).section(QLatin1Char('|'), -1);
+            condition.op = m.captured(2);
+            condition.value = m.captured(3);
+            if (condition.value.size() >= 2 && (condition.value.startsWith(QLatin1Char('"')) || condition.value.startsWith(QLatin1Char('\''))))
+                condition.value = condition.value.mid(1, condition.value.size() - 2);
+            subject.conditions << condition;
+        } else if (c == QLatin1Char(':')) {
+            if (i < text.size() && text[i] == QLatin1Char(':')) {
+                subject.never = true;
+                break;
+            }
+            const QString pseudo = name(i).toLower();
+            if (pseudo == QLatin1String("before") || pseudo == QLatin1String("after"))
+                subject.never = true;
+            if (i < text.size() && text[i] == QLatin1Char('(')) {
+                int level = 0;
+                for (; i < text.size(); ++i) {
+                    level += text[i] == QLatin1Char('(') ? 1 : text[i] == QLatin1Char(')') ? -1 : 0;
+                    if (level == 0) {
+                        ++i;
+                        break;
+                    }
+                }
+            }
+        } else {
+            // Something this reading does not know: the rule is taken to match nothing.
+            subject.never = true;
+            break;
+        }
+    }
+    return subject;
+}
+
+bool cssMatches(const CssSubject &subject, const QDomElement &e)
+{
+    if (subject.never || (!subject.type.isEmpty() && e.tagName().section(QLatin1Char(':'), -1) != subject.type))
+        return false;
+    const QStringList classes = e.attribute(QStringLiteral("class")).split(QLatin1Char(' '), Qt::SkipEmptyParts);
+    for (const QString &c : subject.classes)
+        if (!classes.contains(c))
+            return false;
+    for (const QString &id : subject.ids)
+        if (e.attribute(QStringLiteral("id")) != id)
+            return false;
+    for (const CssSubject::Condition &c : subject.conditions) {
+        if (!e.hasAttribute(c.name))
+            return false;
+        const QString v = e.attribute(c.name);
+        const bool holds = c.op.isEmpty() || (c.op == QLatin1String("=") && v == c.value)
+                           || (c.op == QLatin1String("~=") && v.split(QLatin1Char(' '), Qt::SkipEmptyParts).contains(c.value))
+                           || (c.op == QLatin1String("|=") && (v == c.value || v.startsWith(c.value + QLatin1Char('-'))))
+                           || (c.op == QLatin1String("^=") && !c.value.isEmpty() && v.startsWith(c.value))
+                           || (c.op == QLatin1String("$=") && !c.value.isEmpty() && v.endsWith(c.value))
+                           || (c.op == QLatin1String("*=") && !c.value.isEmpty() && v.contains(c.value));
+        if (!holds)
+            return false;
+    }
+    return true;
+}
+
 } // namespace
+
+QString svgUrlId(const QString &valueIn)
+{
+    const QString value = valueIn.trimmed();
+    const int close = value.indexOf(QLatin1Char(')'));
+    if (!value.startsWith(QLatin1String("url("), Qt::CaseInsensitive) || close < 0)
+        return QString();
+    QString ref = value.mid(4, close - 4).trimmed();
+    if (ref.size() >= 2 && (ref.startsWith(QLatin1Char('"')) || ref.startsWith(QLatin1Char('\''))))
+        ref = ref.mid(1, ref.size() - 2);
+    return ref.startsWith(QLatin1Char('#')) ? ref.mid(1) : QString();
+}
+
+QStringList SVGTranslator::unappliedSheetRules() const
+{
+    if (unappliedRules.isEmpty())
+        return {};
+    // Matched against what the drawing shows and what it uses: not the content of markers,
+    // patterns, masks and clip paths, whose colours pick no layer.
+    static const QSet<QString> skipped{QStringLiteral("metadata"), QStringLiteral("pattern"), QStringLiteral("marker"),
+                                       QStringLiteral("mask"),     QStringLiteral("clipPath"), QStringLiteral("style"),
+                                       QStringLiteral("title"),    QStringLiteral("desc"),    QStringLiteral("script")};
+    QVector<CssSubject> subjects;
+    for (const QString &selector : unappliedRules)
+        subjects << cssSubject(selector);
+    QVector<bool> matched(subjects.size(), false);
+    int left = subjects.size();
+    QVector<QDomElement> stack{rootElement};
+    while (!stack.isEmpty() && left > 0) {
+        const QDomElement e = stack.takeLast();
+        if (skipped.contains(e.tagName().section(QLatin1Char(':'), -1)))
+            continue;
+        for (int i = 0; i < subjects.size(); ++i)
+            if (!matched[i] && cssMatches(subjects[i], e)) {
+                matched[i] = true;
+                --left;
+            }
+        for (QDomElement c = e.lastChildElement(); !c.isNull(); c = c.previousSiblingElement())
+            stack.append(c);
+    }
+    QStringList out;
+    for (int i = 0; i < subjects.size(); ++i)
+        if (matched[i])
+            out << unappliedRules[i];
+    return out;
+}
 
 void SVGTranslator::readStyleSheet(const QDomElement &element)
 {
@@ -715,8 +911,14 @@ void SVGTranslator::readStyleSheet(const QDomElement &element)
             const int comma = findCssStop(prelude, from, ",");
             const QString sel = prelude.mid(from, comma - from).trimmed();
             from = comma + 1;
-            if (!classSelector(sel))
+            if (!classSelector(sel)) {
+                // Said at the end when it would style something; a few are enough to name.
+                const QString named = sel.simplified();
+                if (!named.isEmpty() && unappliedRules.size() < 64 && !unappliedRules.contains(named)
+                    && setsWhatIsRead(body))
+                    unappliedRules << named;
                 continue;
+            }
             QString &entry = classStyles[sel.mid(1)];
             if (!entry.isEmpty() && !entry.endsWith(QLatin1Char(';')))
                 entry += QLatin1Char(';');
