@@ -700,8 +700,8 @@ bool setsWhatIsRead(const QString &body)
     return false;
 }
 
-// The compound selector that an element must match for a rule to style it: the last one of the
-// selector, after its combinators. What stands before it and pseudo-classes are taken to hold.
+// One compound selector of a rule (type, classes, ids, attribute conditions); pseudo-classes
+// are taken to hold.
 struct CssSubject
 {
     QString type; // empty: any
@@ -720,20 +720,9 @@ bool cssNameChar(QChar c)
     return c.isLetterOrNumber() || c == QLatin1Char('-') || c == QLatin1Char('_') || c.unicode() >= 0x80;
 }
 
-CssSubject cssSubject(const QString &selector)
+CssSubject cssCompound(const QString &text)
 {
     CssSubject subject;
-    int start = 0, depth = 0;
-    for (int i = 0; i < selector.size(); ++i) {
-        const QChar c = selector[i];
-        if (c == QLatin1Char('[') || c == QLatin1Char('('))
-            ++depth;
-        else if (c == QLatin1Char(']') || c == QLatin1Char(')'))
-            --depth;
-        else if (depth == 0 && (c.isSpace() || c == QLatin1Char('>') || c == QLatin1Char('+') || c == QLatin1Char('~')))
-            start = i + 1;
-    }
-    const QString text = selector.mid(start);
     auto name = [&](int &i) {
         const int from = i;
         while (i < text.size() && cssNameChar(text[i]))
@@ -823,6 +812,72 @@ bool cssMatches(const CssSubject &subject, const QDomElement &e)
     return true;
 }
 
+// A selector as its compounds, left to right, and the combinator before each but the first.
+struct CssSelector
+{
+    QVector<CssSubject> compounds;
+    QVector<QChar> combinators;
+};
+
+CssSelector cssSelector(const QString &selector)
+{
+    CssSelector out;
+    QString compound;
+    QChar pending;
+    int depth = 0;
+    auto flush = [&]() {
+        if (compound.isEmpty())
+            return;
+        if (!out.compounds.isEmpty())
+            out.combinators << (pending.isNull() ? QLatin1Char(' ') : pending);
+        out.compounds << cssCompound(compound);
+        compound.clear();
+        pending = QChar();
+    };
+    for (const QChar c : selector) {
+        if (c == QLatin1Char('[') || c == QLatin1Char('('))
+            ++depth;
+        else if (c == QLatin1Char(']') || c == QLatin1Char(')'))
+            --depth;
+        if (depth == 0 && (c.isSpace() || c == QLatin1Char('>') || c == QLatin1Char('+') || c == QLatin1Char('~'))) {
+            flush();
+            if (!c.isSpace())
+                pending = c;
+            continue;
+        }
+        compound += c;
+    }
+    flush();
+    return out;
+}
+
+// Whether the rule could style the element: its last compound matches it, and the compounds
+// before a descendant or child combinator match ancestors in turn. Sibling combinators are
+// taken to hold.
+bool cssSelects(const CssSelector &selector, const QDomElement &e)
+{
+    if (selector.compounds.isEmpty() || !cssMatches(selector.compounds.last(), e))
+        return false;
+    QDomElement at = e;
+    for (int i = selector.compounds.size() - 2; i >= 0; --i) {
+        const QChar join = selector.combinators.at(i);
+        if (join == QLatin1Char('+') || join == QLatin1Char('~'))
+            continue;
+        const CssSubject &want = selector.compounds.at(i);
+        QDomNode up = at.parentNode();
+        for (; up.isElement(); up = up.parentNode()) {
+            if (cssMatches(want, up.toElement()))
+                break;
+            if (join == QLatin1Char('>'))
+                return false;
+        }
+        if (!up.isElement())
+            return false;
+        at = up.toElement();
+    }
+    return true;
+}
+
 } // namespace
 
 QString svgUrlId(const QString &valueIn)
@@ -846,9 +901,9 @@ QStringList SVGTranslator::unappliedSheetRules() const
     static const QSet<QString> skipped{QStringLiteral("metadata"), QStringLiteral("pattern"), QStringLiteral("marker"),
                                        QStringLiteral("mask"),     QStringLiteral("clipPath"), QStringLiteral("style"),
                                        QStringLiteral("title"),    QStringLiteral("desc"),    QStringLiteral("script")};
-    QVector<CssSubject> subjects;
+    QVector<CssSelector> subjects;
     for (const QString &selector : unappliedRules)
-        subjects << cssSubject(selector);
+        subjects << cssSelector(selector);
     QVector<bool> matched(subjects.size(), false);
     int left = subjects.size();
     QVector<QDomElement> stack{rootElement};
@@ -857,7 +912,7 @@ QStringList SVGTranslator::unappliedSheetRules() const
         if (skipped.contains(e.tagName().section(QLatin1Char(':'), -1)))
             continue;
         for (int i = 0; i < subjects.size(); ++i)
-            if (!matched[i] && cssMatches(subjects[i], e)) {
+            if (!matched[i] && cssSelects(subjects[i], e)) {
                 matched[i] = true;
                 --left;
             }

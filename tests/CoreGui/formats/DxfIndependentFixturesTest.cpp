@@ -14,7 +14,9 @@
 #include <QProcess>
 #include <QTemporaryDir>
 
+#include <algorithm>
 #include <cmath>
+#include <tuple>
 
 namespace {
 
@@ -232,4 +234,69 @@ TEST_F(DxfIndependentFixtures, ForeignFilesDrawWhatEzdxfDraws)
         expectBox(result->boundingBox(), row.left, row.bottom, row.right, row.top);
         EXPECT_EQ(translator->importNotes, row.notes);
     }
+}
+
+// A POLYLINE polygon mesh (flag 16) is cut as the grid ezdxf draws (the edges of its faces, see
+// data/foreign/README.md): along each of its M rows of N vertices and down each column, closed
+// back where flags 1 (M) and 32 (N) say. Joined in order it was one zigzag with diagonals that
+// are not in the mesh and four edges missing, which a box cannot see: each edge is checked.
+TEST_F(DxfIndependentFixtures, PolygonMeshesAreCutAsTheirGrid)
+{
+    using Edge = QPair<QPointF, QPointF>;
+    auto edge = [](float x0, float y0, float x1, float y1) {
+        QPointF a(x0, y0), b(x1, y1);
+        if (b.x() < a.x() || (b.x() == a.x() && b.y() < a.y()))
+            std::swap(a, b);
+        return Edge(a, b);
+    };
+    QVector<Edge> open;
+    for (int i = 0; i < 3; ++i)
+        for (int j = 0; j < 3; ++j)
+            open << edge(10 * j, 10 * i, 10 * j + 10, 10 * i);
+    for (int i = 0; i < 2; ++i)
+        for (int j = 0; j < 4; ++j)
+            open << edge(10 * j, 10 * i, 10 * j, 10 * i + 10);
+    // The three rings of the torus seen from above, closed in N, and the lines from ring to
+    // ring, closed in M from the outer ring back to the inner one.
+    const QVector<Edge> closed{
+        edge(20, 20, 20, 80), edge(20, 20, 30, 30), edge(20, 20, 40, 40), edge(20, 20, 80, 20), edge(20, 80, 30, 70),
+        edge(20, 80, 40, 60), edge(20, 80, 80, 80), edge(30, 30, 30, 70), edge(30, 30, 40, 40), edge(30, 30, 70, 30),
+        edge(30, 70, 40, 60), edge(30, 70, 70, 70), edge(40, 40, 40, 60), edge(40, 40, 60, 40), edge(40, 60, 60, 60),
+        edge(60, 40, 60, 60), edge(60, 40, 70, 30), edge(60, 40, 80, 20), edge(60, 60, 70, 70), edge(60, 60, 80, 80),
+        edge(70, 30, 70, 70), edge(70, 30, 80, 20), edge(70, 70, 80, 80), edge(80, 20, 80, 80)};
+    const struct
+    {
+        const char *file;
+        QVector<Edge> edges;
+    } rows[] = {{"dxf-polygon-mesh-open.dxf", open}, {"dxf-polygon-mesh-closed.dxf", closed}};
+    for (const auto &row : rows) {
+        SCOPED_TRACE(row.file);
+        QFile file(QStringLiteral(ZT_FORMATS_TEST_DATA "/foreign/") + QLatin1String(row.file));
+        ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+        ASSERT_TRUE(import(file.readAll()));
+        ASSERT_EQ(leaves().size(), 1);
+        ASSERT_EQ(leaves().first()->type(), Shape::Kind_Path);
+        auto *p = static_cast<PathShape *>(leaves().first());
+        QVector<Edge> got;
+        for (const PathPrim &q : p->prims) {
+            EXPECT_EQ(q.kind, PathPrim::Line);
+            const Point2 a = p->verts.at(q.start).pos, b = p->verts.at(q.end).pos;
+            got << edge(a.x, a.y, b.x, b.y);
+        }
+        auto order = [](const Edge &a, const Edge &b) {
+            return std::make_tuple(a.first.x(), a.first.y(), a.second.x(), a.second.y())
+                   < std::make_tuple(b.first.x(), b.first.y(), b.second.x(), b.second.y());
+        };
+        QVector<Edge> want = row.edges;
+        std::sort(got.begin(), got.end(), order);
+        std::sort(want.begin(), want.end(), order);
+        EXPECT_EQ(got, want);
+        EXPECT_TRUE(translator->importNotes.isEmpty());
+    }
+
+    // Counts that its vertices do not fill give no grid, and the mesh is named as left out.
+    EXPECT_FALSE(import(dxfFile("0 POLYLINE\n70 16\n71 3\n72 3\n0 VERTEX\n70 64\n10 0\n20 0\n0 VERTEX\n70 64\n10 1\n20 0\n"
+                                "0 SEQEND\n")));
+    EXPECT_EQ(translator->nullMessage, QStringLiteral("The drawing holds nothing that can be imported. Entities that "
+                                                      "could not be drawn were left out: POLYLINE (1)."));
 }

@@ -12,6 +12,8 @@
 #include "Prefs.h"
 #include "TextShape.h"
 
+#include <QDir>
+#include <QDirIterator>
 #include <QDomDocument>
 #include <QFile>
 
@@ -172,6 +174,18 @@ TEST_F(SvgForeignFixtures, ShapesBoundsAndColours)
         {"svg-viewport-clip.svg", 4, 10, -90, 80, -10, {qRgb(255, 0, 0), qRgb(0, 0, 255), qRgb(0, 255, 0)}},
         // Clip paths on a group and on a moved rectangle clip nothing here either.
         {"svg-clip-path.svg", 3, 10, -70, 80, -15, {qRgb(255, 0, 0), qRgb(0, 0, 255)}},
+        // A chart as Matplotlib saves it (144 x 108 pt): the page and axes patches, two ticks used
+        // from a nested defs, two data lines and two spines; the data line past the axes whole.
+        {"svg-matplotlib-clip.svg", 8, 0, -38.1f, 50.8f, 0,
+         {qRgb(255, 255, 255), qRgb(0, 0, 0), qRgb(0x1f, 0x77, 0xb4), qRgb(0xff, 0x7f, 0x0e)}},
+        // Inkscape's stock arrowheads are not drawn: the two lines and the square alone.
+        {"svg-inkscape-markers.svg", 3, 10, -30, 95, -10, {qRgb(255, 0, 0), qRgb(0, 0, 255), qRgb(0, 255, 0)}},
+        // A hatch pattern (referred to through a second pattern) is read as its tile's first
+        // colour; the stroke of the square wins.
+        {"svg-inkscape-pattern.svg", 3, 10, -40, 95, -10, {qRgb(255, 0, 0), qRgb(0, 0, 0), qRgb(0, 0, 255)}},
+        // Element, compound, id and attribute rules are not applied: five shapes where librsvg
+        // draws the bar and the label.
+        {"svg-sheet-selectors.svg", 5, 0, -50, 100, 0, {qRgb(0, 0, 0), qRgb(0, 255, 0), qRgb(255, 0, 0)}},
     };
     for (const auto &row : rows) {
         SCOPED_TRACE(row.file);
@@ -887,4 +901,186 @@ TEST_F(SvgForeignFixtures, ShapesPastANestedViewportOrAClipPathAreSaid)
         ASSERT_TRUE(importText(head + row.body + "</svg>"));
         EXPECT_EQ(translator->importNotes, row.past == 0 ? QStringList() : QStringList{note(row.past)});
     }
+}
+
+// A clip path, a paint server or what a use shows is found wherever it stands: Matplotlib saves
+// the axes' clip path in a second defs after the figure, so the data line past the axes came in
+// whole without a word (the look-up read the first defs alone).
+TEST_F(SvgForeignFixtures, ReferencesResolveWhereverTheirTargetStands)
+{
+    const QString one = QStringLiteral("One shape reaches past the clip that would hide part of it: clips are not "
+                                       "applied, so it was imported whole.");
+    ASSERT_TRUE(importFile("svg-matplotlib-clip.svg"));
+    EXPECT_EQ(translator->importNotes, QStringList{one});
+
+    const QByteArray head = "<svg xmlns=\"http://www.w3.org/2000/svg\" xmlns:xlink=\"http://www.w3.org/1999/xlink\" "
+                            "width=\"100mm\" height=\"100mm\" viewBox=\"0 0 100 100\">";
+    const QByteArray clip = "<clipPath id=\"c\"><rect width=\"10\" height=\"10\"/></clipPath>";
+    const QByteArray past = "<rect width=\"20\" height=\"5\" fill=\"#000\" clip-path=\"url(#c)\"/>";
+    const QByteArray png = "data:image/png;base64,iVBORw0KGgoAAAANSUhEUgAAAAEAAAABCAYAAAAfFcSJAAAADUlEQVR42mP8z8BQDwAEhQGAhKmMIQAAAABJRU5ErkJggg==";
+    const struct
+    {
+        const char *name;
+        QByteArray body;
+        QStringList notes;
+        QVector<QRgb> colours;
+    } rows[] = {
+        {"a clip path in the first defs", "<defs>" + clip + "</defs>" + past, {one}, {qRgb(0, 0, 0)}},
+        {"a clip path in a later defs", "<defs/>" + past + "<defs>" + clip + "</defs>", {one}, {qRgb(0, 0, 0)}},
+        {"a clip path in a defs inside a group", "<g><defs>" + clip + "</defs></g>" + past, {one}, {qRgb(0, 0, 0)}},
+        {"a clip path further on, outside defs", past + clip, {one}, {qRgb(0, 0, 0)}},
+        {"a clip path inside a group further on", past + "<g>" + clip + "</g>", {one}, {qRgb(0, 0, 0)}},
+        {"a clip path that holds the shape", "<rect width=\"5\" height=\"5\" fill=\"#000\" clip-path=\"url(#c)\"/>"
+                                             "<defs>" + clip + "</defs>", {}, {qRgb(0, 0, 0)}},
+        {"a gradient in a later defs", "<rect width=\"5\" height=\"5\" fill=\"url(#g)\"/><defs><linearGradient "
+                                       "id=\"g\"><stop stop-color=\"#0000ff\"/></linearGradient></defs>",
+         {}, {qRgb(0, 0, 255)}},
+        {"a use of a shape in a later defs", "<use xlink:href=\"#r\"/><defs><rect id=\"r\" width=\"5\" height=\"5\" "
+                                             "fill=\"#ff0000\"/></defs>", {}, {qRgb(255, 0, 0)}},
+    };
+    for (const auto &row : rows) {
+        SCOPED_TRACE(row.name);
+        ASSERT_TRUE(importText(head + row.body + "</svg>"));
+        EXPECT_EQ(translator->importNotes, row.notes);
+        EXPECT_EQ(colours(), row.colours);
+    }
+
+    // A picture's clip path in a later defs still becomes its mask, on the first tool layer.
+    ASSERT_TRUE(importText(head + "<image width=\"20\" height=\"20\" preserveAspectRatio=\"none\" href=\"" + png
+                           + "\" clip-path=\"url(#c)\"/><defs>" + clip + "</defs></svg>"));
+    BitmapShape *picture = nullptr;
+    for (Shape *s : leaves())
+        if (s->type() == Shape::Kind_Bitmap)
+            picture = static_cast<BitmapShape *>(s);
+    ASSERT_TRUE(picture);
+    ASSERT_TRUE(picture->mask);
+    EXPECT_EQ(leaves().size(), 2) << "the picture and its mask";
+}
+
+// What the reader does not draw is said with what the cut lacks: Inkscape's stock arrowheads, a
+// hatch pattern and style-sheet rules it does not apply came in without a word. Nothing is said
+// where nothing was left out.
+TEST_F(SvgForeignFixtures, MarkersPatternsAndSheetRulesLeftOutAreSaid)
+{
+    const struct
+    {
+        const char *file;
+        QStringList notes;
+    } files[] = {
+        {"svg-inkscape-markers.svg",
+         {QStringLiteral("Markers (such as arrowheads) are not drawn and were left out of 2 shapes: Arrow1Lend, "
+                         "Arrow1Lstart.")}},
+        {"svg-inkscape-pattern.svg",
+         {QStringLiteral("Pattern fills are not drawn: 2 shapes painted with a pattern (Strips1_1) came in as their "
+                         "outlines alone.")}},
+        {"svg-sheet-selectors.svg",
+         {QStringLiteral("Style-sheet rules that are not applied were left out: rect, rect.bar, #hit, "
+                         "[data-kind=\"grid\"]. Only class rules (.name) are applied, so the shapes these rules style "
+                         "came in without them.")}},
+        // The sheet's element, attribute and universal rules style nothing that is drawn.
+        {"svg-sheet-at-rules.svg", {}},
+        {"svg-pattern.svg",
+         {QStringLiteral("Pattern fills are not drawn: 1 shape painted with a pattern (p) came in as its outline "
+                         "alone.")}},
+    };
+    for (const auto &row : files) {
+        SCOPED_TRACE(row.file);
+        ASSERT_TRUE(importFile(row.file));
+        EXPECT_EQ(translator->importNotes, row.notes);
+    }
+
+    const QByteArray head = "<svg xmlns=\"http://www.w3.org/2000/svg\" xmlns:xlink=\"http://www.w3.org/1999/xlink\">";
+    const QByteArray marker = "<defs><marker id=\"m\"><path d=\"M0 0 L2 1 L0 2 z\"/></marker><marker id=\"e\"/>"
+                              "<pattern id=\"p\" width=\"2\" height=\"2\"><rect width=\"1\" height=\"1\"/></pattern>"
+                              "<linearGradient id=\"g\"><stop stop-color=\"#00f\"/></linearGradient></defs>";
+    auto markers = [](int n, const char *ids) {
+        return n == 1 ? QStringLiteral("Markers (such as arrowheads) are not drawn and were left out of 1 shape: %1.")
+                            .arg(QLatin1String(ids))
+                      : QStringLiteral("Markers (such as arrowheads) are not drawn and were left out of %1 shapes: %2.")
+                            .arg(n)
+                            .arg(QLatin1String(ids));
+    };
+    const QString pattern = QStringLiteral("Pattern fills are not drawn: 1 shape painted with a pattern (p) came in "
+                                           "as its outline alone.");
+    auto rules = [](const char *selectors) {
+        return QStringLiteral("Style-sheet rules that are not applied were left out: %1. Only class rules (.name) are "
+                              "applied, so the shapes these rules style came in without them.")
+            .arg(QLatin1String(selectors));
+    };
+    const struct
+    {
+        const char *name;
+        QByteArray body;
+        QStringList notes;
+    } rows[] = {
+        {"marker-end attribute", marker + "<path d=\"M0 0 L9 0\" stroke=\"#000\" marker-end=\"url(#m)\"/>", {markers(1, "m")}},
+        {"marker-start on a polyline", marker + "<polyline points=\"0 0 5 5\" stroke=\"#000\" style=\"marker-start: "
+                                                "url(#m)\"/>", {markers(1, "m")}},
+        {"marker-mid on a polygon", marker + "<polygon points=\"0 0 5 5 9 0\" marker-mid=\"url(#m)\"/>", {markers(1, "m")}},
+        {"the marker shorthand in a class rule", marker + "<style>.a{marker: url(#m)}</style><line x1=\"0\" "
+                                                          "y1=\"0\" x2=\"9\" y2=\"0\" stroke=\"#000\" class=\"a\"/>", {markers(1, "m")}},
+        {"markers inherited from a group", marker + "<g marker-end=\"url(#m)\"><path d=\"M0 0 L9 0\" stroke=\"#000\"/>"
+                                                    "<path d=\"M0 5 L9 5\" stroke=\"#000\"/></g>", {markers(2, "m")}},
+        // No note where nothing is left out.
+        {"a line has no middle vertex", marker + "<line x1=\"0\" y1=\"0\" x2=\"9\" y2=\"0\" stroke=\"#000\" marker-mid=\"url(#m)\"/>", {}},
+        {"no markers on a rect", marker + "<rect width=\"5\" height=\"5\" marker-end=\"url(#m)\"/>", {}},
+        {"an empty marker", marker + "<path d=\"M0 0 L9 0\" stroke=\"#000\" marker-end=\"url(#e)\"/>", {}},
+        {"a missing marker", marker + "<path d=\"M0 0 L9 0\" stroke=\"#000\" marker-end=\"url(#x)\"/>", {}},
+        {"marker none", marker + "<g marker-end=\"url(#m)\"><path d=\"M0 0 L9 0\" stroke=\"#000\" "
+                                 "marker-end=\"none\"/></g>", {}},
+        {"a hidden shape with markers", marker + "<path d=\"M0 0 L9 0\" stroke=\"#000\" marker-end=\"url(#m)\" "
+                                                 "display=\"none\"/><rect width=\"5\" height=\"5\"/>",
+         {QStringLiteral("1 shape that the drawing hides (display: none or visibility: hidden) was left out.")}},
+        {"a pattern fill", marker + "<rect width=\"5\" height=\"5\" fill=\"url(#p)\"/>", {pattern}},
+        {"a pattern stroke", marker + "<path d=\"M0 0 L9 0\" style=\"stroke: url('#p')\"/>", {pattern}},
+        {"a pattern fill inherited", marker + "<g fill=\"url(#p)\"><circle r=\"5\"/></g>", {pattern}},
+        {"a gradient", marker + "<rect width=\"5\" height=\"5\" fill=\"url(#g)\"/>", {}},
+        {"a missing pattern's fallback", marker + "<rect width=\"5\" height=\"5\" fill=\"url(#x) #f00\"/>", {}},
+        {"rules of each kind", "<style>rect{fill:red} rect.a{fill:red} #i{fill:red} [data-x]{fill:red} "
+                               "g > .b{fill:red} .c:first-child{fill:red}</style><g><rect id=\"i\" class=\"a b c\" "
+                               "data-x=\"1\" width=\"5\" height=\"5\"/></g>",
+         {rules("rect, rect.a, #i, [data-x], g > .b, .c:first-child")}},
+        {"a list with a class", "<style>.a, circle { fill: none }</style><circle class=\"a\" r=\"5\"/><circle r=\"4\"/>",
+         {rules("circle")}},
+        {"a rule for a group", "<style>g { stroke: #00f }</style><g><rect width=\"5\" height=\"5\"/></g>", {rules("g")}},
+        // No note where nothing is left out.
+        {"rules that match nothing drawn", "<style>circle{fill:red} #j{fill:red} rect.z{fill:red} [data-y]{fill:red} "
+                                           "rect::before{fill:red}</style><rect id=\"i\" width=\"5\" height=\"5\"/>",
+         {}},
+        {"rules of what is not read", "<style>* { stroke-linejoin: round; stroke-width: 2 } rect { opacity: 1; "
+                                      "display: inline }</style><rect width=\"5\" height=\"5\"/>", {}},
+        {"rules in media and font faces", "<style>@media print { rect { fill: none } } @font-face { font-family: "
+                                          "X }</style><rect width=\"5\" height=\"5\"/>", {}},
+        {"rules for the inside of a pattern", marker + "<style>pattern rect { fill: #0f0 }</style><rect width=\"5\" "
+                                                       "height=\"5\"/>", {}},
+    };
+    for (const auto &row : rows) {
+        SCOPED_TRACE(row.name);
+        ASSERT_TRUE(importText(head + row.body + "</svg>"));
+        EXPECT_EQ(translator->importNotes, row.notes);
+    }
+}
+
+// The program's own icon sets say nothing, their class-rule sheets included: they leave nothing
+// out. The three Boolean icons alone paint a circle through another one's clip, which reaches past
+// it, and say so.
+TEST_F(SvgForeignFixtures, TheIconSetsImportWithoutANote)
+{
+    const QStringList clipped{QStringLiteral("bool-difference.svg"), QStringLiteral("bool-difference2.svg"),
+                              QStringLiteral("bool-intersection.svg")};
+    const QString one = QStringLiteral("One shape reaches past the clip that would hide part of it: clips are not "
+                                       "applied, so it was imported whole.");
+    int read = 0;
+    QDirIterator it(QStringLiteral(ZT_FORMATS_TEST_DATA "/../../../../CoreGui"), {QStringLiteral("*.svg")}, QDir::Files,
+                    QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        const QString path = it.next();
+        SCOPED_TRACE(path.toStdString());
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+        if (importText(file.readAll()))
+            ++read;
+        EXPECT_EQ(translator->importNotes, clipped.contains(it.fileName()) ? QStringList{one} : QStringList());
+    }
+    EXPECT_GT(read, 100);
 }

@@ -635,8 +635,10 @@ TEST_F(FileWindowSteps, PdfPagesImportAsPopplerDrawsThem)
 // stay (y up; the SVG's y turned): shapes styled none with blanks stay out, and so do shapes
 // whose stroke and fill are none inside a painted group (they came in as outlines in its
 // colour), a style sheet is read past the rules it cannot apply, !important ranks as in CSS,
-// hidden layers and shapes stay out with a word, pictures keep their aspect, a block inserted from below the drawing plane lands mirrored, a spline of fit points
-// alone comes in, and entities that cannot be drawn are named in "Imported in part". The fixtures and their librsvg and ezdxf
+// hidden layers and shapes stay out with a word, pictures keep their aspect, a clip path is found
+// in a later defs, markers, patterns and sheet rules that are not applied are named, a block
+// inserted from below the drawing plane lands mirrored, a spline of fit points alone comes in, a
+// polygon mesh comes in as its grid, and entities that cannot be drawn are named in "Imported in part". The fixtures and their librsvg and ezdxf
 // checks are described in tests/CoreGui/formats/data/foreign/README.md.
 TEST_F(FileWindowSteps, SvgAndDxfFilesImportAsLibrsvgAndEzdxfDrawThem)
 {
@@ -681,7 +683,27 @@ TEST_F(FileWindowSteps, SvgAndDxfFilesImportAsLibrsvgAndEzdxfDrawThem)
         {"svg-clip-path.svg", 3, 10, -70, 80, -15,
          QStringLiteral("2 shapes reach past the clip that would hide part of them: clips are not applied, so they "
                         "were imported whole.")},
+        // A chart as Matplotlib saves it: its clip path in a second defs after the figure is found,
+        // and the data line past the axes is said.
+        {"svg-matplotlib-clip.svg", 8, 0, -38.1f, 50.8f, 0,
+         QStringLiteral("One shape reaches past the clip that would hide part of it: clips are not applied, so it "
+                        "was imported whole.")},
+        // Arrowheads, a hatch and the sheet rules that are not applied are named.
+        {"svg-inkscape-markers.svg", 3, 10, -30, 95, -10,
+         QStringLiteral("Markers (such as arrowheads) are not drawn and were left out of 2 shapes: Arrow1Lend, "
+                        "Arrow1Lstart.")},
+        {"svg-inkscape-pattern.svg", 3, 10, -40, 95, -10,
+         QStringLiteral("Pattern fills are not drawn: 2 shapes painted with a pattern (Strips1_1) came in as their "
+                        "outlines alone.")},
+        {"svg-sheet-selectors.svg", 5, 0, -50, 100, 0,
+         QStringLiteral("Style-sheet rules that are not applied were left out: rect, rect.bar, #hit, "
+                        "[data-kind=\"grid\"]. Only class rules (.name) are applied, so the shapes these rules style "
+                        "came in without them.")},
         {"dxf-insert-extrusion.dxf", 6, -42, 0, 100, 32, QString()},
+        // Polygon meshes come in as one path of their grid each (its edges are checked in the
+        // format's tests).
+        {"dxf-polygon-mesh-open.dxf", 1, 0, 0, 30, 20, QString()},
+        {"dxf-polygon-mesh-closed.dxf", 1, 20, 20, 80, 80, QString()},
         // The first curve dips below its lowest fit point, as ezdxf's flattening does.
         {"dxf-spline-fit-points.dxf", 2, 0, -0.0733f, 30, 30, QString()},
         {"dxf-left-out.dxf", 3, 0, 0, 15, 5,
