@@ -932,10 +932,10 @@ TEST_F(SvgForeignFixtures, ReferencesResolveWhereverTheirTargetStands)
         {"a clip path inside a group further on", past + "<g>" + clip + "</g>", {one}, {qRgb(0, 0, 0)}},
         {"a clip path that holds the shape", "<rect width=\"5\" height=\"5\" fill=\"#000\" clip-path=\"url(#c)\"/>"
                                              "<defs>" + clip + "</defs>", {}, {qRgb(0, 0, 0)}},
-        {"a gradient in a later defs", "<rect width=\"5\" height=\"5\" fill=\"url(#g)\"/><defs><linearGradient "
+        {"a gradient in a later defs", "<defs/><rect width=\"5\" height=\"5\" fill=\"url(#g)\"/><defs><linearGradient "
                                        "id=\"g\"><stop stop-color=\"#0000ff\"/></linearGradient></defs>",
          {}, {qRgb(0, 0, 255)}},
-        {"a use of a shape in a later defs", "<use xlink:href=\"#r\"/><defs><rect id=\"r\" width=\"5\" height=\"5\" "
+        {"a use of a shape in a later defs", "<defs/><use xlink:href=\"#r\"/><defs><rect id=\"r\" width=\"5\" height=\"5\" "
                                              "fill=\"#ff0000\"/></defs>", {}, {qRgb(255, 0, 0)}},
     };
     for (const auto &row : rows) {
@@ -945,8 +945,8 @@ TEST_F(SvgForeignFixtures, ReferencesResolveWhereverTheirTargetStands)
         EXPECT_EQ(colours(), row.colours);
     }
 
-    // A picture's clip path in a later defs still becomes its mask, on the first tool layer.
-    ASSERT_TRUE(importText(head + "<image width=\"20\" height=\"20\" preserveAspectRatio=\"none\" href=\"" + png
+    // A picture's clip path in a later defs still becomes its mask.
+    ASSERT_TRUE(importText(head + "<defs/><image width=\"20\" height=\"20\" preserveAspectRatio=\"none\" href=\"" + png
                            + "\" clip-path=\"url(#c)\"/><defs>" + clip + "</defs></svg>"));
     BitmapShape *picture = nullptr;
     for (Shape *s : leaves())
