@@ -651,6 +651,7 @@ TEST_F(FileWindowSteps, SvgAndDxfFilesImportAsLibrsvgAndEzdxfDrawThem)
         int shapes;
         float left, bottom, right, top;
         QString notice; // the text after "Not all of '…' could be imported.", empty: no notice
+        int edges = -1; // the primitives of the one path the file adds, where the row counts them
     } rows[] = {
         {"svg-style-blanks.svg", 2, 10, -20, 60, -10, QString()},
         {"svg-none-in-painted-group.svg", 3, 10, -20, 90, -10, QString()},
@@ -700,10 +701,10 @@ TEST_F(FileWindowSteps, SvgAndDxfFilesImportAsLibrsvgAndEzdxfDrawThem)
                         "[data-kind=\"grid\"]. Only class rules (.name) are applied, so the shapes these rules style "
                         "came in without them.")},
         {"dxf-insert-extrusion.dxf", 6, -42, 0, 100, 32, QString()},
-        // Polygon meshes come in as one path of their grid each (its edges are checked in the
-        // format's tests).
-        {"dxf-polygon-mesh-open.dxf", 1, 0, 0, 30, 20, QString()},
-        {"dxf-polygon-mesh-closed.dxf", 1, 20, 20, 80, 80, QString()},
+        // Polygon meshes come in as one path of their grid each: 17 and 24 edges, where the
+        // vertices joined in order gave 11 and 12 (each edge is checked in the format's tests).
+        {"dxf-polygon-mesh-open.dxf", 1, 0, 0, 30, 20, QString(), 17},
+        {"dxf-polygon-mesh-closed.dxf", 1, 20, 20, 80, 80, QString(), 24},
         // The first curve dips below its lowest fit point, as ezdxf's flattening does.
         {"dxf-spline-fit-points.dxf", 2, 0, -0.0733f, 30, 30, QString()},
         {"dxf-left-out.dxf", 3, 0, 0, 15, 5,
@@ -729,6 +730,10 @@ TEST_F(FileWindowSteps, SvgAndDxfFilesImportAsLibrsvgAndEzdxfDrawThem)
             leaves += s->type() == Shape::Kind_Group ? static_cast<GroupShape *>(s)->leafShapes().size() : 1;
         }
         EXPECT_EQ(leaves, r.shapes);
+        if (r.edges >= 0) {
+            ASSERT_EQ(first->type(), int(Shape::Kind_Path));
+            EXPECT_EQ(static_cast<PathShape *>(first)->prims.size(), r.edges);
+        }
         EXPECT_NEAR(box.x, r.left, 0.01);
         EXPECT_NEAR(box.x + box.width, r.right, 0.01);
         EXPECT_NEAR(box.y, r.bottom, 0.01);
