@@ -218,6 +218,11 @@ TEST_F(DxfIndependentFixtures, ForeignFilesDrawWhatEzdxfDraws)
          0, -0.0733f, 30, 30, {}},
         // Two points in model space and one in each of the two copies of block D; the one in
         // paper space and the one on a layer that is off are not drawn by anyone.
+        // Polygon meshes as their grid: the middles of column edges and of closing edges, which
+        // the vertices joined in order miss (each edge is checked in PolygonMeshesAreCutAsTheirGrid).
+        {"dxf-polygon-mesh-open.dxf", 1, {Point2(0, 5), Point2(30, 15), Point2(15, 20), Point2(20, 5)}, 0, 0, 30, 20, {}},
+        {"dxf-polygon-mesh-closed.dxf", 1, {Point2(20, 50), Point2(40, 50), Point2(25, 25), Point2(75, 75), Point2(50, 80)},
+         20, 20, 80, 80, {}},
         {"dxf-left-out.dxf", 3, {Point2(0, 0), Point2(10, 0), Point2(0, 5), Point2(15, 5)}, 0, 0, 15, 5,
          {QStringLiteral("Entities that could not be drawn were left out: POINT (4), SOLID (1), TRACE (1).")}},
     };
