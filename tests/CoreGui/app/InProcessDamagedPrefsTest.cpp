@@ -45,12 +45,16 @@ QStringList runProgram(ProgramSandbox &box, const std::function<void(MainWindow 
 {
     char **argv = box.argv({QStringLiteral("--forcenew"), QStringLiteral("--prefsdir"), box.path(QStringLiteral("prefs"))});
     StdoutCapture console(STDERR_FILENO);
+    // A start with a machine would check for an update on the net.
+    const bool updateChecks = MainWindow::automaticUpdateChecks;
+    MainWindow::automaticUpdateChecks = false;
     RunZentrel(box.argc(), argv, [&](MainWindow &window) {
         DialogScript script;
         failOnUnexpectedQuestions(script);
         steps(window);
         QCoreApplication::quit();
     });
+    MainWindow::automaticUpdateChecks = updateChecks;
     const std::string text = console.text();
     std::fputs(text.c_str(), stderr);
     return QString::fromLocal8Bit(text.c_str()).split(QLatin1Char('\n'));
@@ -81,7 +85,7 @@ QStringList keptAside(const ProgramSandbox &box)
 TEST(InProcessDamagedPrefs, TheRunsMachineIsThereAtTheNextStart)
 {
     ProgramSandbox box;
-    const QByteArray damaged = R"({"AutoCheckForUpdates": false, "DeviceList": [{"Name": "No Mach)";
+    const QByteArray damaged = R"({"DefaultFontName": "Lost", "DeviceList": [{"Name": "No Mach)";
     ASSERT_TRUE(box.writeFile(QStringLiteral("prefs/prefs.ini"), damaged));
     const QStringList console = runProgram(box, makeTheDummyMachine);
 
@@ -97,7 +101,7 @@ TEST(InProcessDamagedPrefs, TheRunsMachineIsThereAtTheNextStart)
 
     QString device;
     bool asked = false;
-    runProgram(box, [&](MainWindow &window) {
+    const QStringList again = runProgram(box, [&](MainWindow &window) {
         ASSERT_TRUE(waitFor([] { return CurrentDevice != nullptr; }));
         device = CurrentDevice->Name;
         for (DevicesDialog *d : window.findChildren<DevicesDialog *>())
@@ -106,6 +110,7 @@ TEST(InProcessDamagedPrefs, TheRunsMachineIsThereAtTheNextStart)
     EXPECT_EQ(device.toStdString(), "No Machine");
     EXPECT_FALSE(asked) << "the first-run prompt came again";
     EXPECT_EQ(keptAside(box), aside) << "the damaged file stays beside";
+    EXPECT_TRUE(again.filter(QStringLiteral("Damaged preferences")).isEmpty()) << "said at the first start only";
 }
 
 // A file that exists but does not open within the retries (here a folder in its place, as a file
