@@ -1199,9 +1199,9 @@ void MainWindow::setShapePropertiesDock(QObject *dock)
 
 bool MainWindow::mayOverwritePrefsFile() const
 {
-    // A first run has no file yet, and the file it writes is its own; a file that existed but did
-    // not load may still be good.
-    return !m_prefsLoadFailed || m_prefsFileWasMissing;
+    // A first run has no file yet, and the file it writes is its own; so is the file of a run whose
+    // damaged file was kept aside. A file that existed but did not open may still be good.
+    return !m_prefsLoadFailed || m_prefsFileWasMissing || m_damagedPrefsKeptAside;
 }
 
 bool MainWindow::event(QEvent *event)

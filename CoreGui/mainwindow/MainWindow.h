@@ -834,6 +834,7 @@ private:
     bool rotaryBoxUpdating = false; // the rotary box follows the device; its slot stays out
     bool m_prefsLoadFailed = false;
     bool m_prefsFileWasMissing = false;
+    bool m_damagedPrefsKeptAside = false;
     QSoundEffect *m_completionSound = nullptr;
     std::unique_ptr<WindowPollHost> m_pollHost;
     std::unique_ptr<CommandPort> m_commandPort;

@@ -455,7 +455,9 @@ void MainWindow::applyPreferences(bool alreadyLoaded)
 {
     if (!alreadyLoaded) {
         m_prefsFileWasMissing = !QFileInfo::exists(CachedPrefsDir() + QStringLiteral("/prefs.ini"));
-        m_prefsLoadFailed = !LoadPrefs();
+        QString damagedKeptAs;
+        m_prefsLoadFailed = !LoadPrefs(nullptr, &damagedKeptAs);
+        m_damagedPrefsKeptAside = !damagedKeptAs.isEmpty();
     }
     const Prefs &prefs = *m_prefs;
     Connection_Serial::SetPortExclusion(CachedPrefsDir(), prefs.serialPortExcludes);

@@ -58,17 +58,21 @@ PrefsReadStatus usePreviousCopy(const QString &path, Prefs &temp, QString *messa
     return PrefsReadStatus::Ok;
 }
 
-// A damaged "prefs.ini": move it aside, then take the previous copy when it reads.
-PrefsReadStatus recoverDamagedPrefs(const QString &path, Prefs &temp, QString *message)
+// A damaged "prefs.ini": move it aside, then take the previous copy when it reads. The console
+// line names the file and the fault, as no box does.
+PrefsReadStatus recoverDamagedPrefs(const QString &path, const QString &why, Prefs &temp, QString *message,
+                                    QString *keptAs)
 {
     const QString aside = keepDamagedFile(path);
     if (aside.isEmpty()) {
         appendMessage(message, tr("It could not be kept aside."));
-        qWarning("Couldn't keep the damaged preferences file aside");
+        qWarning("Couldn't keep the damaged preferences file %s aside: %s", qPrintable(path), qPrintable(why));
         return PrefsReadStatus::Corrupt;
     }
+    if (keptAs)
+        *keptAs = aside;
     appendMessage(message, tr("It was kept as %1.").arg(QDir::toNativeSeparators(aside)));
-    qWarning("Damaged preferences file kept as %s", qPrintable(aside));
+    qWarning("Damaged preferences file kept as %s: %s", qPrintable(aside), qPrintable(why));
 
     if (!QFileInfo::exists(path + QStringLiteral(".old"))) {
         appendMessage(message, tr("Default preferences are used."));
@@ -113,8 +117,11 @@ QString DamagedPrefsFileName(const QString &path)
     return path + QStringLiteral(".damaged-") + timeStamp();
 }
 
-bool LoadPrefsFrom(const QString &prefsDir, const QString &programDir, Prefs &target, QString *message)
+bool LoadPrefsFrom(const QString &prefsDir, const QString &programDir, Prefs &target, QString *message,
+                   QString *damagedKeptAs)
 {
+    if (damagedKeptAs)
+        damagedKeptAs->clear();
     const QString path = prefsDir + QStringLiteral("/prefs.ini");
     auto temp = std::make_unique<Prefs>();
     QString readMessage;
@@ -122,7 +129,7 @@ bool LoadPrefsFrom(const QString &prefsDir, const QString &programDir, Prefs &ta
     if (status == PrefsReadStatus::Corrupt) {
         appendMessage(message, readMessage);
         temp = std::make_unique<Prefs>();
-        status = recoverDamagedPrefs(path, *temp, message);
+        status = recoverDamagedPrefs(path, readMessage, *temp, message, damagedKeptAs);
     } else if (status == PrefsReadStatus::Missing
                && QFileInfo::exists(path + QStringLiteral(".old"))) {
         // A save stopped before its new file was in place.
@@ -157,11 +164,11 @@ bool SavePrefsWithBackupTo(const QString &prefsDir, const QString &backupDir, co
     return prefs.saveFile(path, message);
 }
 
-bool LoadPrefs(QString *message)
+bool LoadPrefs(QString *message, QString *damagedKeptAs)
 {
     if (!GlobalPrefs)
         return false;
-    return LoadPrefsFrom(CachedPrefsDir(), AppDir(), *GlobalPrefs, message);
+    return LoadPrefsFrom(CachedPrefsDir(), AppDir(), *GlobalPrefs, message, damagedKeptAs);
 }
 
 bool SavePrefsWithBackup(QString *message)

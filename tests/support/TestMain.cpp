@@ -12,6 +12,10 @@
 #include <cstdio>
 #include <memory>
 
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
 #ifdef ZT_TEST_GUI
 #include <QApplication>
 #include <QKeyEvent>
@@ -129,6 +133,52 @@ std::unique_ptr<QTemporaryDir> ownHome()
     return home;
 }
 
+int bindLoopback(int type, quint16 port)
+{
+    const int fd = ::socket(AF_INET, type | SOCK_CLOEXEC, 0);
+    if (fd < 0)
+        return -1;
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_port = htons(port);
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    if (::bind(fd, reinterpret_cast<sockaddr *>(&address), sizeof address) != 0) {
+        ::close(fd);
+        return -1;
+    }
+    return fd;
+}
+
+// A window starts the command port at 127.0.0.1:19840 unless ZT_COMMAND_PORT says otherwise: a
+// suite beside the user's own program would take its port or hand files to it. Each test program
+// gets a UDP port that is free now; it holds the same number as a TCP port while it runs, so no
+// other test program picks it. The numbers lie below the kernel's ephemeral ports, which a test's
+// own socket on port 0 gets. A port set already (by a test that starts this program) is kept.
+// Returns the held descriptor, or -1.
+int ownCommandPort()
+{
+    if (!qEnvironmentVariableIsEmpty("ZT_COMMAND_PORT"))
+        return -1;
+    constexpr int first = 20000;
+    constexpr int count = 12000;
+    const int start = int(::getpid() % count);
+    for (int i = 0; i < count; ++i) {
+        const auto port = quint16(first + (start + i) % count);
+        const int held = bindLoopback(SOCK_STREAM, port);
+        if (held < 0)
+            continue;
+        const int probe = bindLoopback(SOCK_DGRAM, port);
+        if (probe < 0) {
+            ::close(held);
+            continue;
+        }
+        ::close(probe);
+        qputenv("ZT_COMMAND_PORT", QByteArray::number(port));
+        return held;
+    }
+    return -1;
+}
+
 } // namespace
 
 int main(int argc, char **argv)
@@ -136,6 +186,9 @@ int main(int argc, char **argv)
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     const std::unique_ptr<QTemporaryDir> home = ownHome();
+    // Held until the program ends.
+    const int heldPort = ownCommandPort();
+    (void)heldPort;
     testing::InitGoogleTest(&argc, argv);
     passOn = qInstallMessageHandler(failOnThreadWarnings);
     int result = 0;

@@ -50,6 +50,29 @@ quint16 freePort()
     return probe.localPort();
 }
 
+// The window's command port is `port` while this lives; then the port the test program had (its
+// own, which keeps later windows off the user's 19840).
+class CommandPortOverride
+{
+public:
+    explicit CommandPortOverride(quint16 port) : m_saved(qgetenv("ZT_COMMAND_PORT"))
+    {
+        qputenv("ZT_COMMAND_PORT", QByteArray::number(port));
+    }
+    ~CommandPortOverride()
+    {
+        if (m_saved.isNull())
+            qunsetenv("ZT_COMMAND_PORT");
+        else
+            qputenv("ZT_COMMAND_PORT", m_saved);
+    }
+    CommandPortOverride(const CommandPortOverride &) = delete;
+    CommandPortOverride &operator=(const CommandPortOverride &) = delete;
+
+private:
+    QByteArray m_saved;
+};
+
 // A loopback sender of commands to the window's port, reading its answers one port above while
 // the window's event loop runs, whatever dialog it shows meanwhile.
 class PortSender
@@ -94,7 +117,7 @@ TEST(CommandPort, TheStatusTickAnswersAndLogs)
     isolateHome();
     PortSender port;
     ASSERT_TRUE(port.bind());
-    qputenv("ZT_COMMAND_PORT", QByteArray::number(port.port));
+    const CommandPortOverride own(port.port);
     ASSERT_TRUE(SetDebugLogging(true));
     capturedLines.clear();
     QtMessageHandler previous = qInstallMessageHandler(captureHandler);
@@ -106,9 +129,22 @@ TEST(CommandPort, TheStatusTickAnswersAndLogs)
     }
     qInstallMessageHandler(previous);
     SetDebugLogging(false);
-    qunsetenv("ZT_COMMAND_PORT");
     EXPECT_EQ(reply, QByteArray("OK"));
     EXPECT_TRUE(capturedLines.contains(QStringLiteral("DGRec:PING")));
+}
+
+// A window of the suite, without a port of the test's own, starts on the port the test program
+// has: the user's program beside the suite keeps 19840, and no second start hands its file to a
+// test's window.
+TEST(CommandPort, AWindowOfTheSuiteKeepsOffTheUsersPort)
+{
+    isolateHome();
+    bool ok = false;
+    const int own = qEnvironmentVariableIntValue("ZT_COMMAND_PORT", &ok);
+    ASSERT_TRUE(ok);
+    MainWindow window;
+    EXPECT_NE(window.commandPort(), 19840);
+    EXPECT_EQ(window.commandPort(), own);
 }
 
 TEST(CommandPort, PortTakenElsewhereLeavesWindowWorking)
@@ -116,12 +152,11 @@ TEST(CommandPort, PortTakenElsewhereLeavesWindowWorking)
     isolateHome();
     QUdpSocket taken;
     ASSERT_TRUE(taken.bind(QHostAddress(QHostAddress::LocalHost), 0));
-    qputenv("ZT_COMMAND_PORT", QByteArray::number(taken.localPort()));
+    const CommandPortOverride own(taken.localPort());
     {
         MainWindow window;
         EXPECT_EQ(window.commandPort(), 0);
     }
-    qunsetenv("ZT_COMMAND_PORT");
 }
 
 // What the port had answered once the next message box was up, what it answered while the box
@@ -167,7 +202,7 @@ TEST(CommandPort, AHandOffIsAnsweredBeforeTheOpenAsksOrFails)
     isolateHome();
     PortSender port;
     ASSERT_TRUE(port.bind());
-    qputenv("ZT_COMMAND_PORT", QByteArray::number(port.port));
+    const CommandPortOverride own(port.port);
     QTemporaryDir dir;
     const QString fifo = dir.filePath(QStringLiteral("pipe.ztrl2"));
     ASSERT_EQ(::mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
@@ -226,7 +261,6 @@ TEST(CommandPort, AHandOffIsAnsweredBeforeTheOpenAsksOrFails)
         EXPECT_TRUE(waitFor([&] { return window.windowTitle().contains(QStringLiteral("Back panel")); }))
                 << window.windowTitle().toStdString();
     }
-    qunsetenv("ZT_COMMAND_PORT");
 }
 
 // Two real program processes. The first is a new user's first start: it shows the device

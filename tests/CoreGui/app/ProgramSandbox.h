@@ -8,6 +8,8 @@
 
 #include <unistd.h>
 
+#include <cstdio>
+#include <cstdlib>
 #include <vector>
 
 // A private home for one in-process run of the program: configuration, data and runtime folders
@@ -29,8 +31,10 @@ public:
         set("XDG_DATA_HOME", home.path() + QStringLiteral("/.local/share"));
         set("XDG_DOCUMENTS_DIR", home.path() + QStringLiteral("/Documents"));
         set("QT_QPA_PLATFORM", QStringLiteral("offscreen"));
-        // Away from the real program's port and from other test processes.
-        set("ZT_COMMAND_PORT", QString::number(30000 + getpid() % 20000));
+        // Away from the real program's port and from other test processes: the port the shared
+        // test main gave this program, free and held for it alone.
+        if (qEnvironmentVariableIsEmpty("ZT_COMMAND_PORT"))
+            set("ZT_COMMAND_PORT", QString::number(30000 + getpid() % 20000));
         qunsetenv("ZT_SETTINGSFOLDER");
     }
 
@@ -65,6 +69,11 @@ private:
     static QString processHome()
     {
         static QTemporaryDir dir;
+        // Without it (a full disk) the path is empty, and emptying "" empties the working folder.
+        if (!dir.isValid()) {
+            std::fprintf(stderr, "ProgramSandbox: no temporary folder: %s\n", qPrintable(dir.errorString()));
+            std::abort();
+        }
         return dir.path();
     }
     static void set(const char *name, const QString &value) { qputenv(name, value.toLocal8Bit()); }

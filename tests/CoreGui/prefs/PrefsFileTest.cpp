@@ -317,12 +317,15 @@ TEST_F(PrefsFile, DamagedFileWithoutAGoodCopyFallsBackToDefaults)
 
         Prefs global;
         QString message;
-        EXPECT_FALSE(LoadPrefsFrom(prefsDir, programDir, global, &message));
+        QString keptAs;
+        EXPECT_FALSE(LoadPrefsFrom(prefsDir, programDir, global, &message, &keptAs));
         EXPECT_EQ(global.autoSaveSeconds, 120);
         EXPECT_TRUE(message.contains(QStringLiteral("default preferences"), Qt::CaseInsensitive))
             << qPrintable(message);
         EXPECT_FALSE(QFile::exists(path)) << "the damaged file is moved aside";
-        EXPECT_EQ(filesIn(prefsDir, QStringLiteral("prefs.ini.damaged-*")).size(), 1);
+        const QStringList aside = filesIn(prefsDir, QStringLiteral("prefs.ini.damaged-*"));
+        ASSERT_EQ(aside.size(), 1);
+        EXPECT_EQ(keptAs, prefsDir + QLatin1Char('/') + aside.first()) << "the caller learns that it may write";
         if (withOld)
             EXPECT_EQ(readFileBytes(path + QStringLiteral(".old")), QByteArray("garbage"));
     }
@@ -357,19 +360,26 @@ TEST_F(PrefsFile, SaveWithBackupCopiesThePreviousFileUnderATimeStamp)
     EXPECT_EQ(readFileBytes(backupDir + QLatin1Char('/') + backups.first()), first);
 }
 
+// The save's own copy makes the 250th: from 250 old ones on, the oldest go so that 249 stay.
 TEST_F(PrefsFile, AtMost250BackupsAreKept)
 {
-    writeFileBytes(path, prefsText(30, "Current"));
-    for (int i = 0; i < 260; ++i)
-        writeFileBytes(backupDir + QStringLiteral("/20000101_%1.ztprefs").arg(i, 6, 10, QLatin1Char('0')), "old");
-    writeFileBytes(backupDir + QStringLiteral("/notes.txt"), "not a backup");
+    struct Row { int before; int firstKept; };
+    for (const Row row : {Row{249, 0}, Row{250, 1}, Row{251, 2}, Row{260, 11}}) {
+        SCOPED_TRACE(row.before);
+        QDir(backupDir).removeRecursively();
+        writeFileBytes(path, prefsText(30, "Current"));
+        for (int i = 0; i < row.before; ++i)
+            writeFileBytes(backupDir + QStringLiteral("/20000101_%1.ztprefs").arg(i, 6, 10, QLatin1Char('0')), "old");
+        writeFileBytes(backupDir + QStringLiteral("/notes.txt"), "not a backup");
 
-    ASSERT_TRUE(SavePrefsWithBackupTo(prefsDir, backupDir, Prefs()));
-    const QStringList backups = filesIn(backupDir, QStringLiteral("*.ztprefs"));
-    ASSERT_EQ(backups.size(), 250);
-    EXPECT_EQ(backups.first(), QStringLiteral("20000101_000011.ztprefs")) << "the 249 newest old ones stay";
-    EXPECT_EQ(readFileBytes(backupDir + QLatin1Char('/') + backups.last()), prefsText(30, "Current"));
-    EXPECT_TRUE(QFile::exists(backupDir + QStringLiteral("/notes.txt")));
+        ASSERT_TRUE(SavePrefsWithBackupTo(prefsDir, backupDir, Prefs()));
+        const QStringList backups = filesIn(backupDir, QStringLiteral("*.ztprefs"));
+        ASSERT_EQ(backups.size(), 250);
+        EXPECT_EQ(backups.first(), QStringLiteral("20000101_%1.ztprefs").arg(row.firstKept, 6, 10, QLatin1Char('0')))
+            << "the 249 newest old ones stay";
+        EXPECT_EQ(readFileBytes(backupDir + QLatin1Char('/') + backups.last()), prefsText(30, "Current"));
+        EXPECT_TRUE(QFile::exists(backupDir + QStringLiteral("/notes.txt")));
+    }
 }
 
 } // namespace
