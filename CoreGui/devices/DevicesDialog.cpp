@@ -107,9 +107,13 @@ void DevicesDialog::loadDevices()
     workingList.clear();
     defaultDevice = nullptr;
     defaultRemoved = false;
+    deviceInUse = nullptr;
     if (m_prefs) {
-        for (const DeviceProfile *profile : qAsConst(m_prefs->deviceList))
+        for (const DeviceProfile *profile : qAsConst(m_prefs->deviceList)) {
             workingList.append(new DeviceProfile(*profile));
+            if (profile == CurrentDevice)
+                deviceInUse = workingList.last();
+        }
         const int index = m_prefs->defaultDevice;
         if (index >= 0 && index < workingList.size())
             defaultDevice = workingList[index];
@@ -255,6 +259,8 @@ void DevicesDialog::on_pbRemove_clicked()
         defaultDevice = nullptr;
         defaultRemoved = true;
     }
+    if (profile == deviceInUse)
+        deviceInUse = nullptr;
     delete row;
     delete profile;
     on_lvDevices_itemSelectionChanged();
@@ -277,6 +283,11 @@ void DevicesDialog::on_DevicesDialog_accepted()
         m_prefs->defaultDevice = -1;
     workingList.clear();
     defaultDevice = nullptr;
+    // By its GUID as it is now: an Edit that changed the device type gave it a new one.
+    const QString inUse = deviceInUse ? deviceInUse->GUID : QString();
+    deviceInUse = nullptr;
+    if (keepDeviceInUse)
+        keepDeviceInUse(inUse);
     SendLaserEvent(LE_DeviceChanged);
     SendLaserEvent(LE_DeviceListChanged);
 }

@@ -56,12 +56,17 @@ public:
     std::function<void()> importPreferences;
     // OK frees the profiles the active device was made from: the window lets the device go first.
     std::function<void()> releaseActiveDevice;
+    // Then OK names the device in use by its GUID, so that the window finds it again in the new
+    // list; empty when the user removed it.
+    std::function<void(const QString &guid)> keepDeviceInUse;
     // Opens a help page in the desktop browser.
     static std::function<void(const QUrl &)> openUrl;
 
     QVector<DeviceProfile *> workingList; // owned
     DeviceProfile *defaultDevice = nullptr;
     bool defaultRemoved = false;
+    // The working copy of the device in use; it follows reordering and edits, null once removed.
+    DeviceProfile *deviceInUse = nullptr;
     QString profileFilter;
 
     Ui_DevicesDialog *form() const { return ui; }
