@@ -290,10 +290,10 @@ W *childOf(QWidget *dialog, const char *name)
 void expectShown(DeviceSettingsDialog *settings, const QString &name, const Picked &c)
 {
     Ui_DeviceSettingsDialog *ui = settings->form();
-    EXPECT_EQ(settings->windowTitle(), QStringLiteral("Device settings for %1").arg(name));
-    EXPECT_EQ(ui->cbBaudRate->currentText(), c.rate);
+    EXPECT_EQ(settings->windowTitle().toStdString(), QStringLiteral("Device settings for %1").arg(name).toStdString());
+    EXPECT_EQ(ui->cbBaudRate->currentText().toStdString(), c.rate.toStdString());
     EXPECT_FALSE(ui->cbTransferMode->isHidden());
-    EXPECT_EQ(ui->cbTransferMode->currentText(), Modes[c.mode]);
+    EXPECT_EQ(ui->cbTransferMode->currentText().toStdString(), Modes[c.mode].toStdString());
     EXPECT_EQ(ui->sbSValueMax->value(), c.sValue);
     EXPECT_FALSE(ui->cbEnableDTR->isHidden());
     EXPECT_EQ(ui->cbEnableDTR->isChecked(), c.dtr);

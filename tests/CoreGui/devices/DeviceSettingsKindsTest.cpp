@@ -246,7 +246,7 @@ TEST_F(Kinds, CustomGCodeKeepsItsScriptsAndStoresItsTransferMode)
     p.SetInt("TransferMode", 1);
     FakeProtocol protocol(QStringLiteral("Custom GCode"), CustomAnswers);
     auto d = open(p, protocol);
-    EXPECT_EQ(d->form()->cbTransferMode->currentText(), QStringLiteral("Synchronous"));
+    EXPECT_EQ(d->form()->cbTransferMode->currentText().toStdString(), "Synchronous");
     d->form()->txtPreGcode->setPlainText(QStringLiteral("changed"));
     d->form()->cbTransferMode->setCurrentIndex(0);
     d->accept();
