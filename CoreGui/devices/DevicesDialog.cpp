@@ -28,6 +28,7 @@
 
 #include <algorithm>
 #include <memory>
+#include <utility>
 
 namespace {
 
@@ -107,12 +108,12 @@ void DevicesDialog::loadDevices()
     workingList.clear();
     defaultDevice = nullptr;
     defaultRemoved = false;
-    deviceInUse = nullptr;
+    deviceInUse.clear();
     if (m_prefs) {
         for (const DeviceProfile *profile : qAsConst(m_prefs->deviceList)) {
             workingList.append(new DeviceProfile(*profile));
             if (profile == CurrentDevice)
-                deviceInUse = workingList.last();
+                deviceInUse = profile->GUID;
         }
         const int index = m_prefs->defaultDevice;
         if (index >= 0 && index < workingList.size())
@@ -227,6 +228,9 @@ void DevicesDialog::on_pbEdit_clicked()
     wizard.loadProfile(new DeviceProfile(*profile));
     if (runWizard(wizard) == QDialog::Accepted) {
         std::unique_ptr<DeviceProfile> result(wizard.buildProfile());
+        // A new device type gives the device a new GUID; if it is the one in use, it stays so.
+        if (profile->GUID == deviceInUse)
+            deviceInUse = result->GUID;
         *profile = *result;
     }
     updateItem(profile, profile == defaultDevice, row);
@@ -259,8 +263,8 @@ void DevicesDialog::on_pbRemove_clicked()
         defaultDevice = nullptr;
         defaultRemoved = true;
     }
-    if (profile == deviceInUse)
-        deviceInUse = nullptr;
+    if (profile->GUID == deviceInUse)
+        deviceInUse.clear();
     delete row;
     delete profile;
     on_lvDevices_itemSelectionChanged();
@@ -283,11 +287,8 @@ void DevicesDialog::on_DevicesDialog_accepted()
         m_prefs->defaultDevice = -1;
     workingList.clear();
     defaultDevice = nullptr;
-    // By its GUID as it is now: an Edit that changed the device type gave it a new one.
-    const QString inUse = deviceInUse ? deviceInUse->GUID : QString();
-    deviceInUse = nullptr;
     if (keepDeviceInUse)
-        keepDeviceInUse(inUse);
+        keepDeviceInUse(std::exchange(deviceInUse, QString()));
     SendLaserEvent(LE_DeviceChanged);
     SendLaserEvent(LE_DeviceListChanged);
 }

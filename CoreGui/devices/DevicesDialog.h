@@ -65,8 +65,8 @@ public:
     QVector<DeviceProfile *> workingList; // owned
     DeviceProfile *defaultDevice = nullptr;
     bool defaultRemoved = false;
-    // The working copy of the device in use; it follows reordering and edits, null once removed.
-    DeviceProfile *deviceInUse = nullptr;
+    // The GUID of the device in use; it follows an Edit that gives a new one, empty once removed.
+    QString deviceInUse;
     QString profileFilter;
 
     Ui_DevicesDialog *form() const { return ui; }
