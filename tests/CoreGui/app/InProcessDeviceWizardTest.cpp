@@ -485,7 +485,7 @@ TEST(InProcessDeviceManager, OkKeepsTheDeviceInUse)
             ASSERT_TRUE(waitForIdleGrbl());
             EXPECT_EQ(CurrentDevice->Name, QLatin1String(row.type));
             EXPECT_EQ(CurrentProtocol->DeviceTypeName(), QLatin1String(row.type));
-            // Only a new type makes a new GUID.
+            // The same device keeps its GUID but for a new type; after the removal it is another device.
             EXPECT_EQ(CurrentDevice->GUID == guid, row.type == QLatin1String("GRBL")) << qPrintable(CurrentDevice->GUID);
             guid = CurrentDevice->GUID;
             EXPECT_TRUE(window.windowTitle().startsWith(QStringLiteral("Line - %1").arg(row.inUse)))
