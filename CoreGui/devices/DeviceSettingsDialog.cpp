@@ -512,6 +512,13 @@ void DeviceSettingsDialog::loadController()
     }
 
     loadBaudRate();
+    // Every kind that streams its jobs line by line has the choice, the custom G-code kind too.
+    if (p->StreamsGCode()) {
+        ui->cbTransferMode->setCurrentIndex(settingInt(d, "TransferMode", 0) == 0 ? 0 : 1);
+    } else {
+        ui->lblTransferMode->hide();
+        ui->cbTransferMode->hide();
+    }
 
     bool m7 = false;
     if (p->SupportsAirAssist())
@@ -601,7 +608,6 @@ void DeviceSettingsDialog::loadPages()
         text.clear();
         d->GetString("EndGCode", text);
         ui->txtPostGCode->setPlainText(text);
-        ui->cbTransferMode->setCurrentIndex(settingInt(d, "TransferMode", 0) == 0 ? 0 : 1);
     } else {
         removeTabPage(ui->tpGCode);
     }
@@ -652,6 +658,8 @@ void DeviceSettingsDialog::storeForm()
     d->HomeOnStartup = ui->cbAutoHome->isChecked();
     if (p->HasBaudRateChoice())
         d->SetInt("BaudRate", parseDigits(ui->cbBaudRate->currentText()));
+    if (p->StreamsGCode())
+        d->SetInt("TransferMode", ui->cbTransferMode->currentIndex());
 
     d->ReverseIntervalCompensation = ui->cbEnableReverseInterval->isChecked();
     d->ReverseIntervals = scanOffsets;
@@ -667,7 +675,6 @@ void DeviceSettingsDialog::storeForm()
         if (!custom) {
             d->SetString("StartGCode", ui->txtPreGcode->toPlainText());
             d->SetString("EndGCode", ui->txtPostGCode->toPlainText());
-            d->SetInt("TransferMode", ui->cbTransferMode->currentIndex());
         }
     } else if (network) {
         d->Info = ui->tbIPAddress->text();

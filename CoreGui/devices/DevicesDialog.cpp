@@ -28,6 +28,7 @@
 
 #include <algorithm>
 #include <memory>
+#include <utility>
 
 namespace {
 
@@ -107,9 +108,13 @@ void DevicesDialog::loadDevices()
     workingList.clear();
     defaultDevice = nullptr;
     defaultRemoved = false;
+    deviceInUse.clear();
     if (m_prefs) {
-        for (const DeviceProfile *profile : qAsConst(m_prefs->deviceList))
+        for (const DeviceProfile *profile : qAsConst(m_prefs->deviceList)) {
             workingList.append(new DeviceProfile(*profile));
+            if (profile == CurrentDevice)
+                deviceInUse = profile->GUID;
+        }
         const int index = m_prefs->defaultDevice;
         if (index >= 0 && index < workingList.size())
             defaultDevice = workingList[index];
@@ -223,6 +228,9 @@ void DevicesDialog::on_pbEdit_clicked()
     wizard.loadProfile(new DeviceProfile(*profile));
     if (runWizard(wizard) == QDialog::Accepted) {
         std::unique_ptr<DeviceProfile> result(wizard.buildProfile());
+        // A new device type gives the device a new GUID; if it is the one in use, it stays so.
+        if (profile->GUID == deviceInUse)
+            deviceInUse = result->GUID;
         *profile = *result;
     }
     updateItem(profile, profile == defaultDevice, row);
@@ -255,6 +263,8 @@ void DevicesDialog::on_pbRemove_clicked()
         defaultDevice = nullptr;
         defaultRemoved = true;
     }
+    if (profile->GUID == deviceInUse)
+        deviceInUse.clear();
     delete row;
     delete profile;
     on_lvDevices_itemSelectionChanged();
@@ -277,6 +287,8 @@ void DevicesDialog::on_DevicesDialog_accepted()
         m_prefs->defaultDevice = -1;
     workingList.clear();
     defaultDevice = nullptr;
+    if (keepDeviceInUse)
+        keepDeviceInUse(std::exchange(deviceInUse, QString()));
     SendLaserEvent(LE_DeviceChanged);
     SendLaserEvent(LE_DeviceListChanged);
 }

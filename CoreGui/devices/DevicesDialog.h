@@ -56,12 +56,17 @@ public:
     std::function<void()> importPreferences;
     // OK frees the profiles the active device was made from: the window lets the device go first.
     std::function<void()> releaseActiveDevice;
+    // Then OK names the device in use by its GUID, so that the window finds it again in the new
+    // list; empty when the user removed it.
+    std::function<void(const QString &guid)> keepDeviceInUse;
     // Opens a help page in the desktop browser.
     static std::function<void(const QUrl &)> openUrl;
 
     QVector<DeviceProfile *> workingList; // owned
     DeviceProfile *defaultDevice = nullptr;
     bool defaultRemoved = false;
+    // The GUID of the device in use; it follows an Edit that gives a new one, empty once removed.
+    QString deviceInUse;
     QString profileFilter;
 
     Ui_DevicesDialog *form() const { return ui; }

@@ -144,6 +144,11 @@ bool Protocol::IsGCodeBased()
     return false;
 }
 
+bool Protocol::StreamsGCode()
+{
+    return false;
+}
+
 void Protocol::SetAxisMapping(bool /*swapXY*/, bool /*negativeWorkspace*/)
 {
 }

@@ -63,6 +63,9 @@ public:
     virtual void LoadDeviceSettings();
     virtual void SetDeviceProfile(DeviceProfile *newProfile);
     virtual bool IsGCodeBased();
+    // Jobs go out line by line through a streaming thread, buffered or synchronously as the
+    // profile's TransferMode says.
+    virtual bool StreamsGCode();
     virtual void SetAxisMapping(bool swapXY, bool negativeWorkspace);
     virtual bool AllowsComms();
     virtual bool HasModelTable();

@@ -100,6 +100,7 @@ bool Protocol_Cubiio::WorkerPresent() const
     return workerThread != nullptr && worker != nullptr;
 }
 
+bool Protocol_Cubiio::StreamsGCode() { return false; }
 bool Protocol_Cubiio::SupportsStartFrom() { return false; }
 bool Protocol_Cubiio::SupportsUserOrigin() { return false; }
 bool Protocol_Cubiio::SupportsFinishPosition() { return false; }

@@ -20,6 +20,8 @@ public:
     bool GetTCPPort(quint16 &port) override;
     void SetConnection(Connection *newConnection) override;
     bool Start() override;
+    // Jobs are uploaded as files over HTTP.
+    bool StreamsGCode() override;
     bool SupportsStartFrom() override;
     bool SupportsUserOrigin() override;
     bool SupportsFinishPosition() override;

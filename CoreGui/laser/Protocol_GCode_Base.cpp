@@ -56,6 +56,11 @@ bool Protocol_GCode_Base::IsGCodeBased()
     return true;
 }
 
+bool Protocol_GCode_Base::StreamsGCode()
+{
+    return true;
+}
+
 void Protocol_GCode_Base::SetAxisMapping(bool swap, bool negative)
 {
     swapXY = swap;

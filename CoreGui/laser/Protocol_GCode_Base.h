@@ -23,6 +23,7 @@ public:
 
     bool GetTCPPort(quint16 &port) override;
     bool IsGCodeBased() override;
+    bool StreamsGCode() override;
     void SetAxisMapping(bool swapXY, bool negativeWorkspace) override;
     bool UsesDTR() override;
     bool FindsPortItself() override;

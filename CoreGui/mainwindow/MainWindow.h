@@ -906,6 +906,8 @@ private:
     bool m_largeOffsetWarning = true;
     // A device profile just imported, activated and announced by the next device-list refresh.
     DeviceProfile *pendingImportedDevice = nullptr;
+    // The device in use before Devices › OK replaced the profiles, chosen again by that refresh.
+    QString pendingKeptDeviceGuid;
     bool m_vendorWarningPending = true;
     std::unique_ptr<NestHost_Window> m_nestHost;
     std::unique_ptr<ToolReturnTimer> m_toolReturn;

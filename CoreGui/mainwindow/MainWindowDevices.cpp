@@ -25,6 +25,8 @@
 #include <QDir>
 #include <QTimer>
 
+#include <utility>
+
 void MainWindow::on_pbDevices_clicked()
 {
     // Fiber devices keep their own layer lists; the manager's copies must hold the current ones.
@@ -37,6 +39,7 @@ void MainWindow::on_pbDevices_clicked()
     DevicesDialog dialog(m_prefs.get(), this);
     dialog.importPreferences = [this] { importPrefsFromDevicesDialog(); };
     dialog.releaseActiveDevice = [this] { releaseActiveDevice(); };
+    dialog.keepDeviceInUse = [this](const QString &guid) { pendingKeptDeviceGuid = guid; };
     dialog.exec();
     raised.restore();
 }
@@ -57,6 +60,7 @@ void MainWindow::promptForDeviceCreate()
     manager->setAttribute(Qt::WA_DeleteOnClose);
     manager->importPreferences = [this] { importPrefsFromDevicesDialog(); };
     manager->releaseActiveDevice = [this] { releaseActiveDevice(); };
+    manager->keepDeviceInUse = [this](const QString &guid) { pendingKeptDeviceGuid = guid; };
     connect(manager, &QDialog::finished, this, [this] {
         if (countDeviceProfiles(m_prefs.get()) > 0)
             return;
@@ -156,7 +160,14 @@ void MainWindow::refreshDeviceList()
         panel->listUpdating = true;
     DeviceProfile *imported = m_prefs->deviceList.contains(pendingImportedDevice) ? pendingImportedDevice : nullptr;
     pendingImportedDevice = nullptr;
-    ui->cbDeviceList->reload(m_prefs.get(), CurrentDevice, imported);
+    // The profile objects are new after Devices › OK: the device in use is known by its GUID.
+    const QString kept = std::exchange(pendingKeptDeviceGuid, QString());
+    const DeviceProfile *current = CurrentDevice;
+    for (int i = 0; !current && !kept.isEmpty() && i < m_prefs->deviceList.size(); ++i) {
+        if (m_prefs->deviceList.at(i)->GUID == kept)
+            current = m_prefs->deviceList.at(i);
+    }
+    ui->cbDeviceList->reload(m_prefs.get(), current, imported);
     if (panel) {
         panel->listUpdating = false;
         // Activate the selector's choice unless it is the device already active.

@@ -10,9 +10,12 @@
 #include "DisplayUnits.h"
 #include "DspDescriptors.h"
 #include "ProtocolDescriptor.h"
+#include "Protocol_GCode_Base.h"
 #include "Protocol_GRBL.h"
 
+#include <QComboBox>
 #include <QPlainTextEdit>
+#include <QSet>
 #include <QPushButton>
 #include <QTest>
 
@@ -20,16 +23,16 @@
 
 namespace {
 
-const QStringList GrblAnswers = {"IsGCodeBased", "IsGrbl", "SupportsGrblJog", "UsesDTR", "HasBaudRateChoice",
+const QStringList GrblAnswers = {"IsGCodeBased", "StreamsGCode", "IsGrbl", "SupportsGrblJog", "UsesDTR", "HasBaudRateChoice",
                                  "SupportsClustering", "SupportsZ", "SupportsNegativeZ", "SupportsFinishPosition",
                                  "SupportsUserOrigin", "SupportsSkipWhite", "SupportsG0Overscan", "PausesNatively",
                                  "UsesSValue", "CanFire", "SupportsAirAssist", "SupportsContinuousFrame",
                                  "CanReadMachineDynamics"};
-const QStringList MarlinAnswers = {"IsGCodeBased", "UsesDTR", "HasBaudRateChoice", "SupportsZ", "SupportsNegativeZ",
+const QStringList MarlinAnswers = {"IsGCodeBased", "StreamsGCode", "UsesDTR", "HasBaudRateChoice", "SupportsZ", "SupportsNegativeZ",
                                    "SupportsFinishPosition", "SupportsUserOrigin", "SupportsSkipWhite", "PausesNatively",
                                    "UsesSValue", "SupportsMarlinToolIndex", "SupportsMarlinM3", "SupportsMarlinInlinePower",
                                    "CanFire", "SupportsAirAssist", "SupportsContinuousFrame"};
-const QStringList CustomAnswers = {"IsGCodeBased", "HasGenericGCodeConfig", "UsesDTR", "HasBaudRateChoice", "SupportsZ",
+const QStringList CustomAnswers = {"IsGCodeBased", "StreamsGCode", "HasGenericGCodeConfig", "UsesDTR", "HasBaudRateChoice", "SupportsZ",
                                    "SupportsNegativeZ", "SupportsFinishPosition", "SupportsUserOrigin", "SupportsSkipWhite",
                                    "SupportsG0Overscan", "PausesNatively", "UsesSValue"};
 const QStringList RuidaAnswers = {"SupportsZ", "SupportsUAxis", "ChecksBoundsItself", "SupportsFrameBoundsCheck",
@@ -232,7 +235,9 @@ TEST_F(Kinds, TypedWidthInInchesIsStoredInMillimetres)
     EXPECT_NEAR(p.Width, 254.0f, 1e-3);
 }
 
-TEST_F(Kinds, CustomGCodeKeepsItsScripts)
+// The scripts have no tab for the custom kind, but its transfer mode is shown and stored as for
+// every kind that streams (the box showed "Buffered" and OK dropped a change).
+TEST_F(Kinds, CustomGCodeKeepsItsScriptsAndStoresItsTransferMode)
 {
     DeviceProfile p;
     p.Name = QStringLiteral("Custom GCode");
@@ -241,6 +246,7 @@ TEST_F(Kinds, CustomGCodeKeepsItsScripts)
     p.SetInt("TransferMode", 1);
     FakeProtocol protocol(QStringLiteral("Custom GCode"), CustomAnswers);
     auto d = open(p, protocol);
+    EXPECT_EQ(d->form()->cbTransferMode->currentText().toStdString(), "Synchronous");
     d->form()->txtPreGcode->setPlainText(QStringLiteral("changed"));
     d->form()->cbTransferMode->setCurrentIndex(0);
     d->accept();
@@ -249,9 +255,54 @@ TEST_F(Kinds, CustomGCodeKeepsItsScripts)
     EXPECT_EQ(text, QStringLiteral("G21"));
     p.GetString("EndGCode", text);
     EXPECT_EQ(text, QStringLiteral("M5"));
-    int mode = 0;
+    int mode = -1;
     p.GetInt("TransferMode", mode);
-    EXPECT_EQ(mode, 1);
+    EXPECT_EQ(mode, 0);
+}
+
+// Every registered kind the dialog serves, with its own protocol: a kind that streams its jobs
+// line by line shows the stored mode and stores a change both ways, and its protocol then streams
+// so; a kind that has no such choice (Cubiio uploads files over HTTP; the DSP kinds and "No
+// Machine" stream no G-code) hides the box and leaves the stored value alone.
+TEST_F(Kinds, TransferModeIsShownAndStoredWhereTheKindStreams)
+{
+    const QSet<QString> noStream = {"Cubiio 2", "No Machine", "Ruida", "TopWisdom", "Trocen-AWC"};
+    const QSet<QString> streams = {"CanCam",        "Custom GCode", "Gerbil-STM",    "GRBL",
+                                   "GRBL-LPC",      "GRBL-M3 (1.1e or earlier)",     "LinuxCNC",
+                                   "Marlin",        "Smoothieware", "SnapMaker",     "Kivlaser 1 A3",
+                                   "Kivlaser 1 A4", "Kivlaser 2 / Core",             "Kivlaser Pro",
+                                   "FabKit",        "xTool",        "Tivane"};
+    QSet<QString> seen;
+    for (const ProtocolDescriptor *type = ProtocolDescriptor::First(); type; type = type->Next()) {
+        if (type->Category() == QLatin1String("Galvo"))
+            continue;
+        SCOPED_TRACE(type->name.toStdString());
+        seen.insert(type->name);
+        ASSERT_TRUE(streams.contains(type->name) || noStream.contains(type->name)) << "a kind the table lacks";
+        const bool streaming = streams.contains(type->name);
+        std::unique_ptr<Protocol> protocol(ProtocolDescriptor::CreateProtocol(type->name));
+        ASSERT_NE(protocol, nullptr);
+        DeviceProfile p;
+        p.Name = type->name;
+        p.connectionKind = type->connectionKinds.value(0);
+        p.SetInt("TransferMode", 0);
+        for (int picked : {1, 0}) {
+            auto d = open(p, *protocol);
+            QComboBox *mode = d->form()->cbTransferMode;
+            EXPECT_EQ(!mode->isHidden(), streaming);
+            EXPECT_EQ(!d->form()->lblTransferMode->isHidden(), streaming);
+            EXPECT_EQ(mode->currentIndex(), streaming ? 1 - picked : 0) << "the stored mode";
+            mode->setCurrentIndex(picked);
+            d->accept();
+            int stored = -1;
+            p.GetInt("TransferMode", stored);
+            EXPECT_EQ(stored, streaming ? picked : 0);
+            protocol->LoadDeviceSettings();
+            if (auto *gcode = qobject_cast<Protocol_GCode_Base *>(protocol.get()))
+                EXPECT_EQ(gcode->transferMode.load(), streaming ? picked : 0);
+        }
+    }
+    EXPECT_EQ(seen.size(), streams.size() + noStream.size());
 }
 
 TEST_F(Kinds, UserOriginIsWrittenOnlyWhereItWas)

@@ -26,6 +26,7 @@ public:
 
     QString DeviceTypeName() override { return typeName; }
     bool IsGCodeBased() override { return has("IsGCodeBased"); }
+    bool StreamsGCode() override { return has("StreamsGCode"); }
     bool HasGenericGCodeConfig() override { return has("HasGenericGCodeConfig"); }
     bool IsGrbl() override { return has("IsGrbl"); }
     bool SupportsGrblJog() override { return has("SupportsGrblJog"); }

@@ -197,6 +197,52 @@ TEST_F(Manager, RemovingDevicesKeepsTheDefaultOnItsMachine)
     EXPECT_EQ(box.currentIndex(), box.count() - 1);
 }
 
+// OK names the device in use by its GUID before it announces the new list, so that the window
+// can choose it again among the new profiles; a removed one is named by nobody.
+TEST_F(Manager, OkNamesTheDeviceInUseUnlessItWasRemoved)
+{
+    struct Case
+    {
+        const char *what;
+        int inUse; // -1: none
+        int removed;
+        bool dragged;
+        const char *named;
+    } cases[] = {
+        {"nothing changed", 1, -1, false, "BBBBBBBBBB"},
+        {"dragged to the top", 1, -1, true, "BBBBBBBBBB"},
+        {"another removed", 1, 0, false, "BBBBBBBBBB"},
+        {"itself removed", 1, 1, false, ""},
+        {"none in use", -1, -1, false, ""},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        prefs.clearDeviceList();
+        add("A", "GRBL", "AAAAAAAAAA");
+        add("B", "GRBL", "BBBBBBBBBB");
+        add("C", "GRBL", "CCCCCCCCCC");
+        CurrentDevice = c.inUse >= 0 ? prefs.deviceList[c.inUse] : nullptr;
+        sink.types.clear();
+        DevicesDialog d(&prefs);
+        QStringList named;
+        int eventsBefore = -1;
+        d.keepDeviceInUse = [&](const QString &guid) {
+            named << guid;
+            eventsBefore = sink.types.size();
+        };
+        if (c.removed >= 0) {
+            select(d, c.removed);
+            d.form()->pbRemove->click();
+        }
+        if (c.dragged)
+            ASSERT_TRUE(d.form()->lvDevices->model()->moveRow(QModelIndex(), 1, QModelIndex(), 0));
+        d.form()->buttonBox->button(QDialogButtonBox::Ok)->click();
+        EXPECT_EQ(named, QStringList{QLatin1String(c.named)});
+        EXPECT_EQ(eventsBefore, 0);
+        EXPECT_EQ(sink.types, (QVector<int>{LE_DeviceChanged, LE_DeviceListChanged}));
+    }
+}
+
 TEST_F(Manager, MakeDefaultMovesTheStar)
 {
     add("A");
