@@ -839,9 +839,11 @@ bool Protocol_MvkFiber::Resume()
 {
     if (!ensureConnected() || !jobActive())
         return false;
-    sdk(&QrxApi::restart_list);
     // The library sends the resumed run's next chunk once its host's next call has ended (the
-    // stop of a paused run is the call right after its restart): this read is that call.
+    // stop of a paused run is the call right after its restart): this read is that call, held
+    // with the restart so that no status read of the job thread comes between.
+    std::lock_guard<std::recursive_mutex> lock(sdkMutex);
+    sdk(&QrxApi::restart_list);
     int list = 0;
     readListStatus(list);
     return true;
