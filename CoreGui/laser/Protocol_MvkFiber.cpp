@@ -775,6 +775,10 @@ bool Protocol_MvkFiber::IsBusy()
     int list = 0;
     if (!readListStatus(list))
         return false;
+    // A list of no job runs (a frame, the red light): the board is no longer held by a job that
+    // failed, so the window does not take its busy board for that.
+    if ((list & (0x100 | 0x200)) != 0 && thread)
+        thread->jobFailed = false;
     if ((list & (0x1 | 0x100 | 0x200)) != 0)
         return true;
     int state = 0, executed = 0;

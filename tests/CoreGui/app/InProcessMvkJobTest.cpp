@@ -6,10 +6,12 @@
 #include "DotPictureProject.h"
 #include "FrameAdvanced.h"
 #include "FrameOutlines.h"
+#include "Heartbeat.h"
 #include "LeftEdgeFraming.h"
 #include "MainWindow.h"
 #include "MvkBoardSandbox.h"
 #include "NextModal.h"
+#include "PortSender.h"
 #include "ProgramPointers.h"
 #include "ProgramSandbox.h"
 #include "QNumEntry.h"
@@ -658,16 +660,40 @@ TEST(InProcessMvkJob, ABoardThatDoesNotTakeTheListEndsTheJobAsFailed)
 }
 
 // The board library ends the run itself (every send of the job's next chunk is lost) and the board
-// then hangs, full and not ready after the library's reset: the job ends past the protocol's wait
-// for the board as failed, and the window says so, as for a Stop on such a board (the rows of
-// StoppedOnABusyBoard). The wait started only with a Stop: the window stayed on "Busy" without a
-// word (31 s watched).
-TEST(InProcessMvkJob, ABoardThatHangsAfterTheLibraryEndsTheRunEndsTheJobAsFailed)
+// then hangs, full and not ready after the library's reset, on both board protocols: the job ends
+// past the protocol's wait for the board as failed, and the window says so, as for a Stop on such
+// a board (the rows of StoppedOnABusyBoard). The wait started only with a Stop: the window stayed
+// on "Busy" without a word (31 s watched). Then the window shows the board's state: the Laser panel
+// reads "Busy" and the command port's STATUS answers "!" while the board stays not ready, with the
+// failed job's words in the status line; once the board is ready again "Ready" and "OK", the words
+// kept. The panel read "Framing" though nothing framed.
+class ABoardThatHangsAfterTheLibraryEndsTheRun : public ::testing::TestWithParam<int>
 {
+};
+
+namespace {
+
+QString laserPanelOf(MainWindow &window)
+{
+    auto *panel = window.findChild<QWidget *>(QStringLiteral("lsLaserStatus"));
+    auto *line = panel ? panel->findChild<QLabel *>(QStringLiteral("lblStatus")) : nullptr;
+    return line ? line->text() : QString();
+}
+
+} // namespace
+
+TEST_P(ABoardThatHangsAfterTheLibraryEndsTheRun, EndsTheJobAsFailedAndShowsTheBoardsState)
+{
+    const int protocol = GetParam();
     // The protocol waits 10 s for the board; shortened as in StoppedOnABusyBoard.
     constexpr int WaitMs = 1500;
     MvkRig rig(LongSquareProject);
-    QString status;
+    rig.board.configure([&](SimGalvoBoard::Knobs &k) { k.protocol = protocol; });
+    PortSender port;
+    ASSERT_TRUE(port.bind());
+    qputenv("ZT_COMMAND_PORT", QByteArray::number(port.port));
+    QString status, panelNotReady, panelReady, statusReady;
+    QByteArray answerNotReady, answerReady;
     qint64 endedMs = -1;
     bool active = true;
     rig.run([&](MainWindow &window) {
@@ -685,11 +711,36 @@ TEST(InProcessMvkJob, ABoardThatHangsAfterTheLibraryEndsTheRunEndsTheJobAsFailed
         endedMs = lost.elapsed();
         status = statusOf(window);
         active = CurrentProtocol->JobElapsedTime() >= 0.0f;
+        // Two of the window's status ticks on the board that stays not ready.
+        ASSERT_TRUE(runEventsPast(2 * Heartbeat::StatusTickMs));
+        panelNotReady = laserPanelOf(window);
+        answerNotReady = port.ask("STATUS");
+
+        rig.board.configure([](SimGalvoBoard::Knobs &k) {
+            k.cacheKiB = 1000;
+            k.ready = true;
+        });
+        ASSERT_TRUE(waitFor([&] { return laserPanelOf(window) == QLatin1String("Ready"); }))
+            << laserPanelOf(window).toStdString();
+        panelReady = laserPanelOf(window);
+        answerReady = port.ask("STATUS");
+        statusReady = statusOf(window);
     });
+    qunsetenv("ZT_COMMAND_PORT");
     EXPECT_EQ(status.toStdString(), Protocol_MvkFiber::jobFailedText().toStdString());
     EXPECT_FALSE(active) << "the job has ended";
     EXPECT_GE(endedMs, WaitMs) << "the board is waited for";
+    EXPECT_EQ(panelNotReady.toStdString(), "Busy") << "the fault: Framing";
+    EXPECT_EQ(answerNotReady, QByteArray("!")) << "not ready for a job";
+    EXPECT_EQ(panelReady.toStdString(), "Ready");
+    EXPECT_EQ(answerReady, QByteArray("OK"));
+    EXPECT_EQ(statusReady.toStdString(), Protocol_MvkFiber::jobFailedText().toStdString());
 }
+
+INSTANTIATE_TEST_SUITE_P(BoardProtocols, ABoardThatHangsAfterTheLibraryEndsTheRun, ::testing::Values(0, 1),
+                         [](const ::testing::TestParamInfo<int> &info) {
+                             return "Protocol" + std::to_string(info.param);
+                         });
 
 // A picture in Dot Mode started from the window burns each dot by its shade: the board's pen power
 // (byte 9 of 0x0210, percent x 255 / 100 of the whole percent) and the dwell (0x0244, µs) of each
