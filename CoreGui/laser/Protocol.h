@@ -263,7 +263,9 @@ public:
     virtual float JobRemainingTime();
     virtual bool MachineState();
     // The job that ended last did not run to its end (the machine did not take its commands, or
-    // was lost on the way); a sequence of jobs ends there. False until a job has ended so.
+    // was lost on the way); a sequence of jobs ends there, and a galvo board busy after it is
+    // shown busy, not framing. False until a job has ended so; a galvo protocol clears it when a
+    // frame runs as well.
     virtual bool LastJobFailed() { return false; }
     virtual bool HasWorkOffset();
     // Work offset, machine position and work position, X Y Z A each.

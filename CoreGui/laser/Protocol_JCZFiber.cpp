@@ -522,6 +522,8 @@ void Protocol_JCZFiber::redLightJobSetup(bool preview)
     }
     t.markJob = false;
     t.redLightJob = true;
+    // The window tells a frame from a board a failed job left busy by this.
+    t.jobFailed = false;
     t.postRequest(Protocol_JCZFiber_Thread::StartJob);
 }
 

@@ -775,6 +775,10 @@ bool Protocol_MvkFiber::IsBusy()
     int list = 0;
     if (!readListStatus(list))
         return false;
+    // A list of no job runs (a frame, the red light): the board is no longer held by a job that
+    // failed, so the window does not take its busy board for that.
+    if ((list & (0x100 | 0x200)) != 0 && thread)
+        thread->jobFailed = false;
     if ((list & (0x1 | 0x100 | 0x200)) != 0)
         return true;
     int state = 0, executed = 0;
@@ -839,9 +843,11 @@ bool Protocol_MvkFiber::Resume()
 {
     if (!ensureConnected() || !jobActive())
         return false;
-    sdk(&QrxApi::restart_list);
     // The library sends the resumed run's next chunk once its host's next call has ended (the
-    // stop of a paused run is the call right after its restart): this read is that call.
+    // stop of a paused run is the call right after its restart): this read is that call, held
+    // with the restart so that no status read of the job thread comes between.
+    std::lock_guard<std::recursive_mutex> lock(sdkMutex);
+    sdk(&QrxApi::restart_list);
     int list = 0;
     readListStatus(list);
     return true;

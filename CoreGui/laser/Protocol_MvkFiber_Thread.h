@@ -41,7 +41,7 @@ public:
     std::atomic<int> listLength{0};
     std::atomic<float> progress{-1.0f};
     // The last job ended without running to its end: the board did not take its commands or
-    // the card was lost. Cleared when the next job is armed.
+    // the card was lost. Cleared when the next job is armed or a list of no job runs.
     std::atomic<bool> jobFailed{false};
     // True while a runner drives several jobs in a row: a job's end is then not reported.
     std::function<bool()> sequenceActive;

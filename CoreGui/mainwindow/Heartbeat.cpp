@@ -93,9 +93,10 @@ void Heartbeat::statusTick()
             if (!busy && b && !b->pauseShown())
                 b->showPause(true);
             int state = busy ? 2 : 1;
-            // A galvo head that reports neither time nor pause is tracing its frame.
+            // A galvo head that reports neither time nor pause is tracing its frame, unless its
+            // last job failed: the board that stays busy after it traces nothing.
             if (p->IsGalvo() && elapsed == -1.0f && !p->MachineState())
-                state = busy ? 3 : 1;
+                state = busy ? (p->LastJobFailed() ? 2 : 3) : 1;
             h->setLaserState(state);
         }
         if (p->SupportsRotary())

@@ -476,19 +476,29 @@ void Executor::clearCmdList()
     pending.clear();
 }
 
+// Ends what a wait published for boardWaitState.
+struct Executor::BoardWaitScope
+{
+    Executor &ex;
+    ~BoardWaitScope()
+    {
+        std::lock_guard<std::mutex> guard(ex.waitStateLock);
+        ex.inBoardWait = false;
+    }
+};
+
+void Executor::noteWaitRead(const DevBaseState &state)
+{
+    std::lock_guard<std::mutex> guard(waitStateLock);
+    waitState = state;
+    inBoardWait = true;
+}
+
 bool Executor::waitForEnoughCache(std::uint32_t bytes)
 {
     if (isVirtual() || stopRun)
         return true;
-    struct RoomWait
-    {
-        Executor &ex;
-        ~RoomWait()
-        {
-            std::lock_guard<std::mutex> guard(ex.roomStateLock);
-            ex.inRoomWait = false;
-        }
-    } const roomWait{*this};
+    const BoardWaitScope roomWait{*this};
     for (std::uint32_t waited = 0;; waited += 10) {
         if (!isEnable())
             return true;
@@ -496,11 +506,7 @@ bool Executor::waitForEnoughCache(std::uint32_t bytes)
             executorlog::error("Executor::waitForEnoughCache getDevState fail");
             return false;
         }
-        {
-            std::lock_guard<std::mutex> guard(roomStateLock);
-            roomState = baseState;
-            inRoomWait = true;
-        }
+        noteWaitRead(baseState);
         if (hasRoom(baseState, bytes))
             return true;
         if (stopRun || stopUnderWay())
@@ -539,12 +545,12 @@ bool Executor::waitingOutAHold() const
     return inHold.load();
 }
 
-bool Executor::roomWaitState(DevBaseState &state) const
+bool Executor::boardWaitState(DevBaseState &state) const
 {
-    std::lock_guard<std::mutex> guard(roomStateLock);
-    if (!inRoomWait)
+    std::lock_guard<std::mutex> guard(waitStateLock);
+    if (!inBoardWait)
         return false;
-    state = roomState;
+    state = waitState;
     return true;
 }
 
@@ -552,6 +558,9 @@ void Executor::waitOutAHold()
 {
     if (isVirtual() || steadyMs() >= sendsHeldUntilMs.load())
         return;
+    // The last read of the wait for room before it: the board has the run in hand.
+    const BoardWaitScope held{*this};
+    noteWaitRead(baseState);
     inHold = true;
     while (!stopRun && !stopUnderWay() && steadyMs() < sendsHeldUntilMs.load())
         sleepMs(1);
@@ -638,6 +647,8 @@ bool Executor::waitForFinish()
     }
     if (offlineMode || reMark)
         return true;
+    // A list's last stretch may take minutes: status reads meanwhile answer from these reads.
+    const BoardWaitScope finishWait{*this};
     for (std::uint32_t waited = 0; !stopRun && !stopUnderWay(); waited += 5) {
         if (!isEnable())
             break;
@@ -646,12 +657,15 @@ bool Executor::waitForFinish()
             break;
         if (answered && (baseState.ready || baseState.runState <= 1))
             break;
+        noteWaitRead(baseState);
         if (waited >= kFinishWaitLimitMs) {
             Logger(LogLevel_Error, executorlog::kModule)
                 .printf("Executor::waitForFinish board still busy after %u ms", static_cast<unsigned>(waited));
             return false;
         }
-        sleepMs(5);
+        // In steps, so that a stop is not kept waiting for the rest of a poll's pause.
+        for (int step = 0; step < 5 && !stopRun && !stopUnderWay(); ++step)
+            sleepMs(1);
     }
     return isEnable();
 }

@@ -246,9 +246,10 @@ public:
     void holdSends(std::uint32_t ms);
     // True while a flush with a chunk ready waits out such a hold.
     bool waitingOutAHold() const;
-    // While a flush waits for room it reads the board every 10 ms and holds the card: true with a
-    // copy of its last read then, so a status read from another thread need not wait for it.
-    bool roomWaitState(DevBaseState &state) const;
+    // While a flush holds the card in a wait on the board (for room, read every 10 ms; for the
+    // list's end, read every 5 ms; or waiting out a hold): true with a copy of its last read, so a
+    // status read from another thread need not wait for the card.
+    bool boardWaitState(DevBaseState &state) const;
 
     // How long each wait polls a board that never gets there, in milliseconds of poll sleeps.
     static constexpr std::uint32_t kCacheWaitLimitMs = 60000;
@@ -293,9 +294,12 @@ protected:
     std::atomic<bool> commandsLost{false};
     std::atomic<std::int64_t> sendsHeldUntilMs{0};
     std::atomic<bool> inHold{false};
-    mutable std::mutex roomStateLock;
-    DevBaseState roomState; // under roomStateLock
-    bool inRoomWait = false; // under roomStateLock
+    // Publishes a read of the board for boardWaitState until the scope of the wait ends.
+    void noteWaitRead(const DevBaseState &state);
+    struct BoardWaitScope;
+    mutable std::mutex waitStateLock;
+    DevBaseState waitState; // under waitStateLock
+    bool inBoardWait = false; // under waitStateLock
     std::uint32_t cacheWaitLimitMs = kCacheWaitLimitMs;
     bool valid = false;
     bool enable = false;

@@ -144,6 +144,33 @@ int stop_execution(int cardNo)
 // How long a status read waits for the worker to let go of the board.
 constexpr int StatusWaitMs = 100;
 
+namespace {
+
+// The board's state for a host's read: read from the board when it is free. While the worker
+// holds it in a wait on the board (for room, for the list's end, or waiting out a hold; a long
+// job's last stretch is one such wait) that wait's last read, at once: busy, with the run in
+// hand. Waiting here held a Pause or a Stop behind the window's and the job thread's status
+// reads, up to a tenth of a second each. False when the board was held for StatusWaitMs.
+bool hostState(const OpenCard &c, DevBaseState &s)
+{
+    std::unique_lock<std::recursive_timed_mutex> board(c.engine->boardLock, std::defer_lock);
+    for (int waited = 0;; ++waited) {
+        if (board.try_lock()) {
+            c.board->getDevState(s, true);
+            return true;
+        }
+        if (c.board->boardWaitState(s)) {
+            s.ready = false;
+            return true;
+        }
+        if (waited >= StatusWaitMs)
+            return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+}
+
+} // namespace
+
 int read_status(int cardNo, int *bits)
 {
     const OpenCard c = openCardOf(cardNo);
@@ -173,25 +200,7 @@ int get_status(int cardNo, int *state, int *progress)
     if (!state || !progress)
         return SdkError_InvalidArgument;
     DevBaseState s;
-    std::unique_lock<std::recursive_timed_mutex> board(c.engine->boardLock, std::defer_lock);
-    bool read = false;
-    for (int waited = 0; !read; ++waited) {
-        if (board.try_lock()) {
-            c.board->getDevState(s, true);
-            read = true;
-        } else if (c.board->roomWaitState(s)) {
-            // The worker holds the board while it waits for room (up to a minute) and reads it
-            // every 10 ms: its last read is the state, busy with the run in hand. Waiting here
-            // held a Pause or a Stop for up to a second behind the window's status reads.
-            s.ready = false;
-            read = true;
-        } else if (waited >= StatusWaitMs) {
-            break;
-        } else {
-            std::this_thread::sleep_for(std::chrono::milliseconds(1));
-        }
-    }
-    if (!read) {
+    if (!hostState(c, s)) {
         // The worker holds the board for longer: the card is there and busy, with no room, and
         // the caller need not wait.
         s.stateValid = true;
@@ -222,6 +231,11 @@ int read_io_port(int cardNo)
     const OpenCard c = openCardOf(cardNo);
     if (c.refused)
         return 0xFFFF;
+    // The inputs come with the board's state, so the window's poll of them during a job need
+    // not wait for the worker either.
+    DevBaseState s;
+    if (hostState(c, s))
+        return s.stateValid ? static_cast<int>(s.inputs) : 0xFFFF;
     std::uint32_t bits = 0xFFFF;
     std::lock_guard<std::recursive_timed_mutex> guard(c.engine->boardLock);
     c.board->getInPortState(bits, true);

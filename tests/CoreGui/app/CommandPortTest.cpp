@@ -2,6 +2,7 @@
 #include "DebugLog.h"
 #include "MainWindow.h"
 #include "NextModal.h"
+#include "PortSender.h"
 #include "WaitFor.h"
 
 #include <QAbstractButton>
@@ -10,7 +11,6 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QMessageBox>
-#include <QNetworkDatagram>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QTest>
@@ -43,13 +43,6 @@ void isolateHome()
     (void)done;
 }
 
-quint16 freePort()
-{
-    QUdpSocket probe;
-    probe.bind(QHostAddress(QHostAddress::LocalHost), 0);
-    return probe.localPort();
-}
-
 // The window's command port is `port` while this lives; then the port the test program had (its
 // own, which keeps later windows off the user's 19840).
 class CommandPortOverride
@@ -71,44 +64,6 @@ public:
 
 private:
     QByteArray m_saved;
-};
-
-// A loopback sender of commands to the window's port, reading its answers one port above while
-// the window's event loop runs, whatever dialog it shows meanwhile.
-class PortSender
-{
-public:
-    bool bind()
-    {
-        for (int attempt = 0; attempt < 50 && !port; ++attempt) {
-            const quint16 p = freePort();
-            if (p < 65535 && replies.bind(QHostAddress(QHostAddress::LocalHost), quint16(p + 1)))
-                port = p;
-        }
-        return port != 0;
-    }
-    void send(const QByteArray &datagram)
-    {
-        sender.writeDatagram(datagram, QHostAddress(QHostAddress::LocalHost), port);
-    }
-    // The next answer, or empty when none came within the deadline.
-    QByteArray answer(int ms = 15000)
-    {
-        QElapsedTimer t;
-        t.start();
-        while (t.elapsed() < ms && !replies.hasPendingDatagrams())
-            QTest::qWait(10);
-        return replies.hasPendingDatagrams() ? replies.receiveDatagram().data() : QByteArray();
-    }
-    QByteArray ask(const QByteArray &datagram)
-    {
-        send(datagram);
-        return answer();
-    }
-
-    quint16 port = 0;
-    QUdpSocket sender;
-    QUdpSocket replies;
 };
 
 // The window's status tick reads the port: a PING is logged and answered one port above.

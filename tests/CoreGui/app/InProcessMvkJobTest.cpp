@@ -6,10 +6,12 @@
 #include "DotPictureProject.h"
 #include "FrameAdvanced.h"
 #include "FrameOutlines.h"
+#include "Heartbeat.h"
 #include "LeftEdgeFraming.h"
 #include "MainWindow.h"
 #include "MvkBoardSandbox.h"
 #include "NextModal.h"
+#include "PortSender.h"
 #include "ProgramPointers.h"
 #include "ProgramSandbox.h"
 #include "QNumEntry.h"
@@ -355,42 +357,57 @@ BoardEvent boardEventAfter(SimGalvoBoard &board, Clock::time_point from, Pick is
 
 } // namespace
 
-// Pause, and a Stop clicked 20 ms after it, on a running job, both board protocols, whether or not
-// the board has room: each reaches the board within a tenth of a second. The proof that nothing
-// waited is what the board took meanwhile: the state reads it answered between the click's
-// handling and the command, beyond the road's own, stay below what it answers in a tenth of a
-// second. The Stop's time runs from 20 ms after the Pause: it waits for the window to be free.
-// On a full board (a long job's usual state) the worker waits for room and reads the board every
-// 10 ms, ten reads a tenth; the road's own reads answer from the worker's last read and reach the
-// board not at all. The fault: each status read waited up to 100 ms for the worker, so the pause
-// reached the board 0.74 to 1.14 s after the click and the reset 1.59 to 1.71 s after the Stop's,
-// some 50 and 140 reads; here none or one.
-// With room (a 1000 KiB cache that holds the whole job, marked at 20 kB/s, some 2.5 s) the worker
-// has sent every chunk and reads nothing. The road reads the board itself: for the Pause the window
-// asks whether the job is paused and the protocol asks again (two reads each: the connection and
-// the state), for the Stop the connection and the state once. Of the others only the job thread
-// reads while the window is held, once each poll of 70 ms (its 20 ms and 50 ms sleeps): a tenth
-// of a second lets one or two of its reads through, and here none: the road's own alone. A Pause
-// held by hand let five or six reads through before the pause when held 100 ms, six or seven when
-// held 150 ms: the count catches a hold past 140 ms for certain, a shorter one at times.
+// Pause, and a Stop clicked 20 ms after it, on a running job, both board protocols, in every phase
+// of the job: each reaches the board within a tenth of a second. The proof that nothing waited is
+// what the board took meanwhile: the state reads it answered between the click's handling and the
+// command stay below what it answers in a tenth of a second. The Stop's time runs from 20 ms after
+// the Pause: it waits for the window to be free.
+// - Room wait: on a full board (a long job's usual state) the library's worker waits for room and
+//   reads the board every 10 ms, ten reads a tenth.
+// - Finish wait: every chunk is on a board that marks them (1000 KiB holds the whole job, marked
+//   at 20 kB/s, some 2.5 s) and reports its list running meanwhile; the worker waits for the
+//   list's end and reads the board every 5 ms, twenty reads a tenth. The fault: that wait held the
+//   card, each status read of the window and of the job thread waited up to 100 ms for it, and
+//   the pause reached the board 530 to 560 ms after the click, the reset 1.6 to 1.8 s after the
+//   Stop's, some 100 and 80 reads; after a restart the resume 740 ms after its click.
+// - After a restart: the job was paused and resumed first, and the Resume is held to the same
+//   bound. On the full board the resumed board has room for more of the job, which the worker
+//   sends once the Resume's call has ended, then it waits for room again (while it sends, it
+//   reads the board before each chunk, on protocol 1 every half millisecond).
+// - With the start input: the device reads its start button on the board, so the window reads
+//   the board's inputs every 50 ms while the job runs. Such a read waited for the card as long
+//   as the worker held it, the whole finish wait.
+// The road's own status reads answer from the worker's last read and reach the board not at all.
 // The time bounds leave a loaded machine a hundred times what is seen here (under 1 ms to the
-// pause, 2 to 4 ms to the reset) and stay below the full board's fault: on such a machine the
-// reads slow down with the rest, so the count is the bound that holds.
+// pause, 2 to 4 ms to the reset) and stay below the fault: on such a machine the reads slow down
+// with the rest, so the count is the bound that holds.
+namespace {
+
+enum class JobPhase { RoomWait, FinishWait };
+
 struct PauseAndStopCase
 {
     int protocol;
-    bool fullBoard;
-    // The state reads of the road itself, before the pause and before the reset.
-    int pauseReads;
-    int resetReads;
+    JobPhase phase;
+    bool afterARestart;
+    bool startInput;
     // The reads the board answers in a tenth of a second meanwhile.
     int readsATenth;
 };
 
+std::string nameOf(const PauseAndStopCase &row)
+{
+    return "Protocol" + std::to_string(row.protocol)
+        + (row.phase == JobPhase::RoomWait ? "InTheRoomWait" : "InTheFinishWait")
+        + (row.afterARestart ? "AfterARestart" : "") + (row.startInput ? "WithTheStartInput" : "");
+}
+
 void PrintTo(const PauseAndStopCase &row, std::ostream *out)
 {
-    *out << "protocol " << row.protocol << (row.fullBoard ? ", full board" : ", with room");
+    *out << nameOf(row);
 }
+
+} // namespace
 
 class PauseAndStop : public ::testing::TestWithParam<PauseAndStopCase>
 {
@@ -401,23 +418,51 @@ TEST_P(PauseAndStop, ReachTheBoardAtOnce)
     const PauseAndStopCase row = GetParam();
     const int protocol = row.protocol;
     MvkRig rig(LongSquareProject);
+    if (row.startInput)
+        ASSERT_TRUE(rig.box.writeFile(QStringLiteral("prefs/prefs.ini"), R"({"AutoCheckForUpdates": false,
+            "DefaultDevice": 0, "DeviceList": [{"Name": "MvkFiber", "Type": "None", "DisplayName": "Shop galvo",
+            "Width": 110, "Height": 110, "HomeOnStartup": false, "Settings": {"RequireFrameBeforeStart": false,
+            "StartMarkPortBit": 2}}]})"));
     rig.board.configure([&](SimGalvoBoard::Knobs &k) { k.protocol = protocol; });
-    BoardEvent pause, reset;
+    BoardEvent resume, pause, reset;
     int resetReads = -1;
     QString status;
     rig.run([&](MainWindow &window) {
         ASSERT_NO_FATAL_FAILURE(awaitConnected(window));
-        if (row.fullBoard) {
+        if (row.phase == JobPhase::RoomWait) {
             ASSERT_NO_FATAL_FAILURE(rig.startOnAFullBoard([&] { clickShown(window, "pbStart"); }));
         } else {
             rig.board.clearRecords();
             rig.board.configure([](SimGalvoBoard::Knobs &k) { k.marksBytesPerSecond = 20000; });
             clickShown(window, "pbStart");
-            // Every chunk on the board, which marks it, and the job thread following the run.
+            // Every chunk on the board, which marks it, and the worker waiting for the list's end.
             ASSERT_TRUE(waitFor([&] { return rig.count(LineTo) + rig.count(0x0245) >= 4000; }));
             const int reads = rig.stateReads();
-            ASSERT_TRUE(waitFor([&] { return rig.stateReads() >= reads + 2; }));
-            ASSERT_TRUE(CurrentProtocol->IsBusy());
+            ASSERT_TRUE(waitFor([&] { return rig.stateReads() >= reads + 5; }));
+            ASSERT_TRUE(CurrentProtocol->IsBusy()) << "the window was held until the job's end";
+        }
+        if (row.afterARestart) {
+            ASSERT_NO_FATAL_FAILURE(pauseOnTheBoard(window, rig.board, protocol));
+            // Full now only because it is paused: resumed, it takes more of the job until it
+            // holds 3000 commands (protocol 0: one chunk; protocol 1: many small ones).
+            constexpr int FullAgainAt = 3000;
+            if (row.phase == JobPhase::RoomWait)
+                rig.board.configure([](SimGalvoBoard::Knobs &k) {
+                    k.fullWhilePaused = true;
+                    k.fullAfterCommands = FullAgainAt;
+                });
+            const Clock::time_point resumeClick = Clock::now();
+            clickShown(window, "pbPause");
+            ASSERT_TRUE(waitFor([&] {
+                const auto taken = rig.board.commands();
+                return std::any_of(taken.begin(), taken.end(), [&](const auto &c) { return isPause(c, protocol, false); });
+            }));
+            resume = boardEventAfter(rig.board, resumeClick, [&](const auto &c) { return isPause(c, protocol, false); });
+            if (row.phase == JobPhase::RoomWait)
+                ASSERT_TRUE(waitFor([&] { return rig.board.executedCount() >= FullAgainAt; }))
+                    << "the resumed board took more of the job";
+            const int reads = rig.stateReads();
+            ASSERT_TRUE(waitFor([&] { return rig.stateReads() >= reads + 5; })) << "the worker waits again";
         }
         const Clock::time_point pauseClick = Clock::now();
         // The user's Stop, 20 ms after the Pause: handled as soon as the window is free.
@@ -436,24 +481,33 @@ TEST_P(PauseAndStop, ReachTheBoardAtOnce)
         reset = boardEventAfter(rig.board, stopClick, [&](const auto &c) { return isReset(c, protocol); });
         resetReads = boardEventAfter(rig.board, stopHandled, [&](const auto &c) { return isReset(c, protocol); }).stateReads;
     });
+    if (row.afterARestart) {
+        ASSERT_GE(resume.afterMs, 0.0) << "the resume reached the board";
+        EXPECT_LT(resume.stateReads, row.readsATenth) << "the fault in the finish wait: some 140";
+        EXPECT_LT(resume.afterMs, 300.0) << "the fault: 740 ms";
+    }
     ASSERT_GE(pause.afterMs, 0.0) << "the pause reached the board";
     ASSERT_GE(reset.afterMs, 0.0) << "the reset reached the board";
-    EXPECT_LT(pause.stateReads, row.pauseReads + row.readsATenth) << "the fault on a full board: some 50";
-    EXPECT_LT(pause.afterMs, 300.0) << "the fault: 500 ms and more";
+    EXPECT_LT(pause.stateReads, row.readsATenth) << "the fault in the finish wait: some 100";
+    EXPECT_LT(pause.afterMs, 300.0) << "the fault: 530 ms and more";
     ASSERT_GE(resetReads, 0) << "the reset came after the Stop's handling";
-    EXPECT_LT(resetReads, row.resetReads + row.readsATenth) << "the fault on a full board: some 140";
-    EXPECT_LT(reset.afterMs, 300.0) << "the fault: 1480 ms and more";
+    EXPECT_LT(resetReads, row.readsATenth) << "the fault in the finish wait: some 80";
+    EXPECT_LT(reset.afterMs, 300.0) << "the fault: 1.6 s and more";
     EXPECT_TRUE(status.startsWith(QLatin1String("Job completed in 0:0"))) << status.toStdString();
 }
 
 INSTANTIATE_TEST_SUITE_P(BoardProtocols, PauseAndStop,
-                         ::testing::Values(PauseAndStopCase{0, true, 0, 0, 10}, PauseAndStopCase{1, true, 0, 0, 10},
-                                           PauseAndStopCase{0, false, 4, 3, 2},
-                                           PauseAndStopCase{1, false, 4, 3, 2}),
-                         [](const ::testing::TestParamInfo<PauseAndStopCase> &info) {
-                             return "Protocol" + std::to_string(info.param.protocol)
-                                 + (info.param.fullBoard ? "OnAFullBoard" : "WithRoom");
-                         });
+                         ::testing::Values(PauseAndStopCase{0, JobPhase::RoomWait, false, false, 10},
+                                           PauseAndStopCase{1, JobPhase::RoomWait, false, false, 10},
+                                           PauseAndStopCase{0, JobPhase::FinishWait, false, false, 20},
+                                           PauseAndStopCase{1, JobPhase::FinishWait, false, false, 20},
+                                           PauseAndStopCase{0, JobPhase::RoomWait, true, false, 10},
+                                           PauseAndStopCase{1, JobPhase::RoomWait, true, false, 10},
+                                           PauseAndStopCase{0, JobPhase::FinishWait, true, false, 20},
+                                           PauseAndStopCase{1, JobPhase::FinishWait, true, false, 20},
+                                           PauseAndStopCase{0, JobPhase::FinishWait, false, true, 20},
+                                           PauseAndStopCase{1, JobPhase::FinishWait, false, true, 20}),
+                         [](const ::testing::TestParamInfo<PauseAndStopCase> &info) { return nameOf(info.param); });
 
 // Pause and Resume from the window on a board that marks its 64 KiB cache at 150 kB/s (a board
 // that holds less than a quarter of a second of marking, on board protocol 0): the job marks on
@@ -606,16 +660,40 @@ TEST(InProcessMvkJob, ABoardThatDoesNotTakeTheListEndsTheJobAsFailed)
 }
 
 // The board library ends the run itself (every send of the job's next chunk is lost) and the board
-// then hangs, full and not ready after the library's reset: the job ends past the protocol's wait
-// for the board as failed, and the window says so, as for a Stop on such a board (the rows of
-// StoppedOnABusyBoard). The wait started only with a Stop: the window stayed on "Busy" without a
-// word (31 s watched).
-TEST(InProcessMvkJob, ABoardThatHangsAfterTheLibraryEndsTheRunEndsTheJobAsFailed)
+// then hangs, full and not ready after the library's reset, on both board protocols: the job ends
+// past the protocol's wait for the board as failed, and the window says so, as for a Stop on such
+// a board (the rows of StoppedOnABusyBoard). The wait started only with a Stop: the window stayed
+// on "Busy" without a word (31 s watched). Then the window shows the board's state: the Laser panel
+// reads "Busy" and the command port's STATUS answers "!" while the board stays not ready, with the
+// failed job's words in the status line; once the board is ready again "Ready" and "OK", the words
+// kept. The panel read "Framing" though nothing framed.
+class ABoardThatHangsAfterTheLibraryEndsTheRun : public ::testing::TestWithParam<int>
 {
+};
+
+namespace {
+
+QString laserPanelOf(MainWindow &window)
+{
+    auto *panel = window.findChild<QWidget *>(QStringLiteral("lsLaserStatus"));
+    auto *line = panel ? panel->findChild<QLabel *>(QStringLiteral("lblStatus")) : nullptr;
+    return line ? line->text() : QString();
+}
+
+} // namespace
+
+TEST_P(ABoardThatHangsAfterTheLibraryEndsTheRun, EndsTheJobAsFailedAndShowsTheBoardsState)
+{
+    const int protocol = GetParam();
     // The protocol waits 10 s for the board; shortened as in StoppedOnABusyBoard.
     constexpr int WaitMs = 1500;
     MvkRig rig(LongSquareProject);
-    QString status;
+    rig.board.configure([&](SimGalvoBoard::Knobs &k) { k.protocol = protocol; });
+    PortSender port;
+    ASSERT_TRUE(port.bind());
+    qputenv("ZT_COMMAND_PORT", QByteArray::number(port.port));
+    QString status, panelNotReady, panelReady, statusReady;
+    QByteArray answerNotReady, answerReady;
     qint64 endedMs = -1;
     bool active = true;
     rig.run([&](MainWindow &window) {
@@ -633,11 +711,36 @@ TEST(InProcessMvkJob, ABoardThatHangsAfterTheLibraryEndsTheRunEndsTheJobAsFailed
         endedMs = lost.elapsed();
         status = statusOf(window);
         active = CurrentProtocol->JobElapsedTime() >= 0.0f;
+        // Two of the window's status ticks on the board that stays not ready.
+        ASSERT_TRUE(runEventsPast(2 * Heartbeat::StatusTickMs));
+        panelNotReady = laserPanelOf(window);
+        answerNotReady = port.ask("STATUS");
+
+        rig.board.configure([](SimGalvoBoard::Knobs &k) {
+            k.cacheKiB = 1000;
+            k.ready = true;
+        });
+        ASSERT_TRUE(waitFor([&] { return laserPanelOf(window) == QLatin1String("Ready"); }))
+            << laserPanelOf(window).toStdString();
+        panelReady = laserPanelOf(window);
+        answerReady = port.ask("STATUS");
+        statusReady = statusOf(window);
     });
+    qunsetenv("ZT_COMMAND_PORT");
     EXPECT_EQ(status.toStdString(), Protocol_MvkFiber::jobFailedText().toStdString());
     EXPECT_FALSE(active) << "the job has ended";
     EXPECT_GE(endedMs, WaitMs) << "the board is waited for";
+    EXPECT_EQ(panelNotReady.toStdString(), "Busy") << "the fault: Framing";
+    EXPECT_EQ(answerNotReady, QByteArray("!")) << "not ready for a job";
+    EXPECT_EQ(panelReady.toStdString(), "Ready");
+    EXPECT_EQ(answerReady, QByteArray("OK"));
+    EXPECT_EQ(statusReady.toStdString(), Protocol_MvkFiber::jobFailedText().toStdString());
 }
+
+INSTANTIATE_TEST_SUITE_P(BoardProtocols, ABoardThatHangsAfterTheLibraryEndsTheRun, ::testing::Values(0, 1),
+                         [](const ::testing::TestParamInfo<int> &info) {
+                             return "Protocol" + std::to_string(info.param);
+                         });
 
 // A picture in Dot Mode started from the window burns each dot by its shade: the board's pen power
 // (byte 9 of 0x0210, percent x 255 / 100 of the whole percent) and the dwell (0x0244, µs) of each

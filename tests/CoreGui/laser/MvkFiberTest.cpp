@@ -919,9 +919,10 @@ TEST_F(MvkFiber, RunningJobReportsClampedProgressAndRestoresOutputs)
     board().clearCalls();
     EXPECT_TRUE(p.Stop());
     ASSERT_TRUE(jobDone());
+    // The outputs are restored after the report: the job is over once they are.
+    ASSERT_TRUE(waitUntil([&] { return !p.jobActive(); }));
     EXPECT_EQ(board().only({"set_laser_control", "write_io_port_mask"}),
               (QStringList{"set_laser_control(0)", "write_io_port_mask(0, 4)", "write_io_port_mask(8, 8)"}));
-    ASSERT_TRUE(waitUntil([&] { return !p.jobActive(); }));
     EXPECT_EQ(p.JobProgress(), -1.0f);
     EXPECT_EQ(p.JobElapsedTime(), -1.0f);
 }
@@ -958,6 +959,17 @@ TEST_F(MvkFiber, CardLostDuringAJobEndsItWithoutReport)
     ASSERT_TRUE(waitUntil([&] { return !p.jobActive(); }));
     EXPECT_FALSE(messages.hasPrefix(0, QStringLiteral("Job completed")));
     EXPECT_TRUE(p.LastJobFailed()) << "a sequence of jobs ends here";
+
+    // Back, the board busy but running no list: still the failed job's. Then a list of no job
+    // runs (a frame): the window shows framing again, not the failed job's busy board.
+    board().readStatusResult = 0;
+    board().runPolls = 0;
+    board().boardState = 0x2;
+    EXPECT_TRUE(p.IsBusy());
+    EXPECT_TRUE(p.LastJobFailed());
+    board().listBits = 0x100;
+    EXPECT_TRUE(p.IsBusy());
+    EXPECT_FALSE(p.LastJobFailed());
 }
 
 TEST_F(MvkFiber, GuiAndJobThreadNeverCallTheLibraryAtOnce)

@@ -96,6 +96,7 @@ public:
     bool IsConnected() override { return connected; }
     bool DoorOpen() override { return door; }
     bool MachineState() override { return paused; }
+    bool LastJobFailed() override { return lastJobFailed; }
     float JobProgress() override { return progress; }
     float JobElapsedTime() override { return elapsed; }
     float JobRemainingTime() override { return remaining; }
@@ -199,6 +200,7 @@ public:
     bool connected = true;
     bool door = false;
     bool paused = false;
+    bool lastJobFailed = false;
     bool pauseConfirms = true;
     bool resumeConfirms = true;
     bool startInput = false;

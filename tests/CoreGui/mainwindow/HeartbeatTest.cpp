@@ -120,6 +120,7 @@ TEST_F(HeartbeatTest, MachineStateShown)
         bool connected, busy, galvo, paused;
         float elapsed;
         int state;
+        bool failed = false;
     } rows[] = {
         {"ready", true, false, false, false, -1, 1},
         {"running", true, true, false, false, 12, 2},
@@ -128,6 +129,9 @@ TEST_F(HeartbeatTest, MachineStateShown)
         {"a galvo head marking", true, true, true, false, 4, 2},
         {"a galvo head paused", true, true, true, true, -1, 2},
         {"a galvo head idle", true, false, true, false, -1, 1},
+        // It read "Framing" while nothing framed.
+        {"a galvo board busy after a failed job", true, true, true, false, -1, 2, true},
+        {"a galvo board ready after a failed job", true, false, true, false, -1, 1, true},
     };
     for (const Row &row : rows) {
         SCOPED_TRACE(row.name);
@@ -136,6 +140,7 @@ TEST_F(HeartbeatTest, MachineStateShown)
         protocol.galvo = row.galvo;
         protocol.paused = row.paused;
         protocol.elapsed = row.elapsed;
+        protocol.lastJobFailed = row.failed;
         beat->statusTick();
         EXPECT_EQ(window.state, row.state);
         EXPECT_FLOAT_EQ(window.times.first, row.elapsed);

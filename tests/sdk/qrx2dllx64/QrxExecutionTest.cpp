@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <future>
 #include <thread>
 
 namespace {
@@ -367,6 +368,84 @@ TEST_F(QrxExecutionTest, TheHostsNextCallAfterARestartLetsTheRunGoOn)
     // Some milliseconds here; the fault's hold ran on to 250 ms after the restart.
     EXPECT_LT(std::chrono::steady_clock::now() - asked, std::chrono::milliseconds(150));
     ASSERT_TRUE(waitUntil([] { return !listRunning(); }));
+}
+
+// Every wait of the worker that holds the board lets a host's status read and input read answer
+// at once, from the wait's last read of the board: busy, with the free cache that read found, and
+// the inputs. The window polls both while a job runs. The waits: for room on a board with 8 KiB
+// free (a chunk needs twice its size and 10000 bytes more); for the list's end on a board that
+// marks what it holds at 2 kB/s and reports its list running meanwhile (1000 KiB, of which the
+// list holds well under 200); and waiting out the hold after the restart of a paused run, whose
+// last read found the whole 1000 KiB free. The fault: a status read waited 100 ms and then
+// answered busy with no room; an input read waited for the card as long as the wait held it (the
+// room wait up to a minute, a list's last stretch to its end, the hold its 250 ms).
+TEST_F(QrxExecutionTest, EveryWaitOfTheWorkerLetsStatusAndInputReadsAnswerAtOnce)
+{
+    enum class Wait { Room, Finish, Hold };
+    struct Case
+    {
+        const char *name;
+        Wait wait;
+        bool inputs;
+    };
+    const Case cases[] = {
+        {"status in the room wait", Wait::Room, false},    {"inputs in the room wait", Wait::Room, true},
+        {"status in the finish wait", Wait::Finish, false}, {"inputs in the finish wait", Wait::Finish, true},
+        {"status in the hold", Wait::Hold, false},         {"inputs in the hold", Wait::Hold, true},
+    };
+    const std::shared_ptr<Executor> executor = engine().executor();
+    ASSERT_TRUE(executor);
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        boards[0].configure([&](SimGalvoBoard::Knobs &k) {
+            k.inputs = 0x05;
+            k.cacheKiB = c.wait == Wait::Room ? 8 : 1000;
+            k.marksBytesPerSecond = c.wait == Wait::Finish ? 2000 : 0;
+            k.fullAfterCommands = c.wait == Wait::Hold ? 100 : -1;
+            k.fullWhilePaused = c.wait == Wait::Hold;
+        });
+        const int before = stateQueriesOf(boards[0]);
+        if (c.wait == Wait::Hold) {
+            ASSERT_EQ(load_list(1, 0), 0);
+            for (int i = 0; i < 5000; ++i)
+                ASSERT_EQ(mark_abs(i % 2 ? 10 : 0, i % 1000), 0);
+            ASSERT_EQ(set_end_of_list(), 0);
+            ASSERT_EQ(execute_list(1), 0);
+        } else {
+            ASSERT_NO_FATAL_FAILURE(startLongList());
+        }
+        ASSERT_TRUE(waitUntil([&] { return stateQueriesOf(boards[0]) >= before + 5; })) << "the worker waits";
+        if (c.wait == Wait::Hold) {
+            ASSERT_EQ(pause_list(), 0);
+            boards[0].configure([](SimGalvoBoard::Knobs &k) { k.fullAfterCommands = -1; });
+            const std::size_t taken = boards[0].listCommands().size();
+            ASSERT_EQ(restart_list(), 0);
+            ASSERT_TRUE(waitUntil([&] { return executor->waitingOutAHold(); }));
+            ASSERT_EQ(boards[0].listCommands().size(), taken) << "held until the next call";
+        }
+        if (c.inputs) {
+            auto read = std::async(std::launch::async, [] { return read_io_port(); });
+            // Microseconds here; the hold, the shortest wait, held the fault's read 250 ms.
+            const bool answered = read.wait_for(std::chrono::milliseconds(150)) == std::future_status::ready;
+            ASSERT_EQ(stop_execution(), 0);
+            EXPECT_TRUE(answered) << "the read waited for the card";
+            EXPECT_EQ(read.get(), 0x05);
+        } else {
+            int state = 0, progress = -1;
+            ASSERT_EQ(get_status(&state, &progress), 0);
+            ASSERT_EQ(stop_execution(), 0);
+            EXPECT_EQ(state & 3, 2) << "present and busy";
+            // From the wait's read: the fault's answer after its 100 ms had none.
+            const unsigned free4KiB = static_cast<unsigned>(state) >> 24;
+            if (c.wait == Wait::Room)
+                EXPECT_EQ(free4KiB, 2u);
+            else if (c.wait == Wait::Hold)
+                EXPECT_EQ(free4KiB, 250u);
+            else
+                EXPECT_GE(free4KiB, 200u);
+        }
+        ASSERT_TRUE(waitUntil([] { return !listRunning(); }));
+    }
 }
 
 // A host call waiting for room on a full board holds the board; a stop from another thread ends

@@ -185,6 +185,11 @@ bool SimGalvoBoard::ready() const
         && std::chrono::steady_clock::now() >= m_notReadyUntil;
 }
 
+bool SimGalvoBoard::listRunning() const
+{
+    return m_knobs.running || m_held > 0;
+}
+
 void SimGalvoBoard::notePause(std::uint16_t code, const std::vector<std::uint8_t> &payload)
 {
     const bool p0 = m_knobs.protocol == 0;
@@ -326,7 +331,7 @@ std::vector<std::uint8_t> SimGalvoBoard::answerCommand(const Received &packet)
             std::uint8_t state = 0;
             if (ready())
                 state |= 0x20;
-            if (m_knobs.running)
+            if (listRunning())
                 state |= 0x08;
             reply[2] = state;
             reply[5] = m_knobs.inputs;
@@ -364,6 +369,7 @@ std::vector<std::uint8_t> SimGalvoBoard::answerCommand(const Received &packet)
             reply[2] = m_knobs.appMode ? 0x04 : 0x00;
         } else if (code == 0xAA05) {
             reply.resize(32, 0);
+            reply[4] = listRunning() ? 3 : 0;
             reply[12] = ready() ? 1 : 0;
             const int kib = std::max(freeCacheKiB(), 0);
             reply[13] = std::uint8_t(kib >> 16);

@@ -83,7 +83,8 @@ public:
         bool ready = true;
         // A board that marks what it holds at this many bytes of list data a second (0: at once,
         // so it never holds anything): cacheKiB is then its whole cache, the free cache what is
-        // not held, and it is ready only with nothing left to mark. Paused, it marks nothing.
+        // not held, and it is ready only with nothing left to mark; while it holds some it
+        // reports its list running. Paused, it marks nothing.
         int marksBytesPerSecond = 0;
         // After each chunk of list data it takes the board reports not ready for this many µs,
         // as a board busy with what it was just sent.
@@ -91,6 +92,8 @@ public:
         // While paused (0x0125 0x55, 0xAA2C 0x0500; until the resume or a reset) the board marks
         // nothing, so its cache stays full: no free cache and not ready.
         bool fullWhilePaused = false;
+        // Reports its list running (protocol 0: state bit 3, 0x08; protocol 1: run state 3 at
+        // reply byte 4) though it holds no list data.
         bool running = false;
         // Application mode; false answers as a board stuck in boot mode.
         bool appMode = true;
@@ -155,6 +158,8 @@ private:
     std::vector<std::vector<std::uint8_t>> answerManagement(const Received &packet);
     int freeCacheKiB() const;
     bool ready() const;
+    // The board reports its list running: while it holds list data to mark, or by the knob.
+    bool listRunning() const;
     void notePause(std::uint16_t code, const std::vector<std::uint8_t> &payload);
     std::vector<std::uint8_t> answerCommand(const Received &packet);
     std::vector<std::uint8_t> answerData(const Received &packet);
