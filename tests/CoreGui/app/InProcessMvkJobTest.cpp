@@ -848,6 +848,43 @@ TEST(InProcessMvkJob, StopWhileTheListStartWaitsForTheBoardEndsTheJobAtOnce)
     EXPECT_LT(stopMs, 2000);
 }
 
+// The same board busy after the job's settings for longer than the protocol waits for it: the
+// list's start is still refused past the wait, and the job ends as failed and says so, nothing
+// marked. Taken as started, it ran on as if marking and was reported as completed ("Job completed
+// in 0:03"), nothing marked.
+TEST(InProcessMvkJob, AStartTheBoardStillRefusesAfterTheWaitEndsTheJobAsFailed)
+{
+    // The protocol waits 10 s for the board; shortened, and the board busy well past it.
+    constexpr int WaitMs = 500;
+    MvkRig rig;
+    int marks = -1;
+    QString ended;
+    rig.run([&](MainWindow &window) {
+        ASSERT_NO_FATAL_FAILURE(awaitConnected(window));
+        auto *mvk = dynamic_cast<Protocol_MvkFiber *>(CurrentProtocol);
+        ASSERT_TRUE(mvk);
+        mvk->boardWaitMs = WaitMs;
+        rig.board.configure([](SimGalvoBoard::Knobs &k) {
+            k.cacheKiB = 0;
+            k.notReadyAfterDataUs = 4000000;
+        });
+        rig.board.clearRecords();
+        clickShown(window, "pbStart");
+        const int reads = rig.stateReads();
+        ASSERT_TRUE(waitFor([&] { return rig.stateReads() >= reads + 5; })) << "the job thread waits for room";
+        rig.board.configure([](SimGalvoBoard::Knobs &k) { k.cacheKiB = 1000; });
+        // Either end of the job, whichever the window reports.
+        ASSERT_TRUE(waitFor([&] {
+            const QString s = statusOf(window);
+            return s == Protocol_MvkFiber::jobFailedText() || s.startsWith(QLatin1String("Job completed in"));
+        })) << statusOf(window).toStdString();
+        ended = statusOf(window);
+        marks = rig.count(LineTo);
+    });
+    EXPECT_EQ(ended.toStdString(), Protocol_MvkFiber::jobFailedText().toStdString());
+    EXPECT_EQ(marks, 0);
+}
+
 // Live framing's red light on the board: the bounds outline, traced in a loop, reaches the board
 // as one jump and the four sides until the preview stops.
 TEST(InProcessMvkJob, RedLightPreviewTracesTheBoundsOnTheBoard)
