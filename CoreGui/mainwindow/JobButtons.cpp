@@ -115,7 +115,7 @@ void JobButtons::pauseResume()
         return;
     // A pause or a resume is the user's word on what the machine does now.
     if (m_ctx.host)
-        m_ctx.host->workHandedOver(p->MachineState() ? tr("Resume") : tr("Pause"));
+        m_ctx.host->workHandedOver(m_pauseShown ? tr("Pause") : tr("Resume"));
     if (!p->MachineState()) {
         // A pause always reaches the machine: a sleeping display or a busy link must not keep
         // the laser running.

@@ -92,6 +92,20 @@ void startAndAwaitCompletion(MainWindow &window)
         << statusOf(window).toStdString();
 }
 
+// Start on a board without room that is busy for busyAfterDataUs after each chunk it takes,
+// until the job thread has asked it for room again and again; the caller then gives it room.
+void startOnABoardBusyAfterData(MvkRig &rig, MainWindow &window, int busyAfterDataUs)
+{
+    rig.board.configure([busyAfterDataUs](SimGalvoBoard::Knobs &k) {
+        k.cacheKiB = 0;
+        k.notReadyAfterDataUs = busyAfterDataUs;
+    });
+    rig.board.clearRecords();
+    clickShown(window, "pbStart");
+    const int reads = rig.stateReads();
+    ASSERT_TRUE(waitFor([&] { return rig.stateReads() >= reads + 5; })) << "the job thread waits for room";
+}
+
 } // namespace
 
 TEST(InProcessMvkJob, StartMarksTheSquareAndTheWindowReportsTheJob)
@@ -794,14 +808,7 @@ TEST(InProcessMvkJob, AJobWhoseSettingsLeaveTheBoardBusyStartsOnceItIsReady)
     int marks = -1;
     rig.run([&](MainWindow &window) {
         ASSERT_NO_FATAL_FAILURE(awaitConnected(window));
-        rig.board.configure([](SimGalvoBoard::Knobs &k) {
-            k.cacheKiB = 0;
-            k.notReadyAfterDataUs = 2000;
-        });
-        rig.board.clearRecords();
-        clickShown(window, "pbStart");
-        const int reads = rig.stateReads();
-        ASSERT_TRUE(waitFor([&] { return rig.stateReads() >= reads + 5; })) << "the job thread waits for room";
+        ASSERT_NO_FATAL_FAILURE(startOnABoardBusyAfterData(rig, window, 2000));
         rig.board.configure([](SimGalvoBoard::Knobs &k) { k.cacheKiB = 1000; });
         ASSERT_TRUE(waitFor([&] { return statusOf(window).startsWith(QLatin1String("Job completed in 0:0")); }))
             << statusOf(window).toStdString();
@@ -821,19 +828,12 @@ TEST(InProcessMvkJob, StopWhileTheListStartWaitsForTheBoardEndsTheJobAtOnce)
     qint64 stopMs = -1;
     rig.run([&](MainWindow &window) {
         ASSERT_NO_FATAL_FAILURE(awaitConnected(window));
-        rig.board.configure([](SimGalvoBoard::Knobs &k) {
-            k.cacheKiB = 0;
-            k.notReadyAfterDataUs = 3000000;
-        });
-        rig.board.clearRecords();
-        clickShown(window, "pbStart");
-        int reads = rig.stateReads();
-        ASSERT_TRUE(waitFor([&] { return rig.stateReads() >= reads + 5; })) << "the job thread waits for room";
+        ASSERT_NO_FATAL_FAILURE(startOnABoardBusyAfterData(rig, window, 3000000));
         const std::size_t before = rig.board.listCommands().size();
         rig.board.configure([](SimGalvoBoard::Knobs &k) { k.cacheKiB = 1000; });
         // The settings are on the board, and the start asks again and again.
         ASSERT_TRUE(waitFor([&] { return rig.board.listCommands().size() > before; }));
-        reads = rig.stateReads();
+        const int reads = rig.stateReads();
         ASSERT_TRUE(waitFor([&] { return rig.stateReads() >= reads + 5; }));
         QElapsedTimer stopping;
         stopping.start();
@@ -864,14 +864,7 @@ TEST(InProcessMvkJob, AStartTheBoardStillRefusesAfterTheWaitEndsTheJobAsFailed)
         auto *mvk = dynamic_cast<Protocol_MvkFiber *>(CurrentProtocol);
         ASSERT_TRUE(mvk);
         mvk->boardWaitMs = WaitMs;
-        rig.board.configure([](SimGalvoBoard::Knobs &k) {
-            k.cacheKiB = 0;
-            k.notReadyAfterDataUs = 4000000;
-        });
-        rig.board.clearRecords();
-        clickShown(window, "pbStart");
-        const int reads = rig.stateReads();
-        ASSERT_TRUE(waitFor([&] { return rig.stateReads() >= reads + 5; })) << "the job thread waits for room";
+        ASSERT_NO_FATAL_FAILURE(startOnABoardBusyAfterData(rig, window, 4000000));
         rig.board.configure([](SimGalvoBoard::Knobs &k) { k.cacheKiB = 1000; });
         // Either end of the job, whichever the window reports.
         ASSERT_TRUE(waitFor([&] {
