@@ -1088,7 +1088,8 @@ void EditWindow::paintEvent(QPaintEvent *event)
     // the drawing itself and its printout never hold it.
     if (hasFocus()) {
         const int w = FocusFrameWidth;
-        widgetPainter.setPen(QPen(palette().color(QPalette::Highlight), w, Qt::SolidLine, Qt::SquareCap, Qt::MiterJoin));
+        widgetPainter.setPen(
+            QPen(palette().color(QPalette::Highlight), w, Qt::SolidLine, Qt::SquareCap, Qt::MiterJoin));
         widgetPainter.setBrush(Qt::NoBrush);
         widgetPainter.drawRect(QRectF(rect()).adjusted(w / 2.0, w / 2.0, -w / 2.0, -w / 2.0));
     }

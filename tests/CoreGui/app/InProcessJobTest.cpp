@@ -1195,7 +1195,8 @@ TEST(InProcessJob, MoveToLaserPositionWithoutAnAnswerMovesNothingAndSaysSo)
             told << script.questions().at(i).title + QLatin1Char('|') + script.questions().at(i).text;
     });
     grbl.stop();
-    EXPECT_EQ(told, QStringList{QStringLiteral("Communication failed|Unable to query the current position of the laser")});
+    EXPECT_EQ(told,
+              QStringList{QStringLiteral("Communication failed|Unable to query the current position of the laser")});
     EXPECT_NEAR(after.x, before.x, 1e-3);
     EXPECT_NEAR(after.y, before.y, 1e-3);
     EXPECT_NEAR(after.x, 10.0f, 1e-3);
