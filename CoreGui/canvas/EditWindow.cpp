@@ -373,6 +373,9 @@ bool EditWindow::event(QEvent *event)
             return true;
         }
     }
+    // The focus frame comes and goes with the keys.
+    if (event->type() == QEvent::FocusIn || event->type() == QEvent::FocusOut)
+        update();
     return QWidget::event(event);
 }
 
@@ -1081,6 +1084,15 @@ void EditWindow::paintEvent(QPaintEvent *event)
 
     QPainter widgetPainter(this);
     widgetPainter.drawImage(exposed, m_offscreen, exposed);
+    // Holding the keys shows, as every other stop of the Tab round does; on the widget only, so
+    // the drawing itself and its printout never hold it.
+    if (hasFocus()) {
+        const int w = FocusFrameWidth;
+        widgetPainter.setPen(
+            QPen(palette().color(QPalette::Highlight), w, Qt::SolidLine, Qt::SquareCap, Qt::MiterJoin));
+        widgetPainter.setBrush(Qt::NoBrush);
+        widgetPainter.drawRect(QRectF(rect()).adjusted(w / 2.0, w / 2.0, -w / 2.0, -w / 2.0));
+    }
 }
 
 void EditWindow::paintTargets(QPainter &painter)

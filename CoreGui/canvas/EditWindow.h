@@ -133,6 +133,8 @@ public:
     // Starts the outline animation when there is a selection in the active window, else stops it.
     void updateAnimationTimer();
     int shapesDrawn() const { return m_shapesDrawn; }
+    // Pixels of the frame along the canvas's edge while it holds the keys.
+    static constexpr int FocusFrameWidth = 2;
 
 protected:
     bool event(QEvent *event) override;

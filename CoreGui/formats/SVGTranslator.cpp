@@ -442,8 +442,8 @@ Shape *SVGTranslator::importShapes(const char *data, qint64 length)
             QString text = QStringLiteral("the drawing holds nothing that can be imported");
             const QString names = (linkedPictures + linkedFiles).join(QLatin1String(", "));
             if (!linkedPictures.isEmpty() && linkedFiles.isEmpty())
-                text = QStringLiteral("the drawing holds only linked pictures, which are not loaded: %1. Embed them "
-                                      "in the drawing to import them")
+                text = QStringLiteral("The drawing holds only linked pictures, which are not loaded: %1. Embed them "
+                                      "in the drawing to import them.")
                            .arg(names);
             else if (linkedPictures.isEmpty() && !linkedFiles.isEmpty())
                 text = QStringLiteral("the drawing holds only shapes used from other files, which are not loaded: %1")
@@ -452,7 +452,8 @@ Shape *SVGTranslator::importShapes(const char *data, qint64 length)
                 text = QStringLiteral("the drawing holds only linked pictures and shapes used from other files, "
                                       "which are not loaded: %1")
                            .arg(names);
-            fail(Null_Empty, text + (hiddenShapes > 0 ? QStringLiteral(". ") + hiddenNote() : QString()));
+            const QString stop = text.endsWith(QLatin1Char('.')) ? QStringLiteral(" ") : QStringLiteral(". ");
+            fail(Null_Empty, text + (hiddenShapes > 0 ? stop + hiddenNote() : QString()));
         }
         return nullptr;
     }

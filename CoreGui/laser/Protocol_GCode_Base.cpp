@@ -797,7 +797,8 @@ void Protocol_GCode_Base::SetEstimatedJobTime(float seconds)
 
 bool Protocol_GCode_Base::ConfirmGrblJob()
 {
-    if (streamThread == nullptr)
+    // A job the machine cannot take now is refused as busy alone; nothing is asked or read.
+    if (streamThread == nullptr || IsBusy() || !IsConnected())
         return true;
     // The connect probe reads no settings: a controller whose laser mode this connection
     // has not seen is asked first (the wait is bounded), so a factory $32=0 is caught.

@@ -121,7 +121,8 @@ public:
 
     // Before a job on a controller that speaks GRBL: reads "$$" when this connection has not
     // seen its laser mode ($32), then asks when laser mode is off or unknown or $30 differs
-    // from the S value for 100 %. False when the user declines.
+    // from the S value for 100 %. False when the user declines; true unasked while the machine
+    // is busy or gone, as the job is then refused for that.
     bool ConfirmGrblJob();
     // One command through the transfer mailbox; with wait the controller's verdict.
     bool SendCommand(const QByteArray &command, bool wait);

@@ -49,26 +49,26 @@ Core_MachineControl::Core_MachineControl(MoveDockView *dockView, const Prefs *pr
 {
 }
 
-Protocol *UserCommandProtocol()
+Protocol *UserCommandProtocol(const QString &what)
 {
-    return CurrentMachineControl ? CurrentMachineControl->commandProtocol() : CurrentProtocol;
+    return CurrentMachineControl ? CurrentMachineControl->commandProtocol(what) : CurrentProtocol;
 }
 
-void UserCommandGiven()
+void UserCommandGiven(const QString &what)
 {
     if (CurrentMachineControl)
-        emit CurrentMachineControl->commandGiven();
+        emit CurrentMachineControl->commandGiven(what);
 }
 
-Protocol *Core_MachineControl::commandProtocol()
+Protocol *Core_MachineControl::commandProtocol(const QString &what)
 {
-    emit commandGiven();
+    emit commandGiven(what);
     return CurrentProtocol;
 }
 
-Protocol *Core_MachineControl::readyProtocol()
+Protocol *Core_MachineControl::readyProtocol(const QString &what)
 {
-    Protocol *p = commandProtocol();
+    Protocol *p = commandProtocol(what);
     return p != nullptr && p->CanSend() ? p : nullptr;
 }
 
@@ -102,7 +102,7 @@ float Core_MachineControl::jogPower()
 
 void Core_MachineControl::startJogXY(char axis, float sign)
 {
-    Protocol *p = readyProtocol();
+    Protocol *p = readyProtocol(tr("a jog"));
     if (p == nullptr || !continuousXY(p))
         return;
     float distance = 0, speed = 0, power = 0;
@@ -114,7 +114,7 @@ void Core_MachineControl::startJogXY(char axis, float sign)
 
 void Core_MachineControl::stopJogXY(char axis, float sign)
 {
-    Protocol *p = readyProtocol();
+    Protocol *p = readyProtocol(tr("a jog"));
     if (p == nullptr || !continuousXY(p))
         return;
     p->StopJog(axis, sign);
@@ -123,7 +123,7 @@ void Core_MachineControl::stopJogXY(char axis, float sign)
 
 Protocol *Core_MachineControl::continuousZA(char axis)
 {
-    Protocol *p = readyProtocol();
+    Protocol *p = readyProtocol(tr("a jog"));
     if (p == nullptr || dock == nullptr || !dock->isJogContinuous())
         return nullptr;
     const bool can = axis == 'Z' ? p->CanJogContinuousZ() : p->CanJogContinuousA();
@@ -172,7 +172,7 @@ bool Core_MachineControl::checkStep(float &d, bool fromAbsoluteZero)
 
 void Core_MachineControl::stepJogXY(char axis, float sign)
 {
-    Protocol *p = readyProtocol();
+    Protocol *p = readyProtocol(tr("a jog"));
     if (p == nullptr || dock == nullptr || continuousXY(p))
         return;
     float x = 0, y = 0, z = 0, u = 0;
@@ -200,7 +200,7 @@ void Core_MachineControl::stepJogXY(char axis, float sign)
 
 void Core_MachineControl::stepJogZA(char axis, float sign)
 {
-    Protocol *p = readyProtocol();
+    Protocol *p = readyProtocol(tr("a jog"));
     if (p == nullptr || dock == nullptr)
         return;
     const bool can = axis == 'Z' ? p->SupportsZJog() : p->CanJogAAxis();
@@ -214,7 +214,7 @@ void Core_MachineControl::stepJogZA(char axis, float sign)
 
 void Core_MachineControl::moveZA(char axis, float direction)
 {
-    Protocol *p = commandProtocol();
+    Protocol *p = commandProtocol(tr("a jog"));
     if (p == nullptr || dock == nullptr)
         return;
     const bool z = axis == 'Z';
@@ -234,7 +234,7 @@ void Core_MachineControl::moveZA(char axis, float direction)
 
 void Core_MachineControl::jogStep(float dirX, float dirY, bool useModifiers)
 {
-    Protocol *p = readyProtocol();
+    Protocol *p = readyProtocol(tr("a jog"));
     if (p == nullptr || dock == nullptr)
         return;
     float x = 0, y = 0, z = 0, u = 0;
@@ -261,7 +261,7 @@ void Core_MachineControl::jogStep(float dirX, float dirY, bool useModifiers)
 
 void Core_MachineControl::moveRelative(float dx, float dy, float speed)
 {
-    Protocol *p = commandProtocol();
+    Protocol *p = commandProtocol(tr("a move"));
     if ((dx == 0.0f && dy == 0.0f) || p == nullptr || dock == nullptr)
         return;
     float distance = 0, jogSpeed = 0, power = 0;
@@ -285,7 +285,7 @@ void Core_MachineControl::moveRelative(float dx, float dy, float speed)
 bool Core_MachineControl::moveLaserTo(Point2 &target)
 {
     SendLaserEvent(LE_LaserMoveStarted);
-    Protocol *p = commandProtocol();
+    Protocol *p = commandProtocol(tr("a move"));
     if (p == nullptr || dock == nullptr)
         return false;
     target = WorkArea::instance().clamp(target);
@@ -332,7 +332,7 @@ void Core_MachineControl::JogANeg_released() { stopJogZA('A', -1.0f); }
 
 void Core_MachineControl::HomeXY_clicked()
 {
-    Protocol *p = readyProtocol();
+    Protocol *p = readyProtocol(tr("Home"));
     if (p == nullptr || dock == nullptr)
         return;
     releaseFire();
@@ -341,7 +341,7 @@ void Core_MachineControl::HomeXY_clicked()
 
 void Core_MachineControl::GoToPos_clicked()
 {
-    Protocol *p = commandProtocol();
+    Protocol *p = commandProtocol(tr("a move"));
     if (p == nullptr || dock == nullptr)
         return;
     float x = 0, y = 0;
@@ -372,28 +372,28 @@ void Core_MachineControl::QueryPos_clicked(bool SetMovePos)
 
 void Core_MachineControl::SetOrigin_clicked()
 {
-    Protocol *p = readyProtocol();
+    Protocol *p = readyProtocol(tr("an origin"));
     if (p != nullptr && p->SupportsUserOrigin() && !p->IsBusy())
         p->SetUserOrigin();
 }
 
 void Core_MachineControl::ClearOrigin_clicked()
 {
-    Protocol *p = readyProtocol();
+    Protocol *p = readyProtocol(tr("an origin"));
     if (p != nullptr && p->SupportsUserOrigin() && !p->IsBusy())
         p->ClearUserOrigin();
 }
 
 void Core_MachineControl::SetFinishPos_clicked()
 {
-    Protocol *p = readyProtocol();
+    Protocol *p = readyProtocol(tr("a finish position"));
     if (p != nullptr && p->SupportsFinishPosition() && !p->IsBusy())
         p->SetUserFinish();
 }
 
 void Core_MachineControl::Fire_clicked(bool checked)
 {
-    Protocol *p = commandProtocol();
+    Protocol *p = commandProtocol(tr("Fire"));
     if (p == nullptr || dock == nullptr || p->IsBusy() || !p->CanSend())
         return;
     const QByteArray command = checked ? p->FireCommand(dock->firePower()) : p->FireOffCommand();
@@ -402,7 +402,7 @@ void Core_MachineControl::Fire_clicked(bool checked)
 
 void Core_MachineControl::Focus_clicked()
 {
-    Protocol *p = commandProtocol();
+    Protocol *p = commandProtocol(tr("Focus"));
     if (p == nullptr || dock == nullptr || !p->SupportsZJog() || !p->SupportsAutoFocus())
         return;
     const float speed = dock->jogSpeed();
@@ -411,7 +411,7 @@ void Core_MachineControl::Focus_clicked()
 
 void Core_MachineControl::GoToUserOrigin()
 {
-    Protocol *p = readyProtocol();
+    Protocol *p = readyProtocol(tr("a move to the origin"));
     if (p == nullptr || !p->SupportsGoToOrigin() || p->IsBusy())
         return;
     Point2 target(0.0f, 0.0f);

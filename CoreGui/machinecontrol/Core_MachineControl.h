@@ -38,14 +38,16 @@ public:
     void moveZA(char axis, float direction);
     void releaseFire();
     // The active protocol for a command the user gives the machine now; commandGiven is said
-    // first, so that nothing held back from before goes after the command.
-    Protocol *commandProtocol();
+    // first, so that nothing held back from before goes after the command. what names the
+    // command for the user ("a jog", "Home").
+    Protocol *commandProtocol(const QString &what);
 
     Point2 laserPosition;
 
 signals:
-    // The user gives the machine a command (a jog, Home, an origin, Fire, a move, the console).
-    void commandGiven();
+    // The user gives the machine a command (a jog, Home, an origin, Fire, a move, the console),
+    // named as the status line names it.
+    void commandGiven(const QString &what);
 
 public slots:
     void JogXPos_pressed();
@@ -84,7 +86,7 @@ public slots:
 
 private:
     // The command's protocol when it can send now, else null.
-    Protocol *readyProtocol();
+    Protocol *readyProtocol(const QString &what);
     bool continuousXY(Protocol *p) const;
     // The ready protocol when the dock jogs continuously and the protocol can on this axis
     // ('Z' or 'A'), else null.
@@ -110,6 +112,6 @@ extern Core_MachineControl *CurrentMachineControl;
 
 // The active protocol for a command the user gives the machine outside the panel (the console,
 // a saved position, a file stored on the machine), through the panel's commandProtocol.
-Protocol *UserCommandProtocol();
+Protocol *UserCommandProtocol(const QString &what);
 // Says that the user gives the machine a command now, for a caller that has its protocol already.
-void UserCommandGiven();
+void UserCommandGiven(const QString &what);

@@ -38,13 +38,13 @@ bool CanvasLaserMoves::send(Point2 target)
     return taken;
 }
 
-void CanvasLaserMoves::otherWorkStarted()
+void CanvasLaserMoves::otherWorkStarted(const QString &what)
 {
     if (m_sending)
         return;
     m_ownMove = false;
     if (m_waiting)
-        drop(trMain("The laser was not moved to the last point: a job, a frame or Stop came first"));
+        drop(trMain("The laser was not moved to the last point: %1 came first").arg(what));
 }
 
 void CanvasLaserMoves::forget()

@@ -33,8 +33,8 @@ public:
     // True when the move went out now; a target waiting from before is replaced.
     bool offer(Point2 target);
     // Another command of the user's goes to the machine (a job, a frame, Stop, a jog, Home, the
-    // console): no waiting target goes after it.
-    void otherWorkStarted();
+    // console), named by what: no waiting target goes after it, and the status line names it.
+    void otherWorkStarted(const QString &what);
     // The device is let go: nothing waits to go to the next one.
     void forget();
     bool waiting() const { return m_waiting; }

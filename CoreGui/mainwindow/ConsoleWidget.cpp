@@ -145,7 +145,7 @@ void ConsoleWidget::sendCommandLine()
     if (m_messages)
         m_messages->PostMessage(line, ProtocolMsgCallback::MsgNormal);
     // Without a machine the line stays, to be sent once one is connected.
-    Protocol *p = UserCommandProtocol();
+    Protocol *p = UserCommandProtocol(tr("a console line"));
     if (!p)
         return;
     p->SendRawCommand(line.toLatin1() + '\n', false);
@@ -180,7 +180,7 @@ void ConsoleWidget::refreshMacroButtons()
 
 void ConsoleWidget::runMacro(const QString &name)
 {
-    Protocol *p = UserCommandProtocol();
+    Protocol *p = UserCommandProtocol(tr("a console macro"));
     if (!CurrentDevice || !p)
         return;
     QString contents;

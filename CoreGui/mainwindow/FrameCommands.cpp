@@ -84,7 +84,7 @@ void FrameCommands::beginFrame()
         m_ctx.commitEdits();
     // At once: collecting the frame runs the event loop, where a waiting target would go first.
     if (m_ctx.host)
-        m_ctx.host->workHandedOver();
+        m_ctx.host->workHandedOver(tr("a frame"));
 }
 
 bool FrameCommands::deviceReachable(Protocol *p) const
@@ -156,7 +156,7 @@ bool FrameCommands::frameBounds(const Rect2 &jobBounds, const Rect2 &frameRect, 
     m_ctx.road->jobParameters(params, panel, origin, 0.0f, jobBounds);
     const bool fire = m_ctx.fireChecked && m_ctx.fireChecked();
     if (m_ctx.host)
-        m_ctx.host->workHandedOver();
+        m_ctx.host->workHandedOver(tr("a frame"));
     if (continuousFraming(p)) {
         const auto corners = frameRect.corners();
         frameContinuously(p, QVector<Point2>(corners.begin(), corners.end()), params, frameSpeed(speed),
@@ -179,7 +179,7 @@ bool FrameCommands::frameOutline(const QVector<Point2> &outline, const JobParame
     const JobRoad::Panel panel = m_ctx.panel ? m_ctx.panel() : JobRoad::Panel();
     const bool fire = m_ctx.fireChecked && m_ctx.fireChecked();
     if (m_ctx.host)
-        m_ctx.host->workHandedOver();
+        m_ctx.host->workHandedOver(tr("a frame"));
     if (continuousFraming(p)) {
         frameContinuously(p, outline, params, frameSpeed(speed), framePower(powerPct, panel.modifiers), fire);
         refire(p, keepFire);

@@ -54,14 +54,14 @@ void JobButtons::showPause(bool pause)
         m_ctx.host->setPauseText(pause ? tr("Pause") : tr("Resume"));
 }
 
-bool JobButtons::refusedWhileBusy()
+bool JobButtons::refusedWhileBusy(const QString &what)
 {
     Protocol *p = protocol();
     if (!p || !p->IsBusy())
         return false;
     if (m_ctx.host) {
         // Refused, the command still was the user's last word: nothing held back goes after it.
-        m_ctx.host->workHandedOver();
+        m_ctx.host->workHandedOver(what);
         m_ctx.host->setStatusText(
             tr("The machine is busy and did not take this command: wait until it is done, or press Stop"));
     }
@@ -85,8 +85,8 @@ bool JobButtons::start()
     }
     // As the user presses it: a question or a refusal below runs the event loop, where a target
     // held back from before would go first.
-    m_ctx.host->workHandedOver();
-    if (refusedWhileBusy())
+    m_ctx.host->workHandedOver(tr("a job"));
+    if (refusedWhileBusy(tr("a job")))
         return false;
     bool frameRequired = p->IsGalvo();
     if (profile)
@@ -115,7 +115,7 @@ void JobButtons::pauseResume()
         return;
     // A pause or a resume is the user's word on what the machine does now.
     if (m_ctx.host)
-        m_ctx.host->workHandedOver();
+        m_ctx.host->workHandedOver(m_pauseShown ? tr("Pause") : tr("Resume"));
     if (!p->MachineState()) {
         // A pause always reaches the machine: a sleeping display or a busy link must not keep
         // the laser running.
@@ -164,7 +164,7 @@ void JobButtons::stop()
     if (!m_pauseShown)
         showPause(true);
     if (m_ctx.host)
-        m_ctx.host->workHandedOver();
+        m_ctx.host->workHandedOver(tr("Stop"));
     p->Stop();
 }
 
@@ -195,7 +195,7 @@ bool JobButtons::send()
 {
     // Before the checklist is asked, as for Start.
     if (m_ctx.host)
-        m_ctx.host->workHandedOver();
+        m_ctx.host->workHandedOver(tr("a job"));
     DeviceProfile *profile = device();
     bool checklist = false;
     if (profile && profile->GetBool("Checklist", checklist) && checklist && !profile->Checklist.isEmpty()

@@ -34,8 +34,8 @@ public:
         virtual void deviceSettings() {}
         // The user gives the machine a job, a frame, Stop or Pause now, or a command it refuses
         // as busy: nothing asked before it (a Position Laser target waiting for the move before)
-        // goes after it.
-        virtual void workHandedOver() {}
+        // goes after it. what names the command for the user ("a job", "Stop").
+        virtual void workHandedOver(const QString &what) { Q_UNUSED(what) }
     };
 
     struct Context
@@ -57,7 +57,7 @@ public:
 
     // True when the machine is busy: the command pressed (Start, Frame, Home, Go to Origin) is
     // not sent, and the status line says why instead of nothing happening.
-    bool refusedWhileBusy();
+    bool refusedWhileBusy(const QString &what);
     // True when the job went to the machine.
     bool start();
     void pauseResume();

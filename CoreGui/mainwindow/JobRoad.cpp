@@ -743,7 +743,7 @@ bool JobRoad::finishMode(int mode, const QByteArray &bytes, const QVector<Shape 
         }
         setInProgress(true);
         if (m_ctx.host)
-            m_ctx.host->workHandedOver();
+            m_ctx.host->workHandedOver(tr("a job"));
         // A controller that names even a job it runs at once (TopWisdom) proposes the project's name.
         handOverTarget(*p, doc);
         const int result = p->SendJob(bytes, 0, false);
@@ -762,7 +762,7 @@ bool JobRoad::finishMode(int mode, const QByteArray &bytes, const QVector<Shape 
     const bool runAfter = p->QueuesJobFiles() || panel.modifiers == Qt::ShiftModifier;
     setInProgress(true);
     if (m_ctx.host)
-        m_ctx.host->workHandedOver();
+        m_ctx.host->workHandedOver(tr("a job"));
     handOverTarget(*p, doc);
     const int result = p->UploadFile(bytes, false, runAfter);
     takeBackTarget(*p, doc);

@@ -78,8 +78,9 @@ public:
             (void)value, (void)maximum, (void)label;
         }
         // A job, a frame or a Stop is handed to the machine now: nothing asked for before it
-        // (a Position Laser target waiting for the move before) goes after it.
-        virtual void workHandedOver() {}
+        // (a Position Laser target waiting for the move before) goes after it. what names the
+        // command for the user ("a job").
+        virtual void workHandedOver(const QString &what) { Q_UNUSED(what) }
     };
 
     struct Context

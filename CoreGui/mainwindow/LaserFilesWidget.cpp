@@ -136,7 +136,7 @@ void LaserFilesWidget::on_twFiles_itemSelectionChanged()
 
 void LaserFilesWidget::on_pbRun_clicked()
 {
-    Protocol *p = UserCommandProtocol();
+    Protocol *p = UserCommandProtocol(tr("a machine file"));
     const int index = selectedIndex();
     if (!p || index < 0)
         return;

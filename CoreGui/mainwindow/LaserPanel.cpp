@@ -680,14 +680,14 @@ bool LaserPanel::startJobChecked()
 {
     // At once, not only as the job goes out: building it runs the event loop, where a waiting
     // target would go first and move the job's start.
-    workHandedOver();
+    workHandedOver(tr("a job"));
     return m_road->startJobChecked(panelAtStart());
 }
 
 bool LaserPanel::runJob(int mode)
 {
     if (mode == JobRoad::Mode_Start || mode == JobRoad::Mode_Send)
-        workHandedOver();
+        workHandedOver(tr("a job"));
     return m_road->runJob(mode, panelAtStart());
 }
 
@@ -712,10 +712,10 @@ void LaserPanel::setPauseText(const QString &text)
         b->setText(text);
 }
 
-void LaserPanel::workHandedOver()
+void LaserPanel::workHandedOver(const QString &what)
 {
     if (m_ctx.otherWorkStarted)
-        m_ctx.otherWorkStarted();
+        m_ctx.otherWorkStarted(what);
 }
 
 void LaserPanel::clearStatusText()
@@ -812,7 +812,7 @@ void LaserPanel::frameShapesAdvanced(QWidget *parent, const QVector<Shape *> &sh
     if (shapes.isEmpty())
         return;
     // The dialog frames as it opens: nothing asked for before it goes after the frame.
-    workHandedOver();
+    workHandedOver(tr("a frame"));
     Protocol *p = m_device->protocol();
     LaserPanelFrameHost frameHost(*m_road, panelState(), m_ctx.document ? m_ctx.document() : nullptr, p);
     FrameAdvanced dialog(parent ? parent : m_ctx.window);
@@ -1051,7 +1051,7 @@ void LaserPanel::optimizeClicked(bool checked)
 void LaserPanel::sendMachineFile(bool upload)
 {
     // Before the file is chosen: the choosing runs the event loop, where a waiting target would go.
-    workHandedOver();
+    workHandedOver(tr("a machine file"));
     Protocol *p = m_device->protocol();
     DeviceProfile *device = m_device->profile();
     ProjectDocument *doc = m_ctx.document ? m_ctx.document() : nullptr;

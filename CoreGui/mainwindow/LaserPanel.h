@@ -71,8 +71,8 @@ public:
         std::function<void()> variableTextAdvanced;
         // Holds the auto-save timer while a job is built (true) and restarts it (false).
         std::function<void(bool)> pauseAutoSave;
-        // A job, a frame or a Stop goes to the machine.
-        std::function<void()> otherWorkStarted;
+        // A job, a frame or a Stop goes to the machine, named for the user.
+        std::function<void(const QString &)> otherWorkStarted;
         // The print-and-cut and rotary mirror of the output; identity when null.
         const Transform2 *outputTransform = nullptr;
     };
@@ -180,7 +180,7 @@ public:
     void contextHelp() override;
     void deviceSettings() override;
     // JobRoad::Host, JobButtons::Host and FrameCommands::Host alike.
-    void workHandedOver() override;
+    void workHandedOver(const QString &what) override;
 
     // FrameCommands::Host: the galvo framing dialog is a stand-in until it arrives.
     AdvancedAnswer showAdvancedFrame(const QVector<Shape *> &shapes, const QSet<Shape *> &instances, int a, int b,

@@ -115,7 +115,7 @@ void LaunchCommands::calibrateCameraLens() const
     Protocol *p = protocol();
     // The Kivlaser heads park out of the camera's view first.
     if (p && p->MakerHeadCommands() != Protocol::MakerHead::None) {
-        UserCommandGiven();
+        UserCommandGiven(tr("the head's park"));
         p->SendRawCommand("G0 X500 Y100 Z50 F3000", false);
     }
     if (!m_ctx.dialogs)

@@ -896,7 +896,7 @@ void MainWindow::buildLaserPanel()
     };
     laser.monitorAsleep = [this] { return m_monitorAsleep; };
     laser.setStatusText = [this](const QString &text) { messageLabel->setText(text); };
-    laser.otherWorkStarted = [this] { machineCommandGiven(); };
+    laser.otherWorkStarted = [this](const QString &what) { machineCommandGiven(what); };
     laser.showHiddenSidePanels = [this] {
         if (sidePanelsHidden())
             setSidePanelsVisible(true);
@@ -945,10 +945,10 @@ void MainWindow::buildLaserPanel()
     connect(m_laser->machineControl(), &Core_MachineControl::commandGiven, this, &MainWindow::machineCommandGiven);
 }
 
-void MainWindow::machineCommandGiven()
+void MainWindow::machineCommandGiven(const QString &what)
 {
     if (m_canvasLaserMoves)
-        m_canvasLaserMoves->otherWorkStarted();
+        m_canvasLaserMoves->otherWorkStarted(what);
 }
 
 void MainWindow::buildPreferencesApply()
@@ -1556,7 +1556,7 @@ void MainWindow::fillDialogFactory()
     });
     d.add(QStringLiteral("RotarySetupDialog"), [this](const DialogLauncher::Inputs &in) {
         // Its test turns the rotary: nothing asked for before it goes after that.
-        machineCommandGiven();
+        machineCommandGiven(tr("the rotary set-up"));
         auto *dialog = new RotarySetupDialog(in.parent);
         dialog->protocol = in.protocol;
         dialog->profile = in.device;

@@ -725,7 +725,7 @@ private:
     // Every command of the user's that reaches the machine (the Move dock, the jog keys, Home,
     // the console, a job, a frame, Stop) comes here first: a Position Laser target still waiting
     // for the tool's move before is dropped, never sent after the command.
-    void machineCommandGiven();
+    void machineCommandGiven(const QString &what);
     class BitmapCommands bitmapCommands();
     // Through the jog panel: clamped to the bed, at the Move dock's speed.
     void moveLaserTo(Point2 target);

@@ -312,7 +312,7 @@ void MainWindow::on_pbStop_clicked() { m_laser->buttons().stop(); }
 
 void MainWindow::on_pbFrame_clicked()
 {
-    if (!m_laser->buttons().refusedWhileBusy())
+    if (!m_laser->buttons().refusedWhileBusy(tr("a frame")))
         m_laser->frames().frame();
 }
 
@@ -945,7 +945,7 @@ void MainWindow::on_pbPause_clicked() { m_laser->buttons().pauseResume(); }
 
 void MainWindow::on_pbHome_clicked()
 {
-    if (m_laser->buttons().refusedWhileBusy())
+    if (m_laser->buttons().refusedWhileBusy(tr("Home")))
         return;
     if (Core_MachineControl *mc = machineControl())
         mc->HomeXY_clicked();
@@ -955,7 +955,7 @@ void MainWindow::on_pbHomeAlternate_clicked() { on_pbHome_clicked(); }
 
 void MainWindow::on_pbGotoUserOrigin_clicked()
 {
-    if (m_laser->buttons().refusedWhileBusy())
+    if (m_laser->buttons().refusedWhileBusy(tr("a move to the origin")))
         return;
     if (Core_MachineControl *mc = machineControl())
         mc->GoToUserOrigin();
@@ -1009,7 +1009,7 @@ void MainWindow::on_cbSelectionOrigin_clicked(bool checked) { m_laser->selection
 
 void MainWindow::on_pbOFrame_clicked()
 {
-    if (!m_laser->buttons().refusedWhileBusy())
+    if (!m_laser->buttons().refusedWhileBusy(tr("a frame")))
         m_laser->frames().outlineFrame();
 }
 

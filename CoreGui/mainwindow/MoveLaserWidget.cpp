@@ -235,7 +235,7 @@ void MoveLaserWidget::reloadSavedPositions()
 void MoveLaserWidget::on_cbSavedPositions_activated(int index)
 {
     DeviceProfile *profile = CurrentDevice;
-    Protocol *p = UserCommandProtocol();
+    Protocol *p = UserCommandProtocol(tr("a saved position"));
     if (profile == nullptr || index < 0 || index >= profile->UserCoords.size() || p == nullptr)
         return;
     const UserCoord &c = profile->UserCoords.at(index);

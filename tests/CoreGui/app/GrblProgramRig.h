@@ -15,7 +15,9 @@
 #include "connection/PtyPair.h"
 
 #include <QCoreApplication>
+#include <QDockWidget>
 #include <QFileInfo>
+#include <QPlainTextEdit>
 
 #include <gtest/gtest.h>
 
@@ -71,6 +73,22 @@ inline bool waitForIdleGrbl()
         return g && g->IsConnected() && !g->IsBusy() && g->streamThread && g->streamThread->connectProbeStage == 2
                && g->streamThread->state == Protocol_GCode_Thread::Ready;
     });
+}
+
+// The console's text once every line posted before this call is shown: the window shows its
+// queued lines in order, so a line of the test's own marks the end. The status texts queued
+// before it are shown by then too.
+inline QString consoleAfterQueuedLines(MainWindow &window)
+{
+    auto *console = window.findChild<QDockWidget *>(QStringLiteral("dwConsole"));
+    auto *text = console ? console->findChild<QPlainTextEdit *>() : nullptr;
+    if (!text)
+        return QString();
+    static int calls = 0;
+    const QString marker = QStringLiteral("-- end of the lines so far (%1) --").arg(++calls);
+    window.PostMessage(marker, 0);
+    EXPECT_TRUE(waitFor([&] { return text->toPlainText().contains(marker); }, 30000));
+    return text->toPlainText();
 }
 
 // Runs the program on the rig's device with the project from the command line; once the project is

@@ -248,8 +248,11 @@ const QByteArray PositionLaserSquare = "<?xml version=\"1.0\"?>\n<ZentrelProject
 
 const QString BusyText = QStringLiteral("The machine is busy and did not take the move: the laser stays where it is");
 const QString NotTakenText = QStringLiteral("The machine did not take the move: the laser stays where it is");
-const QString CameFirstText =
-    QStringLiteral("The laser was not moved to the last point: a job, a frame or Stop came first");
+// The status line names the command that came between.
+QString cameFirst(const char *command)
+{
+    return QStringLiteral("The laser was not moved to the last point: %1 came first").arg(QLatin1String(command));
+}
 
 // What a row does with the real window: the Position Laser tool on the canvas (snapped to the
 // 10 mm grid), the job buttons and the tool bar.
@@ -453,7 +456,7 @@ TEST(InProcessCanvasJog, APositionLaserTargetWaitsOnlyBehindTheToolsOwnMove)
              ASSERT_TRUE(waitForIdleGrbl());
          },
          {"$J=G21 G90 X30 Y40 F6000"},
-         CameFirstText},
+         cameFirst("a job")},
         {"a let-go while the move before runs, then Frame as it ends",
          [](PositionLaserSteps &s) {
              s.pickTool("actionPosition_Laser");
@@ -470,7 +473,7 @@ TEST(InProcessCanvasJog, APositionLaserTargetWaitsOnlyBehindTheToolsOwnMove)
              ASSERT_TRUE(waitForIdleGrbl());
          },
          {"$J=G21 G90 X30 Y40 F6000"},
-         CameFirstText},
+         cameFirst("a frame")},
         // The Start's checklist is up while the window would send its target: the job's start
         // would be the head's new place. Yes streams the job; the target never goes.
         {"a let-go while the move before runs, then Start with a checklist, answered Yes",
@@ -519,7 +522,7 @@ TEST(InProcessCanvasJog, APositionLaserTargetWaitsOnlyBehindTheToolsOwnMove)
          },
          // The dock's 10 mm to the right, relative, at 100 mm/s.
          {"$J=G21 G90 X30 Y40 F6000", "$J=G21 G91 X10 F6000"},
-         CameFirstText},
+         cameFirst("a jog")},
         {"a let-go while the move before runs, then the jog-right shortcut as it ends",
          [](PositionLaserSteps &s) {
              s.pickTool("actionPosition_Laser");
@@ -533,7 +536,7 @@ TEST(InProcessCanvasJog, APositionLaserTargetWaitsOnlyBehindTheToolsOwnMove)
          },
          // 10 mm right of where the controller says the head is, (0, 0), absolute.
          {"$J=G21 G90 X30 Y40 F6000", "$J=G21 G90 X10 Y0 F6000"},
-         CameFirstText},
+         cameFirst("a jog")},
         {"a let-go while the move before runs, then Home as it ends",
          [](PositionLaserSteps &s) {
              s.pickTool("actionPosition_Laser");
@@ -545,7 +548,7 @@ TEST(InProcessCanvasJog, APositionLaserTargetWaitsOnlyBehindTheToolsOwnMove)
              ASSERT_TRUE(waitForIdleGrbl());
          },
          {"$J=G21 G90 X30 Y40 F6000"},
-         CameFirstText},
+         cameFirst("Home")},
         // Home refused while the move before still runs is still the user's last word.
         {"a let-go while the move before runs, then Home refused as busy",
          [](PositionLaserSteps &s) {
@@ -578,7 +581,7 @@ TEST(InProcessCanvasJog, APositionLaserTargetWaitsOnlyBehindTheToolsOwnMove)
              ASSERT_TRUE(waitForIdleGrbl());
          },
          {"$J=G21 G90 X30 Y40 F6000"},
-         CameFirstText},
+         cameFirst("a console line")},
         {"a let-go while the move before runs, then Stop",
          [](PositionLaserSteps &s) {
              s.pickTool("actionPosition_Laser");
@@ -591,7 +594,7 @@ TEST(InProcessCanvasJog, APositionLaserTargetWaitsOnlyBehindTheToolsOwnMove)
              ASSERT_TRUE(waitForIdleGrbl());
          },
          {"$J=G21 G90 X30 Y40 F6000"},
-         CameFirstText},
+         cameFirst("Stop")},
     };
     for (const PositionLaserRow &row : rows) {
         SCOPED_TRACE(row.name);
@@ -627,7 +630,7 @@ TEST(InProcessCanvasJog, APositionLaserTargetWaitsOnlyBehindTheToolsOwnMove)
             // keeps the words.
             auto *console = window.findChild<ConsoleWidget *>();
             const bool toolsWords = statusAfterClick == BusyText || statusAfterClick == NotTakenText
-                                    || statusAfterClick == CameFirstText;
+                                    || statusAfterClick.startsWith(QLatin1String("The laser was not moved"));
             saidInConsole = !toolsWords || (console && waitFor([&] {
                 return console->consoleText()->toPlainText().contains(statusAfterClick);
             }));

@@ -16,10 +16,8 @@
 
 #include <QCoreApplication>
 #include <QDir>
-#include <QDockWidget>
 #include <QFile>
 #include <QImage>
-#include <QPlainTextEdit>
 
 #include <gtest/gtest.h>
 
@@ -67,21 +65,6 @@ QByteArray saveGCode(MainWindow &window, DialogScript &script, const QString &pa
     clickShown(window, "pbSaveToUFile");
     QFile f(path);
     return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-}
-
-// The console's text once every line posted before this call is shown: the window shows its
-// queued lines in order, so a line of the test's own marks the end.
-QString consoleAfterQueuedLines(MainWindow &window)
-{
-    auto *console = window.findChild<QDockWidget *>(QStringLiteral("dwConsole"));
-    auto *text = console ? console->findChild<QPlainTextEdit *>() : nullptr;
-    if (!text)
-        return QString();
-    static int calls = 0;
-    const QString marker = QStringLiteral("-- end of the lines so far (%1) --").arg(++calls);
-    window.PostMessage(marker, 0);
-    EXPECT_TRUE(waitFor([&] { return text->toPlainText().contains(marker); }, 30000));
-    return text->toPlainText();
 }
 
 // The clustered rows by hand: a row is 1.5 mm of 0.1 mm steps, eight values then seven; black

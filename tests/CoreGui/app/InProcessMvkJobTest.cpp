@@ -94,6 +94,20 @@ void startAndAwaitCompletion(MainWindow &window)
         << statusOf(window).toStdString();
 }
 
+// Start on a board without room that is busy for busyAfterDataUs after each chunk it takes,
+// until the job thread has asked it for room again and again; the caller then gives it room.
+void startOnABoardBusyAfterData(MvkRig &rig, MainWindow &window, int busyAfterDataUs)
+{
+    rig.board.configure([busyAfterDataUs](SimGalvoBoard::Knobs &k) {
+        k.cacheKiB = 0;
+        k.notReadyAfterDataUs = busyAfterDataUs;
+    });
+    rig.board.clearRecords();
+    clickShown(window, "pbStart");
+    const int reads = rig.stateReads();
+    ASSERT_TRUE(waitFor([&] { return rig.stateReads() >= reads + 5; })) << "the job thread waits for room";
+}
+
 } // namespace
 
 TEST(InProcessMvkJob, StartMarksTheSquareAndTheWindowReportsTheJob)
@@ -897,14 +911,7 @@ TEST(InProcessMvkJob, AJobWhoseSettingsLeaveTheBoardBusyStartsOnceItIsReady)
     int marks = -1;
     rig.run([&](MainWindow &window) {
         ASSERT_NO_FATAL_FAILURE(awaitConnected(window));
-        rig.board.configure([](SimGalvoBoard::Knobs &k) {
-            k.cacheKiB = 0;
-            k.notReadyAfterDataUs = 2000;
-        });
-        rig.board.clearRecords();
-        clickShown(window, "pbStart");
-        const int reads = rig.stateReads();
-        ASSERT_TRUE(waitFor([&] { return rig.stateReads() >= reads + 5; })) << "the job thread waits for room";
+        ASSERT_NO_FATAL_FAILURE(startOnABoardBusyAfterData(rig, window, 2000));
         rig.board.configure([](SimGalvoBoard::Knobs &k) { k.cacheKiB = 1000; });
         ASSERT_TRUE(waitFor([&] { return statusOf(window).startsWith(QLatin1String("Job completed in 0:0")); }))
             << statusOf(window).toStdString();
@@ -924,19 +931,12 @@ TEST(InProcessMvkJob, StopWhileTheListStartWaitsForTheBoardEndsTheJobAtOnce)
     qint64 stopMs = -1;
     rig.run([&](MainWindow &window) {
         ASSERT_NO_FATAL_FAILURE(awaitConnected(window));
-        rig.board.configure([](SimGalvoBoard::Knobs &k) {
-            k.cacheKiB = 0;
-            k.notReadyAfterDataUs = 3000000;
-        });
-        rig.board.clearRecords();
-        clickShown(window, "pbStart");
-        int reads = rig.stateReads();
-        ASSERT_TRUE(waitFor([&] { return rig.stateReads() >= reads + 5; })) << "the job thread waits for room";
+        ASSERT_NO_FATAL_FAILURE(startOnABoardBusyAfterData(rig, window, 3000000));
         const std::size_t before = rig.board.listCommands().size();
         rig.board.configure([](SimGalvoBoard::Knobs &k) { k.cacheKiB = 1000; });
         // The settings are on the board, and the start asks again and again.
         ASSERT_TRUE(waitFor([&] { return rig.board.listCommands().size() > before; }));
-        reads = rig.stateReads();
+        const int reads = rig.stateReads();
         ASSERT_TRUE(waitFor([&] { return rig.stateReads() >= reads + 5; }));
         QElapsedTimer stopping;
         stopping.start();
@@ -949,6 +949,36 @@ TEST(InProcessMvkJob, StopWhileTheListStartWaitsForTheBoardEndsTheJobAtOnce)
     EXPECT_EQ(marks, 0);
     // Some milliseconds here; the board stays busy for 3 s.
     EXPECT_LT(stopMs, 2000);
+}
+
+// The same board busy after the job's settings for longer than the protocol waits for it: the
+// list's start is still refused past the wait, and the job ends as failed and says so, nothing
+// marked. Taken as started, it ran on as if marking and was reported as completed ("Job completed
+// in 0:03"), nothing marked.
+TEST(InProcessMvkJob, AStartTheBoardStillRefusesAfterTheWaitEndsTheJobAsFailed)
+{
+    // The protocol waits 10 s for the board; shortened, and the board busy well past it.
+    constexpr int WaitMs = 500;
+    MvkRig rig;
+    int marks = -1;
+    QString ended;
+    rig.run([&](MainWindow &window) {
+        ASSERT_NO_FATAL_FAILURE(awaitConnected(window));
+        auto *mvk = dynamic_cast<Protocol_MvkFiber *>(CurrentProtocol);
+        ASSERT_TRUE(mvk);
+        mvk->boardWaitMs = WaitMs;
+        ASSERT_NO_FATAL_FAILURE(startOnABoardBusyAfterData(rig, window, 4000000));
+        rig.board.configure([](SimGalvoBoard::Knobs &k) { k.cacheKiB = 1000; });
+        // Either end of the job, whichever the window reports.
+        ASSERT_TRUE(waitFor([&] {
+            const QString s = statusOf(window);
+            return s == Protocol_MvkFiber::jobFailedText() || s.startsWith(QLatin1String("Job completed in"));
+        })) << statusOf(window).toStdString();
+        ended = statusOf(window);
+        marks = rig.count(LineTo);
+    });
+    EXPECT_EQ(ended.toStdString(), Protocol_MvkFiber::jobFailedText().toStdString());
+    EXPECT_EQ(marks, 0);
 }
 
 // Live framing's red light on the board: the bounds outline, traced in a loop, reaches the board

@@ -60,9 +60,11 @@ TEST(InProcessSaveFailures, TheBoxSaysWhyTheStatusLineKeepsNoSuccessAndTheDesign
     const QString project = rig.box.path(QStringLiteral("Square.ztrl2"));
     const QString job = rig.box.path(QStringLiteral("Square.nc"));
     const QString elsewhere = rig.box.path(QStringLiteral("missing/star.ztrl2"));
-    // The status line has dropped the earlier success once the failure's box has gone.
+    // The status line has dropped the earlier success once the failure's box has gone and the
+    // window has shown what was queued meanwhile.
     const auto noSuccessStanding = [](MainWindow &window) {
-        EXPECT_TRUE(waitFor([&] { return !statusLine(window)->text().startsWith(QLatin1String("Project file saved")); }))
+        consoleAfterQueuedLines(window);
+        EXPECT_FALSE(statusLine(window)->text().startsWith(QLatin1String("Project file saved")))
             << statusLine(window)->text().toStdString();
     };
     // Under a cap on the size of files this process writes (EFBIG), as on a full disk.

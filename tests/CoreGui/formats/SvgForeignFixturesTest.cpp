@@ -823,8 +823,15 @@ TEST_F(SvgForeignFixtures, LinkedPicturesAndFilesAreSaid)
     }
 
     EXPECT_FALSE(importFile("svg-linked-only.svg"));
-    EXPECT_EQ(translator->nullMessage, QStringLiteral("the drawing holds only linked pictures, which are not loaded: "
-                                                      "photo.jpg. Embed them in the drawing to import them"));
+    EXPECT_EQ(translator->nullMessage, QStringLiteral("The drawing holds only linked pictures, which are not loaded: "
+                                                      "photo.jpg. Embed them in the drawing to import them."));
+    // A hidden shape beside it adds its own sentence, not a second full stop.
+    EXPECT_FALSE(importText(head + "<image width=\"5\" height=\"5\" href=\"a.png\"/><rect width=\"5\" height=\"5\" "
+                                   "display=\"none\"/></svg>"));
+    EXPECT_EQ(translator->nullMessage, QStringLiteral("The drawing holds only linked pictures, which are not loaded: "
+                                                      "a.png. Embed them in the drawing to import them. 1 shape that "
+                                                      "the drawing hides (display: none or visibility: hidden) was "
+                                                      "left out."));
     EXPECT_FALSE(importText(head + "<use href=\"parts.svg#gear\"/></svg>"));
     EXPECT_EQ(translator->nullMessage,
               QStringLiteral("the drawing holds only shapes used from other files, which are not loaded: parts.svg"));

@@ -24,6 +24,7 @@
 #include <QPair>
 #include <QThread>
 
+#include <atomic>
 #include <memory>
 #include <type_traits>
 
@@ -55,6 +56,32 @@ QList<QByteArray> jobLinesOf(const QByteArray &job)
     }
     return lines;
 }
+
+// The serial transport, keeping each write the stream thread makes, once armed with the progress
+// it shows: a piece's size and the progress as the piece began.
+class PieceSerial : public Connection_Serial_Async
+{
+public:
+    using Connection_Serial_Async::Write;
+    int Write(const char *data, int length) override
+    {
+        if (const std::atomic<float> *shown = progress.load()) {
+            QMutexLocker locker(&mutex);
+            pieces.append({length, shown->load()});
+        }
+        return Connection_Serial_Async::Write(data, length);
+    }
+    QList<QPair<int, float>> written()
+    {
+        QMutexLocker locker(&mutex);
+        return pieces;
+    }
+    std::atomic<const std::atomic<float> *> progress{nullptr};
+
+private:
+    QMutex mutex;
+    QList<QPair<int, float>> pieces;
+};
 
 // A GRBL protocol connected over a pseudo-terminal to the in-test controller.
 template <class Proto>
@@ -98,7 +125,7 @@ protected:
     std::unique_ptr<GrblResponder> responder;
     DeviceProfile profile;
     Proto protocol;
-    Connection_Serial_Async serial;
+    PieceSerial serial;
     RecordedMessages messages;
 };
 
@@ -633,12 +660,25 @@ TEST_F(GrblStream, LongCommandsGoOutInPieces)
         command += "G1 X" + QByteArray::number(command.size()) + "Y1.0000000000000000000000000000000000\n";
     command.truncate(2000);
     command[1999] = '\n';
+    serial.progress = &protocol.streamThread->progress;
     EXPECT_TRUE(protocol.SendCommand(command, false));
     ASSERT_TRUE(waitUntil([&] { return responder->jobLines().size() >= command.count('\n'); }));
+    ASSERT_TRUE(streamEnds());
+    serial.progress = nullptr;
     QByteArray received;
     for (const QByteArray &l : responder->jobLines())
         received += l + '\n';
     EXPECT_EQ(received, command);
+    // Seven pieces of 256 bytes and one of 208; each begins where the bytes before it put the
+    // progress (k x 256 / 2000), the first after whatever the command before left.
+    const QList<QPair<int, float>> pieces = serial.written();
+    QList<int> sizes;
+    for (const auto &p : pieces)
+        sizes << p.first;
+    EXPECT_EQ(sizes, (QList<int>{256, 256, 256, 256, 256, 256, 256, 208}));
+    for (int k = 1; k < pieces.size(); ++k)
+        EXPECT_FLOAT_EQ(pieces.at(k).second, float(k * 256) / 2000.0f) << "piece " << k;
+    EXPECT_FLOAT_EQ(protocol.streamThread->progress, 1.0f);
 }
 
 namespace {

@@ -182,6 +182,25 @@ TEST_F(GrblJobCheckTest, UnreadLaserModeOnSendsTheJobUnasked)
     expectReadBeforeJob({"$30=1000", "$32=1"}, "");
 }
 
+// A Start refused because the machine is busy says only that: a sender that retried after a
+// Stop got the laser-mode warning (and a "$$" to the busy controller) at every try.
+TEST_F(GrblJobCheckTest, AJobRefusedAsBusyIsNotCheckedFirst)
+{
+    connect({"$30=1000"}, false);
+    prompter.answer = true;
+    responder->lineMicros = 200000;
+    ASSERT_EQ(protocol.SendJob(job, 0, false), Protocol::TransferDone);
+    ASSERT_TRUE(waitUntil([&] { return protocol.IsBusy(); }));
+    console.take(ProtocolMsgCallback::MsgError);
+    prompter.asked.clear();
+    for (int i = 0; i < 3; ++i)
+        EXPECT_EQ(protocol.SendJob(job, 0, false), Protocol::TransferFailed);
+    EXPECT_TRUE(console.take(ProtocolMsgCallback::MsgError).isEmpty());
+    EXPECT_TRUE(prompter.asked.isEmpty());
+    ASSERT_TRUE(jobArrives());
+    EXPECT_EQ(responder->jobLines().count("$$"), 1) << "the settings are read before the first job only";
+}
+
 TEST_F(GrblJobCheckTest, SettingsAreReadOncePerConnection)
 {
     connect({"$30=1000", "$32=1"}, false);

@@ -608,31 +608,35 @@ TEST_F(JogPanel, TheGivenMirrorFlagWinsOverThePublishedOne)
 // moves nothing and says nothing.
 TEST_F(JogPanel, EveryCommandSaysItIsGivenBeforeTheMachineHearsIt)
 {
-    QObject::connect(&panel, &Core_MachineControl::commandGiven, [this] { machine.calls << "commandGiven"; });
+    QObject::connect(&panel, &Core_MachineControl::commandGiven,
+                     [this](const QString &what) { machine.calls << "commandGiven " + what; });
+    // Each named as the status line says it came first.
     const struct
     {
         const char *name;
         bool continuous;
         std::function<void(Core_MachineControl &)> command;
+        const char *what;
     } rows[] = {
-        {"held X+", true, [](Core_MachineControl &c) { c.JogXPos_pressed(); }},
-        {"X+ step", false, [](Core_MachineControl &c) { c.JogXPos_clicked(); }},
-        {"Z+ step", false, [](Core_MachineControl &c) { c.JogZPos_clicked(); }},
-        {"A- step", false, [](Core_MachineControl &c) { c.JogANeg_clicked(); }},
-        {"keypad step", false, [](Core_MachineControl &c) { c.jogStep(1.0f, 0.0f, false); }},
-        {"relative move", false, [](Core_MachineControl &c) { c.moveRelative(5.0f, 0.0f, 0.0f); }},
+        {"held X+", true, [](Core_MachineControl &c) { c.JogXPos_pressed(); }, "a jog"},
+        {"X+ step", false, [](Core_MachineControl &c) { c.JogXPos_clicked(); }, "a jog"},
+        {"Z+ step", false, [](Core_MachineControl &c) { c.JogZPos_clicked(); }, "a jog"},
+        {"A- step", false, [](Core_MachineControl &c) { c.JogANeg_clicked(); }, "a jog"},
+        {"keypad step", false, [](Core_MachineControl &c) { c.jogStep(1.0f, 0.0f, false); }, "a jog"},
+        {"relative move", false, [](Core_MachineControl &c) { c.moveRelative(5.0f, 0.0f, 0.0f); }, "a move"},
         {"move to a point", false,
          [](Core_MachineControl &c) {
              Point2 p(10.0f, 10.0f);
              c.moveLaserTo(p);
-         }},
-        {"Home", false, [](Core_MachineControl &c) { c.HomeXY_clicked(); }},
-        {"Go To", false, [](Core_MachineControl &c) { c.GoToPos_clicked(); }},
-        {"Set Origin", false, [](Core_MachineControl &c) { c.SetOrigin_clicked(); }},
-        {"Clear Origin", false, [](Core_MachineControl &c) { c.ClearOrigin_clicked(); }},
-        {"Set Finish Position", false, [](Core_MachineControl &c) { c.SetFinishPos_clicked(); }},
-        {"Fire", false, [](Core_MachineControl &c) { c.Fire_clicked(true); }},
-        {"Go to Origin", false, [](Core_MachineControl &c) { c.GoToUserOrigin(); }},
+         },
+         "a move"},
+        {"Home", false, [](Core_MachineControl &c) { c.HomeXY_clicked(); }, "Home"},
+        {"Go To", false, [](Core_MachineControl &c) { c.GoToPos_clicked(); }, "a move"},
+        {"Set Origin", false, [](Core_MachineControl &c) { c.SetOrigin_clicked(); }, "an origin"},
+        {"Clear Origin", false, [](Core_MachineControl &c) { c.ClearOrigin_clicked(); }, "an origin"},
+        {"Set Finish Position", false, [](Core_MachineControl &c) { c.SetFinishPos_clicked(); }, "a finish position"},
+        {"Fire", false, [](Core_MachineControl &c) { c.Fire_clicked(true); }, "Fire"},
+        {"Go to Origin", false, [](Core_MachineControl &c) { c.GoToUserOrigin(); }, "a move to the origin"},
     };
     for (const auto &row : rows) {
         SCOPED_TRACE(row.name);
@@ -640,7 +644,7 @@ TEST_F(JogPanel, EveryCommandSaysItIsGivenBeforeTheMachineHearsIt)
         machine.calls.clear();
         row.command(panel);
         ASSERT_GE(machine.calls.size(), 2) << machine.calls.join(", ").toStdString();
-        EXPECT_EQ(machine.calls.first(), QStringLiteral("commandGiven"));
+        EXPECT_EQ(machine.calls.first(), QStringLiteral("commandGiven ") + QLatin1String(row.what));
     }
     machine.calls.clear();
     panel.QueryPos_clicked();

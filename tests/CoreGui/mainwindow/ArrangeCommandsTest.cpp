@@ -518,7 +518,9 @@ TEST_F(MoveToLaserTest, TheJobOriginPointGoesUnderTheHeadOrToTheBedCentre)
         {true, true, 0, 2, Point2(120, 80), false},  // lower left under the head
         {true, true, 2, 0, Point2(120, 80), false},  // upper right under the head
         {false, false, 0, 2, Point2(150, 100), false}, // no device: the bed's centre
-        {true, false, 0, 2, Point2(10, 20), true},   // no answer: stays, and the user hears of it
+        // No answer: stays, and the user hears of it; sent to the bed's centre, the design would
+        // land away from the head with no word of why.
+        {true, false, 0, 2, Point2(10, 20), true},
     };
     for (const auto &r : rows) {
         Shape *a = box(10, 20, 30, 10);

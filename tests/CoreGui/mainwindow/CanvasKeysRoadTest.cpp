@@ -543,3 +543,27 @@ TEST_F(CanvasKeysTest, TheFirstStopAfterTheCanvasShowsItsFocus)
     const QImage plain = stop->grab().toImage();
     EXPECT_NE(focused, plain) << stopName(stop).toStdString() << " looks the same with the keys as without";
 }
+
+// The canvas shows when it holds the keys, as every other stop of the round does: a frame along
+// its edge in the highlight colour, gone when Shift+Tab hands the keys on (to the round's last
+// stop) and back when Tab returns them. It drew none, so the round seemed to lose the focus there.
+TEST_F(CanvasKeysTest, TheCanvasShowsWhenItHoldsTheKeys)
+{
+    const QColor highlight = canvas->palette().color(QPalette::Highlight);
+    // The middle of the left edge and of the bottom edge, inside the frame.
+    const auto framed = [&] {
+        const QImage shot = canvas->grab().toImage();
+        const int w = EditWindow::FocusFrameWidth;
+        return shot.pixelColor(w - 1, shot.height() / 2) == highlight
+               && shot.pixelColor(shot.width() / 2, shot.height() - w) == highlight;
+    };
+    QTest::mouseClick(canvas, Qt::LeftButton, Qt::NoModifier, QPoint(20, 20));
+    ASSERT_TRUE(canvasHasKeys());
+    EXPECT_TRUE(framed()) << "no frame with the keys";
+    press(Qt::Key_Tab, Qt::ShiftModifier);
+    ASSERT_NE(QApplication::focusWidget(), canvas);
+    EXPECT_FALSE(framed()) << "a frame without the keys";
+    press(Qt::Key_Tab);
+    ASSERT_TRUE(canvasHasKeys());
+    EXPECT_TRUE(framed()) << "no frame with the keys back by Tab";
+}

@@ -763,8 +763,8 @@ TEST_F(FileWindowSteps, FilesOfWhatIsNotImportedAreRefusedWithWhy)
         {"pdf-text-only-glued.pdf",
          QStringLiteral("Text shown with TJ was left out: text is not imported from PDF files. Convert the text to "
                         "outlines in the program that made the file to import it.")},
-        {"svg-linked-only.svg", QStringLiteral("the drawing holds only linked pictures, which are not loaded: "
-                                               "photo.jpg. Embed them in the drawing to import them")},
+        {"svg-linked-only.svg", QStringLiteral("The drawing holds only linked pictures, which are not loaded: "
+                                               "photo.jpg. Embed them in the drawing to import them.")},
     };
     for (const auto &r : rows) {
         SCOPED_TRACE(r.file);

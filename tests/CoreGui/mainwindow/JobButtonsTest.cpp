@@ -36,7 +36,7 @@ public:
     void contextHelp() override { calls << QStringLiteral("help"); }
     void deviceSettings() override { calls << QStringLiteral("deviceSettings"); }
     // How many questions had been asked when the window was told to let go of what it held.
-    void workHandedOver() override
+    void workHandedOver(const QString &) override
     {
         handedOver << (DialogScript::active() ? DialogScript::active()->questions().size() : -1);
     }
@@ -141,13 +141,13 @@ TEST_F(JobButtonsTest, StartChecksInOrder)
 TEST_F(JobButtonsTest, RefusedWhileBusyOnlyWhileBusy)
 {
     protocol.busy = false;
-    EXPECT_FALSE(buttons->refusedWhileBusy());
+    EXPECT_FALSE(buttons->refusedWhileBusy(QStringLiteral("Home")));
     EXPECT_TRUE(host.status.isEmpty());
     withDevice = false;
-    EXPECT_FALSE(buttons->refusedWhileBusy());
+    EXPECT_FALSE(buttons->refusedWhileBusy(QStringLiteral("Home")));
     withDevice = true;
     protocol.busy = true;
-    EXPECT_TRUE(buttons->refusedWhileBusy());
+    EXPECT_TRUE(buttons->refusedWhileBusy(QStringLiteral("Home")));
     EXPECT_FALSE(host.status.isEmpty());
     EXPECT_TRUE(host.calls.isEmpty());
 }

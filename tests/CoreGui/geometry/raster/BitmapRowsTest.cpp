@@ -21,12 +21,18 @@ struct Expected
     float power;
 };
 
-void expectLines(const RasterScanner &scanner, const std::vector<Expected> &expected)
+std::vector<Expected> crossingsOf(const RasterScanner &scanner)
 {
     std::vector<Expected> got;
     for (size_t i = 0; i < scanner.lines.size(); ++i)
         for (const ScanCrossing &c : scanner.lines[i])
             got.push_back({int(i), c.x, c.winding, c.power});
+    return got;
+}
+
+void expectLines(const RasterScanner &scanner, const std::vector<Expected> &expected)
+{
+    const std::vector<Expected> got = crossingsOf(scanner);
     ASSERT_EQ(got.size(), expected.size());
     for (size_t k = 0; k < got.size(); ++k) {
         SCOPED_TRACE(k);
@@ -245,6 +251,71 @@ TEST_F(BitmapTest, TransparentPixelsAreNeverBurnt)
             EXPECT_EQ(scanner.lines[0].size(), 4u);
         else
             EXPECT_TRUE(scanner.lines[2].empty());
+    }
+}
+
+// A pixel of partial transparency counts as covered from alpha 128 in the dithered modes: below,
+// it stays white with and without Negative, where Negative would burn a white one (the fixtures
+// held only clear and opaque pixels, so a test of alpha 0 alone passed). The grey modes take a
+// pixel as clear below alpha 127, and at 127 only when it is black. Each picture is the
+// fixture's, every pixel at the row's alpha; the rows it must give are those of the same picture
+// opaque, with the pixels that count as clear made clear.
+TEST_F(BitmapTest, PartlyTransparentPixelsBurnOnlyFromHalfCovered)
+{
+    const std::vector<const char *> rows = {"##..", ".+.#", "....", "#.#."};
+    const auto atAlpha = [](QImage image, int alpha, bool keepBlack) {
+        for (int y = 0; y < image.height(); ++y)
+            for (int x = 0; x < image.width(); ++x) {
+                const QRgb c = image.pixel(x, y);
+                const bool clear = qAlpha(c) == 0 || (!keepBlack && qGray(c) == 0);
+                image.setPixel(x, y, qRgba(qRed(c), qGreen(c), qBlue(c), clear ? 0 : alpha));
+            }
+        return image;
+    };
+    const auto scan = [&](int mode, bool negative, const QImage &image) {
+        layer.setting.ditherMode = mode;
+        layer.setting.negative = negative;
+        bitmap.image = image;
+        RasterScanner fresh;
+        EXPECT_TRUE(fresh.setUp(Rect2(0, 0, 0.5f, 0.5f), 0, 0.125f));
+        if (mode == DitherEngine::Mode_Grayscale || mode == DitherEngine::Mode_DotMode)
+            fresh.scanGreyBitmap(bitmap);
+        else
+            fresh.scanBitmap(bitmap);
+        return crossingsOf(fresh);
+    };
+    // Hacktone's eight bits a pixel follow the picture's colours alone.
+    for (int mode : {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11}) {
+        const bool grey = mode == DitherEngine::Mode_Grayscale || mode == DitherEngine::Mode_DotMode;
+        for (bool negative : {false, true}) {
+            const QImage opaque = picture(rows);
+            const std::vector<Expected> none;
+            const std::vector<Expected> allBurn = scan(mode, negative, opaque);
+            const std::vector<Expected> blackClear = scan(mode, negative, atAlpha(opaque, 255, false));
+            ASSERT_FALSE(allBurn.empty()) << "mode " << mode << ": the opaque picture burns";
+            const struct
+            {
+                int alpha;
+                const std::vector<Expected> &burns;
+            } cases[] = {
+                {1, none},
+                {100, none},
+                {127, grey ? blackClear : none},
+                {128, allBurn},
+            };
+            for (const auto &c : cases) {
+                SCOPED_TRACE(testing::Message() << "mode " << mode << (negative ? ", Negative" : "") << ", alpha "
+                                                << c.alpha);
+                const std::vector<Expected> got = scan(mode, negative, atAlpha(opaque, c.alpha, true));
+                EXPECT_EQ(got.size(), c.burns.size());
+                for (size_t k = 0; k < got.size() && got.size() == c.burns.size(); ++k) {
+                    EXPECT_EQ(got[k].line, c.burns[k].line) << k;
+                    EXPECT_NEAR(got[k].x, c.burns[k].x, rowTol) << k;
+                    EXPECT_EQ(got[k].winding, c.burns[k].winding) << k;
+                    EXPECT_NEAR(got[k].power, c.burns[k].power, 1e-3f) << k;
+                }
+            }
+        }
     }
 }
 
