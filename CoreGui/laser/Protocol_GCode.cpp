@@ -235,8 +235,7 @@ bool Protocol_GCode::ShowTightFrame(const QVector<Point2> &outline, const JobPar
 bool Protocol_GCode::TraceFrame(const QVector<Point2> &outline, const JobParameters &params,
                                 float speed, float powerPct, bool keepLaserOn, bool wait)
 {
-    // Asked before the readings the pass needs, and again as it is handed to the link.
-    if (!CanSendMove() || outline.isEmpty() || !frameStillWanted())
+    if (!CanSendMove() || outline.isEmpty())
         return false;
     const float power = MovePower(powerPct);
     const int mode = params.originMode;
