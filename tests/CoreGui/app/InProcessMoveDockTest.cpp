@@ -457,9 +457,12 @@ TEST(InProcessMoveDock, ContinuousFramingOnASlowControllerEndsAtOKBeforeAnyNewPa
                 clickShown(window, "pbFrame");
                 grbl.head.setOnReading({});
                 grbl.setOnLine({});
-                ASSERT_TRUE(waitFor([&] { return !grbl.head.now().moving && !CurrentProtocol->IsBusy(); }));
-                // Long enough for a pass's first lines, were one sent.
-                QTest::qWait(1000);
+                // A pass handed over keeps the link's transfer open until its last line's answer.
+                auto *g = qobject_cast<Protocol_GCode_Base *>(CurrentProtocol);
+                ASSERT_NE(g, nullptr);
+                ASSERT_TRUE(waitFor([&] {
+                    return !grbl.head.now().moving && !g->IsBusy() && g->transferDone && !g->sendRequested;
+                }));
                 Seen s;
                 s.pressed = press && press->pressed;
                 s.passesAtOK = press ? press->passes.load() : 0;
