@@ -419,9 +419,10 @@ public:
     ProtocolMsgCallback *msgCallback = nullptr; // not owned
     Connection *connection = nullptr;        // not owned
     int cylinderCorrectionOn = 0;
-    // Asked by a frame on a link opened for each use, once the link has settled and just before
-    // the frame's first command goes out; false leaves the frame unwritten. The continuous
-    // framing sets it while it hands a pass over: an OK pressed while the link settled stops it.
+    // Asked by a frame just before its first command goes out (on a link opened for each use,
+    // once the link has settled; on a streaming link, once the link is free for it); false
+    // leaves the frame unwritten. The continuous framing sets it while it hands a pass over from
+    // its poller thread: an OK pressed while the device waited stops it.
     std::function<bool()> frameGate;
 
 protected:

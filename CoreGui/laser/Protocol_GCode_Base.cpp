@@ -824,6 +824,9 @@ int Protocol_GCode_Base::SendJob(const QByteArray &job, int, bool asCommands)
         return TransferFailed;
     if (!WaitForPrevious(false))
         return TransferFailed;
+    // A frame no longer wanted once the link was free is left unwritten.
+    if (!frameStillWanted())
+        return TransferFailed;
     SetPendingData(job);
     streamEstimate = estimatedJobTime;
     estimatedJobTime = 0.0f;

@@ -32,12 +32,16 @@
 #include <QComboBox>
 #include <QDialogButtonBox>
 #include <QDockWidget>
+#include <QElapsedTimer>
 #include <QLabel>
 #include <QPushButton>
 #include <QTest>
+#include <QTimer>
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <atomic>
 #include <functional>
 #include <memory>
 #include <type_traits>
@@ -360,6 +364,132 @@ TEST(InProcessMoveDock, ContinuousFramingEndsAtOKAtRestOrWhileMoving)
     // A pass is 6 moves: to the first corner, four sides, back to the start.
     EXPECT_LE(mostAhead, 6) << "no pass queued behind one traced";
     EXPECT_EQ(fullReports, 0) << "of " << reports << " status reports";
+}
+
+// Frame Continuously on a GRBL-like controller slow to answer (300 ms a line): OK pressed after a
+// pass, by mouse or by Return, ends the framing before any new pass reaches the controller. The
+// pass was decided before a wait for the controller in which the OK was not read, and a whole
+// further pass went out after it. Checked at the bytes the controller takes after OK, and at a
+// 100 ms timer of the window, which runs on time while the controller is waited for.
+TEST(InProcessMoveDock, ContinuousFramingOnASlowControllerEndsAtOKBeforeAnyNewPass)
+{
+    const QByteArray prefsFile = R"({"AutoCheckForUpdates": false, "DefaultDevice": 0, "DeviceList": [
+        {"Name": "GRBL", "Type": "Serial", "DisplayName": "Shop GRBL", "Width": 600, "Height": 400,
+         "HomeOnStartup": false, "Settings": {"CommPort": "%PORT%", "ContinuousFrame": true}}]})";
+    // Each after the first pass: the closing line taken and its answer owed, the readings as the
+    // head comes to rest and agrees, and the reading the pass takes of the head before it goes out.
+    struct Row
+    {
+        const char *name;
+        bool atClosingLine;
+        PressMoment moment;
+    };
+    std::vector<Row> rows;
+    for (bool byKey : {false, true}) {
+        const Row some[] = {
+            {"while the closing line's answer is awaited", true, {"", 0, PressMoment::FirstAtRest}},
+            {"at the first reading at rest", false, {"", 0, PressMoment::FirstAtRest}},
+            {"as two readings at rest agree", false, {"", 0, PressMoment::SettledAtRest}},
+            {"just before the next pass", false, {"", 0, PressMoment::SettledAtRest, 2}},
+        };
+        for (Row r : some) {
+            r.moment.byKey = byKey;
+            rows.push_back(r);
+        }
+    }
+    struct Seen
+    {
+        bool pressed = false;
+        int passesAtOK = 0, passes = 0;
+        QList<QByteArray> linesAfterOK;
+        qint64 mostLateMs = 0;
+    };
+    std::vector<Seen> seen;
+    runWithGrbl<PlayedGrbl>(
+        prefsFile,
+        [&](MainWindow &window, PlayedGrbl &grbl) {
+            auto *dock = window.findChild<QDockWidget *>(QStringLiteral("dwMove"));
+            ASSERT_NE(dock, nullptr);
+            dock->show();
+            dock->findChild<QDoubleSpinBox *>(QStringLiteral("sbJogSpeed"))->setValue(200.0);
+            grbl.answerMs = 300;
+            for (const Row &row : rows) {
+                SCOPED_TRACE(std::string(row.name) + (row.moment.byKey ? ", by Return" : ", by click"));
+                grbl.resetJob();
+                std::atomic<int> linesAtOK{-1};
+                const auto atPress = [&] { linesAtOK = grbl.jobLines().size(); };
+                std::shared_ptr<PressAtReading::Seen> press;
+                QElapsedTimer since;
+                qint64 mostLate = 0;
+                QTimer clock;
+                clock.setInterval(100);
+                QObject::connect(&clock, &QTimer::timeout, [&] {
+                    mostLate = std::max(mostLate, since.restart() - 100);
+                });
+                onNextModal<FrameContinuous>([&](FrameContinuous *dialog) {
+                    auto *ok = dialog->findChild<QDialogButtonBox *>(QStringLiteral("buttonBox"))->button(QDialogButtonBox::Ok);
+                    since.start();
+                    clock.start();
+                    if (row.atClosingLine) {
+                        press = std::make_shared<PressAtReading::Seen>();
+                        const int from = std::max(1, grbl.head.passes());
+                        auto moved = std::make_shared<bool>(false);
+                        // The pass's closing line is its "G90" after the moves.
+                        grbl.setOnLine([&, ok, from, moved](const QByteArray &line, int) {
+                            if (line.startsWith("G00 G17"))
+                                *moved = false;
+                            else if (line.startsWith("G0 ") || line.startsWith("G1 "))
+                                *moved = true;
+                            if (press->due || line != "G90" || !*moved || grbl.head.passes() < from)
+                                return;
+                            press->due = true;
+                            atPress();
+                            PressAtReading::press(*press, grbl.head.passes(), grbl.head.movesAhead(), ok,
+                                                  row.moment.byKey);
+                        });
+                    } else {
+                        press = PressAtReading::arm(grbl.head, row.moment, ok, atPress);
+                    }
+                    if (!waitFor([&] { return !dialog->isVisible(); }))
+                        ok->click();
+                    clock.stop();
+                });
+                clickShown(window, "pbFrame");
+                grbl.head.setOnReading({});
+                grbl.setOnLine({});
+                // A pass handed over keeps the link's transfer open until its last line's answer.
+                auto *g = qobject_cast<Protocol_GCode_Base *>(CurrentProtocol);
+                ASSERT_NE(g, nullptr);
+                ASSERT_TRUE(waitFor([&] {
+                    return !grbl.head.now().moving && !g->IsBusy() && g->transferDone && !g->sendRequested;
+                }));
+                Seen s;
+                s.pressed = press && press->pressed;
+                s.passesAtOK = press ? press->passes.load() : 0;
+                s.passes = grbl.head.passes();
+                if (linesAtOK >= 0)
+                    s.linesAfterOK = grbl.jobLines().mid(linesAtOK);
+                s.mostLateMs = mostLate;
+                seen.push_back(s);
+            }
+        },
+        {}, FramedSquare);
+    ASSERT_EQ(seen.size(), rows.size());
+    for (std::size_t i = 0; i < seen.size(); ++i) {
+        SCOPED_TRACE(std::string(rows[i].name) + (rows[i].moment.byKey ? ", by Return" : ", by click"));
+        const Seen &s = seen[i];
+        EXPECT_TRUE(s.pressed) << "the moment came after the first pass";
+        if (!s.pressed)
+            continue;
+        EXPECT_EQ(s.passes, s.passesAtOK) << "no pass after OK";
+        // The status queries' empty lines aside, the controller takes nothing after OK.
+        int bytes = 0;
+        for (const QByteArray &line : s.linesAfterOK)
+            bytes += line.size();
+        EXPECT_EQ(bytes, 0) << "bytes of G-code after OK, from: "
+                            << (s.linesAfterOK.isEmpty() ? QByteArray() : s.linesAfterOK.first()).constData();
+        EXPECT_LE(s.mostLateMs, 250) << "the window's timer, while the controller was waited for";
+    }
 }
 
 // A saved position chosen in the Move dock sends the head there at the dock's jog speed, held to

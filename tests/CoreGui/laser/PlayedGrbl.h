@@ -4,12 +4,16 @@
 #include "PlayedHead.h"
 
 #include <cctype>
+#include <chrono>
+#include <functional>
+#include <mutex>
 
 // A GRBL controller whose head moves: each G0/G1 line enters a planner of 15 moves and is
 // answered "ok" at once while the planner has room, else once a move has ended (as GRBL does);
 // the head runs the moves at their feed (G0 at RapidMmS). Status reports say "Run" while moves
 // remain and "Idle" after, with the head's place and the planner's free blocks. A line that
-// opens a frame ("G00 G17 ...") counts as the start of a pass.
+// opens a frame ("G00 G17 ...") counts as the start of a pass. Played slow (answerMs), every
+// line's "ok" comes that late, as from a controller that answers slowly a line.
 class PlayedGrbl : public GrblResponder
 {
 public:
@@ -25,6 +29,17 @@ public:
     PlayedHead head;
     std::atomic<int> reports{0};
     std::atomic<int> fullPlannerReports{0};
+    std::atomic<int> answerMs{0};
+    // Heard on the controller's thread as each line is taken, before it is answered, with the
+    // count of lines taken up to it.
+    void setOnLine(std::function<void(const QByteArray &line, int lines)> hook)
+    {
+        std::function<void(const QByteArray &, int)> left;
+        std::lock_guard<std::mutex> lock(hookMutex);
+        left.swap(onLine);
+        onLine = std::move(hook);
+    }
+    int linesTaken() const { return taken.load(); }
 
 protected:
     bool takeByte(unsigned char c) override
@@ -47,12 +62,20 @@ protected:
             return false;
         if (line.startsWith("G00 G17"))
             head.passBegins();
+        const int lines = ++taken;
+        {
+            std::lock_guard<std::mutex> lock(hookMutex);
+            if (onLine)
+                onLine(line, lines);
+        }
         double x = targetX, y = targetY;
-        if (!readMotion(line, x, y))
+        waitingMove = readMotion(line, x, y);
+        if (!waitingMove && answerMs <= 0)
             return false;
         waitingX = x;
         waitingY = y;
         waitingSpeed = rapid ? RapidMmS : feedMmMin / 60.0;
+        okDue = std::chrono::steady_clock::now() + std::chrono::milliseconds(answerMs.load());
         owesOk = true;
         poll();
         return true;
@@ -60,9 +83,13 @@ protected:
     bool takesLines() override { return !owesOk; }
     void poll() override
     {
-        if (!owesOk || head.movesAhead() >= PlannerBlocks)
+        if (!owesOk || std::chrono::steady_clock::now() < okDue)
             return;
-        head.moveTo(waitingX, waitingY, waitingSpeed);
+        if (waitingMove) {
+            if (head.movesAhead() >= PlannerBlocks)
+                return;
+            head.moveTo(waitingX, waitingY, waitingSpeed);
+        }
         owesOk = false;
         reply("ok\r\n");
     }
@@ -108,5 +135,10 @@ private:
     double feedMmMin = 600.0;
     double targetX = 0.0, targetY = 0.0;
     bool owesOk = false;
+    bool waitingMove = false;
+    std::chrono::steady_clock::time_point okDue;
+    std::atomic<int> taken{0};
+    std::mutex hookMutex;
+    std::function<void(const QByteArray &, int)> onLine;
     double waitingX = 0.0, waitingY = 0.0, waitingSpeed = 0.0;
 };

@@ -13,6 +13,7 @@
 #include <QPushButton>
 #include <QTest>
 
+#include <atomic>
 #include <cmath>
 
 namespace {
@@ -85,22 +86,43 @@ TEST(FrameContinuous, ADeviceThatCannotSendClosesTheDialog)
     EXPECT_FALSE(orphan.isVisible()) << "without a device";
 }
 
+namespace {
+
+// Counts the frames where the test may look while the dialog's poller thread frames.
+class CountingProtocol : public RecordingGalvoProtocol
+{
+public:
+    bool ShowTightFrame(const QVector<Point2> &outline, const JobParameters &params, float speed, float powerPct,
+                        bool keepLaserOn, bool wait) override
+    {
+        const bool done = RecordingGalvoProtocol::ShowTightFrame(outline, params, speed, powerPct, keepLaserOn, wait);
+        ++traced;
+        return done;
+    }
+    std::atomic<int> traced{0};
+};
+
+} // namespace
+
 // OK ends the passes at once, before the opener frees the dialog.
 TEST(FrameContinuous, TheTimerFramesWhileTheDialogRunsAndStopsAtOK)
 {
     ContinuousRig rig;
+    CountingProtocol device;
+    rig.dialog.protocol = &device;
     for (int k = 0; k < 2000; ++k)
-        rig.device.positions.enqueue(Point2(3, 4));
+        device.positions.enqueue(Point2(3, 4));
     rig.dialog.show();
-    EXPECT_TRUE(QTest::qWaitFor([&] { return rig.frames() >= 2; }, 30000));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return device.traced >= 2; }, 30000));
     EXPECT_EQ(rig.dialog.windowTitle(), QStringLiteral("Framing"));
     rig.dialog.findChild<QDialogButtonBox *>(QStringLiteral("buttonBox"))->button(QDialogButtonBox::Ok)->click();
-    const int framed = rig.frames();
-    const int readingsLeft = rig.device.positions.size();
+    const int framed = device.traced;
+    const int readingsLeft = device.positions.size();
     ASSERT_GT(readingsLeft, 0);
     QTest::qWait(200);
-    EXPECT_EQ(rig.frames(), framed);
-    EXPECT_EQ(rig.device.positions.size(), readingsLeft) << "the head is no longer polled";
+    EXPECT_EQ(device.traced, framed);
+    EXPECT_EQ(device.positions.size(), readingsLeft) << "the head is no longer polled";
+    EXPECT_EQ(device.count(QStringLiteral("ShowTightFrame")), framed);
 }
 
 namespace {

@@ -8,6 +8,7 @@
 
 #include <QStringList>
 
+#include <atomic>
 #include <functional>
 
 #include <utility>
@@ -140,6 +141,7 @@ public:
                      .arg(outline.size()).arg(double(speed)).arg(double(powerPct)).arg(keepLaserOn);
         lastOutline = outline;
         lastParams = params;
+        ++tightFrames;
         return true;
     }
     QByteArray FireCommand(float powerPct) override { return "FIRE " + QByteArray::number(double(powerPct)); }
@@ -177,6 +179,8 @@ public:
     DeviceProfile device;
     QString type = QStringLiteral("Test");
     QStringList calls;
+    // The outline frames traced; safe to read while a poller thread frames (calls is not).
+    std::atomic<int> tightFrames{0};
     JobParameters lastParams;
     quint32 options = 0;
     QByteArray job = "G1 X10\n";

@@ -449,11 +449,14 @@ TEST_F(FrameCommandsTest, ContinuousFramingWhenTheDeviceAsksForItAndCanDoIt)
         protocol.device.SetBool("ContinuousFrame", row.setting);
         protocol.continuousFrame = row.supported;
         bool opened = false;
+        // The dialog polls the device from a thread of its own: the test reads the calls once
+        // it has closed.
+        const int framedBefore = protocol.tightFrames;
         if (row.continuous)
             onNextModal<FrameContinuous>([&](FrameContinuous *d) {
                 opened = true;
                 // The head stands still, so the frame is traced again; then OK.
-                waitFor([&] { return protocol.calls.filter(QStringLiteral("ShowTightFrame")).size() >= 2; });
+                waitFor([&] { return protocol.tightFrames >= framedBefore + 2; });
                 d->accept();
             });
         frames->frame();
@@ -473,10 +476,11 @@ TEST_F(FrameCommandsTest, ContinuousFramingWhenTheDeviceAsksForItAndCanDoIt)
         protocol.device.SetBool("ContinuousFrame", row.setting);
         protocol.continuousFrame = row.supported;
         bool opened = false;
+        const int framedBefore = protocol.tightFrames;
         if (row.continuous)
             onNextModal<FrameContinuous>([&](FrameContinuous *d) {
                 opened = true;
-                waitFor([&] { return protocol.calls.filter(QStringLiteral("ShowTightFrame")).size() >= 2; });
+                waitFor([&] { return protocol.tightFrames >= framedBefore + 2; });
                 d->accept();
             });
         frames->outlineFrame();
