@@ -869,6 +869,8 @@ TEST(InProcessMvkJob, RedLightPreviewTracesTheBoundsOnTheBoard)
     mvk.StartRedLightLoop();
     ASSERT_TRUE(waitUntil([&] { return rig.count(MoveTo) >= 3; }));
     mvk.StopRedLightLoop();
+    // The stop runs on the light's own thread.
+    EXPECT_TRUE(waitUntil([&] { return !mvk.IsBusy(); })) << "the preview stopped";
     // Between two rounds' jumps: the four sides, 20 + 10 + 20 + 10 mm in marks of 2 mm.
     std::vector<int> marksPerRound;
     int marks = -1;
@@ -884,7 +886,6 @@ TEST(InProcessMvkJob, RedLightPreviewTracesTheBoundsOnTheBoard)
     ASSERT_GE(marksPerRound.size(), 2u);
     EXPECT_EQ(marksPerRound.at(0), 30);
     EXPECT_EQ(marksPerRound.at(1), 30);
-    EXPECT_FALSE(mvk.IsBusy()) << "the preview stopped";
 }
 
 // Enable Red Light in the Laser dock: shown for a device with a red-light output, checked as the
