@@ -22,6 +22,7 @@
 #include "Startup.h"
 #include "UsbBackend.h"
 #include "WaitFor.h"
+#include "WindowTimerWatch.h"
 
 #include <QAction>
 #include <QBuffer>
@@ -1099,6 +1100,170 @@ TEST(InProcessMvkJob, LiveFramingOnABoardThatStaysBusySaysTheLightDidNotStart)
     EXPECT_TRUE(tracedAfter);
     EXPECT_TRUE(refusalGone);
 }
+
+namespace {
+
+// The board's jumps and marks of either board protocol since its last reset.
+int movesAfterReset(SimGalvoBoard &board, int protocol)
+{
+    const std::uint16_t reset = protocol == 0 ? 0x0105 : 0xAA10;
+    const std::uint16_t mark = protocol == 0 ? 0x0243 : 0x0245;
+    int moves = 0;
+    for (const SimGalvoBoard::Command &c : board.taken()) {
+        if (!c.fromList && c.code == reset)
+            moves = 0;
+        else if (c.fromList && (c.code == MoveTo || c.code == mark))
+            ++moves;
+    }
+    return moves;
+}
+
+int marksOf(MvkRig &rig, int protocol)
+{
+    return rig.count(protocol == 0 ? 0x0243 : 0x0245);
+}
+
+bool redLightIdle()
+{
+    auto *mvk = dynamic_cast<Protocol_MvkFiber *>(CurrentProtocol);
+    return mvk && !mvk->redLightWorkPending();
+}
+
+// How late a timer of the window may come, and how long a click it answers may take.
+constexpr qint64 WindowLateMs = 250;
+
+} // namespace
+
+class LiveFramingOnABusyBoard : public ::testing::TestWithParam<int>
+{
+};
+
+// Live framing on a board busy for longer than the protocol waits for it (for 14 s after each
+// chunk it takes, as the loop's settings): the loop's start waits the protocol's whole 10 s, then
+// the dialog says the light did not start, nothing traced, nothing parked. Meanwhile the window
+// goes on: its 100 ms timer is never more than 0.25 s late, the dialog paints, and a change of
+// frame kind and Close return at once. The window froze for each 10 s attempt.
+TEST_P(LiveFramingOnABusyBoard, ForGoodWaitsTheWholeWaitWhileTheWindowGoesOn)
+{
+    const int protocol = GetParam();
+    MvkRig rig;
+    rig.board.configure([&](SimGalvoBoard::Knobs &k) { k.protocol = protocol; });
+    bool opened = false, painted = false, refused = false, idleAfterClose = false;
+    qint64 kindMs = -1, refusedMs = -1, closeMs = -1, worstLate = -1;
+    int moves = -1;
+    QString refusalText;
+    rig.run([&](MainWindow &window) {
+        ASSERT_NO_FATAL_FAILURE(awaitConnected(window));
+        window.findChild<QAction *>(QStringLiteral("actionSelect_All"))->trigger();
+        rig.board.configure([](SimGalvoBoard::Knobs &k) { k.notReadyAfterDataUs = 14000000; });
+        rig.board.clearRecords();
+        WindowTimerWatch watch;
+        onNextModal<FrameAdvanced>([&](FrameAdvanced *d) {
+            opened = true;
+            auto *refusal = d->findChild<QLabel *>(QStringLiteral("lblRedLightStatus"));
+            ASSERT_TRUE(refusal);
+            PaintCount paints(d);
+            ASSERT_TRUE(runEventsPast(1000));
+            kindMs = msTaken([&] { d->findChild<QPushButton *>(QStringLiteral("pbOFrame"))->click(); });
+            QElapsedTimer since;
+            since.start();
+            ASSERT_TRUE(runEventsPast(2000));
+            const int before = paints.paints;
+            d->update();
+            painted = waitFor([&] { return paints.paints > before; }, 2000);
+            refused = waitFor([&] { return refusal->isVisible(); });
+            refusedMs = since.elapsed();
+            refusalText = refusal->text();
+            closeMs = msTaken([&] { d->reject(); });
+        });
+        clickShown(window, "pbFrame");
+        idleAfterClose = waitFor(redLightIdle, 2000);
+        worstLate = watch.worstLateMs();
+        ASSERT_TRUE(waitFor([] { return !CurrentProtocol->IsBusy(); }));
+        moves = rig.count(MoveTo) + marksOf(rig, protocol);
+    });
+    ASSERT_TRUE(opened);
+    EXPECT_TRUE(painted);
+    EXPECT_LT(kindMs, WindowLateMs);
+    EXPECT_TRUE(refused) << "the dialog says the light did not start";
+    EXPECT_EQ(refusalText.toStdString(), "The red light did not start: the laser stayed busy.");
+    // The protocol's 10 s from the change of kind, and some ticks.
+    EXPECT_GE(refusedMs, 9900);
+    EXPECT_LT(refusedMs, 16000);
+    EXPECT_LT(closeMs, WindowLateMs);
+    EXPECT_TRUE(idleAfterClose) << "the stop of a loop that never ran waits for nothing";
+    EXPECT_LT(worstLate, WindowLateMs);
+    EXPECT_EQ(moves, 0) << "nothing traced, nothing parked";
+}
+
+// Live framing on a board that turns busy while the light runs, reporting its list running (the
+// library's finish wait for the park would then last an hour): a change of frame kind returns at
+// once; the light's stop waits the protocol's 10 s and the window says the light did not stop, no
+// park sent; the next start waits its 10 s and the dialog says the light did not start. Close
+// returns at once, and the window's 100 ms timer is never more than 0.25 s late. The window hung
+// in the park: no words, no paint, the command port unanswered.
+TEST_P(LiveFramingOnABusyBoard, TurnedBusyMidLoopEndsEachWaitInWords)
+{
+    const int protocol = GetParam();
+    MvkRig rig;
+    rig.board.configure([&](SimGalvoBoard::Knobs &k) { k.protocol = protocol; });
+    bool opened = false, traced = false, stopSaid = false, refused = false, idleAfterClose = false;
+    qint64 kindMs = -1, stopSaidMs = -1, refusedMs = -1, closeMs = -1, worstLate = -1;
+    int movesAfterTheStop = -1;
+    rig.run([&](MainWindow &window) {
+        ASSERT_NO_FATAL_FAILURE(awaitConnected(window));
+        window.findChild<QAction *>(QStringLiteral("actionSelect_All"))->trigger();
+        rig.board.clearRecords();
+        onNextModal<FrameAdvanced>([&](FrameAdvanced *d) {
+            opened = true;
+            auto *refusal = d->findChild<QLabel *>(QStringLiteral("lblRedLightStatus"));
+            ASSERT_TRUE(refusal);
+            traced = waitFor([&] { return marksOf(rig, protocol) > 0; });
+            WindowTimerWatch watch;
+            rig.board.configure([](SimGalvoBoard::Knobs &k) {
+                k.ready = false;
+                k.running = true;
+            });
+            kindMs = msTaken([&] { d->findChild<QPushButton *>(QStringLiteral("pbCFrame"))->click(); });
+            QElapsedTimer since;
+            since.start();
+            stopSaid = waitFor([&] {
+                return statusOf(window) == QLatin1String("The red light did not stop: the laser stayed busy.");
+            });
+            stopSaidMs = since.elapsed();
+            movesAfterTheStop = movesAfterReset(rig.board, protocol);
+            refused = waitFor([&] { return refusal->isVisible(); });
+            refusedMs = since.elapsed();
+            closeMs = msTaken([&] { d->reject(); });
+            idleAfterClose = waitFor(redLightIdle, 2000);
+            worstLate = watch.worstLateMs();
+        });
+        clickShown(window, "pbFrame");
+        rig.board.configure([](SimGalvoBoard::Knobs &k) {
+            k.ready = true;
+            k.running = false;
+        });
+        ASSERT_TRUE(waitFor([] { return !CurrentProtocol->IsBusy(); }));
+    });
+    ASSERT_TRUE(opened);
+    ASSERT_TRUE(traced);
+    EXPECT_LT(kindMs, WindowLateMs);
+    EXPECT_TRUE(stopSaid) << "the window says the light did not stop";
+    EXPECT_GE(stopSaidMs, 9900);
+    EXPECT_LT(stopSaidMs, 16000);
+    EXPECT_EQ(movesAfterTheStop, 0) << "no park after the reset";
+    EXPECT_TRUE(refused) << "the dialog says the light did not start";
+    EXPECT_GE(refusedMs - stopSaidMs, 9000);
+    EXPECT_LT(refusedMs - stopSaidMs, 16000);
+    EXPECT_LT(closeMs, WindowLateMs);
+    EXPECT_TRUE(idleAfterClose);
+    EXPECT_LT(worstLate, WindowLateMs);
+}
+
+INSTANTIATE_TEST_SUITE_P(BoardProtocols, LiveFramingOnABusyBoard, ::testing::Values(0, 1),
+                         [](const ::testing::TestParamInfo<int> &info) {
+                             return "Protocol" + std::to_string(info.param);
+                         });
 
 // The framing dialog closed in the same pass of the event loop as its tick that sends a new
 // outline, as a loaded machine has it: the user picks another frame and closes at once. The tick

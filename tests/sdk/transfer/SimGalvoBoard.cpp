@@ -364,6 +364,9 @@ std::vector<std::uint8_t> SimGalvoBoard::answerCommand(const Received &packet)
             reply[2] = m_knobs.appMode ? 0x04 : 0x00;
         } else if (code == 0xAA05) {
             reply.resize(32, 0);
+            // The run state: 3 a list running, as protocol 0's 0x08 of the running knob.
+            if (m_knobs.running)
+                reply[4] = 3;
             reply[12] = ready() ? 1 : 0;
             const int kib = std::max(freeCacheKiB(), 0);
             reply[13] = std::uint8_t(kib >> 16);

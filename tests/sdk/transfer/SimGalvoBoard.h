@@ -91,6 +91,7 @@ public:
         // While paused (0x0125 0x55, 0xAA2C 0x0500; until the resume or a reset) the board marks
         // nothing, so its cache stays full: no free cache and not ready.
         bool fullWhilePaused = false;
+        // The state read reports a list running: protocol 0's state byte 0x08, protocol 1's run state 3.
         bool running = false;
         // Application mode; false answers as a board stuck in boot mode.
         bool appMode = true;
