@@ -199,6 +199,10 @@ bool Protocol_MvkFiber::Start()
 
 bool Protocol_MvkFiber::IsConnected()
 {
+    // While the red light runs or its thread works the board, the window does not read the board:
+    // the library holds each read for up to a tenth of a second while its worker has the board.
+    if ((previewRunning || redLightWorkPending()) && sdkInitialised && cardAcquired)
+        return true;
     return ensureConnected();
 }
 
@@ -834,6 +838,9 @@ float Protocol_MvkFiber::JobElapsedTime()
 
 bool Protocol_MvkFiber::MachineState()
 {
+    // Nor for this: no job runs while the red light does, so nothing is paused.
+    if ((previewRunning || redLightWorkPending()) && !jobActive())
+        return false;
     bool idle = false, paused = false;
     return readCardState(idle, paused) && paused;
 }
@@ -1055,7 +1062,8 @@ void Protocol_MvkFiber::lightLoop()
 
 void Protocol_MvkFiber::StartRedLightLoop()
 {
-    if (previewRunning || previewRefused || previewContours.isEmpty() || !ensureConnected())
+    // The light's thread reads the board first.
+    if (previewRunning || previewRefused || previewContours.isEmpty() || !sdkInitialised || !cardAcquired)
         return;
     previewRunning = true;
     // The settings are read here, where the profile lives; the board gets them on the light's thread.
@@ -1158,7 +1166,8 @@ void Protocol_MvkFiber::stopLoopNow()
 {
     const bool ran = loopOnBoard;
     loopOnBoard = false;
-    if (!ensureConnected())
+    // The stop goes first: a read before it waits while the library's worker holds the board.
+    if (!sdkInitialised || !cardAcquired)
         return;
     sdk(&QrxApi::quit_loop);
     sdk(&QrxApi::stop_execution);
