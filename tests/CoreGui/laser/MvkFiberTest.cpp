@@ -1081,6 +1081,17 @@ TEST_F(MvkFiber, FrameCentresOnTheFieldAndGivesUpOnABoardThatStaysBusy)
     EXPECT_FALSE(p.ShowTightFrame({{10, 10}, {20, 10}}, JobParameters(), 0, 0, false, false));
     const QStringList calls = board().recorded();
     EXPECT_EQ(calls.mid(calls.size() - 2), (QStringList{"stop_execution()", "set_laser_control(0)"}));
+    // A board that refuses every round traced nothing: no end to send and wait for, and false.
+    board().clearCalls();
+    board().listBits = 0;
+    board().executeResult = 0x220007;
+    QElapsedTimer framing;
+    framing.start();
+    EXPECT_FALSE(p.ShowTightFrame({{10, 10}, {20, 10}}, JobParameters(), 0, 0, false, false));
+    EXPECT_LT(framing.elapsed(), 500) << "no wait for the board";
+    EXPECT_EQ(board().count("execute_list"), 1);
+    EXPECT_EQ(board().count("stop_execution"), 0);
+    EXPECT_EQ(board().recorded().constLast(), QStringLiteral("set_laser_control(0)"));
 }
 
 TEST_F(MvkFiber, PreviewTracesEachContourFromAJump)
