@@ -383,6 +383,8 @@ void FrameAdvanced::tick()
             return;
         m_awaitingLightStop = false;
         if (busy) {
+            // No tick while the message is up; start() runs them again.
+            stopTimer0();
             ShowWarningMessage(tr("Live Framing"),
                                tr("The red light did not stop within %1 seconds; framing resumes.")
                                    .arg(redLightStopTimeoutMs / 1000.0),

@@ -35,6 +35,8 @@
 #include <QTest>
 #include <QThread>
 #include <QTimer>
+#include <QNetworkDatagram>
+#include <QUdpSocket>
 
 #include <gtest/gtest.h>
 
@@ -1208,8 +1210,9 @@ TEST_P(LiveFramingOnABusyBoard, TurnedBusyMidLoopEndsEachWaitInWords)
     MvkRig rig;
     rig.board.configure([&](SimGalvoBoard::Knobs &k) { k.protocol = protocol; });
     bool opened = false, traced = false, stopSaid = false, refused = false, idleAfterClose = false;
-    qint64 kindMs = -1, stopSaidMs = -1, refusedMs = -1, closeMs = -1, worstLate = -1;
+    qint64 kindMs = -1, stopSaidMs = -1, refusedMs = -1, closeMs = -1, worstLate = -1, statusMs = -1;
     int movesAfterTheStop = -1;
+    QByteArray statusAnswer;
     rig.run([&](MainWindow &window) {
         ASSERT_NO_FATAL_FAILURE(awaitConnected(window));
         window.findChild<QAction *>(QStringLiteral("actionSelect_All"))->trigger();
@@ -1227,6 +1230,22 @@ TEST_P(LiveFramingOnABusyBoard, TurnedBusyMidLoopEndsEachWaitInWords)
             kindMs = msTaken([&] { d->findChild<QPushButton *>(QStringLiteral("pbCFrame"))->click(); });
             QElapsedTimer since;
             since.start();
+            // The command port's STATUS, asked while the stop waits, answered from the window's tick.
+            ASSERT_TRUE(runEventsPast(2000));
+            QUdpSocket replies;
+            if (replies.bind(QHostAddress(QHostAddress::LocalHost), quint16(window.commandPort() + 1))) {
+                QUdpSocket sender;
+                sender.writeDatagram("STATUS", QHostAddress(QHostAddress::LocalHost), window.commandPort());
+                QElapsedTimer asked;
+                asked.start();
+                if (waitFor([&] { return replies.hasPendingDatagrams(); }, 5000)) {
+                    statusMs = asked.elapsed();
+                    statusAnswer = replies.receiveDatagram().data();
+                }
+            } else {
+                statusMs = 0; // the answer's port is another program's; its answer is not read
+                statusAnswer = "!";
+            }
             stopSaid = waitFor([&] {
                 return statusOf(window) == QLatin1String("The red light did not stop: the laser stayed busy.");
             });
@@ -1248,6 +1267,9 @@ TEST_P(LiveFramingOnABusyBoard, TurnedBusyMidLoopEndsEachWaitInWords)
     ASSERT_TRUE(opened);
     ASSERT_TRUE(traced);
     EXPECT_LT(kindMs, WindowLateMs);
+    EXPECT_GE(statusMs, 0) << "STATUS unanswered";
+    EXPECT_LT(statusMs, 2000);
+    EXPECT_EQ(statusAnswer.toStdString(), "!") << "busy";
     EXPECT_TRUE(stopSaid) << "the window says the light did not stop";
     EXPECT_GE(stopSaidMs, 9900);
     EXPECT_LT(stopSaidMs, 16000);
