@@ -503,6 +503,10 @@ void FrameAdvanced::on_pbStart_clicked()
     if (m_awaitingLightStop)
         return;
     p->StopRedLightLoop();
+    if (!p->IsConnected() || !p->IsBusy()) {
+        startJob();
+        return;
+    }
     // The job starts from the timer once the red light has stopped: a device that stays busy
     // must not hold the window.
     m_awaitingLightStop = true;

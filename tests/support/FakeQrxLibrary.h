@@ -201,12 +201,12 @@ inline int get_input_pointer()
 inline int execute_list(int list)
 {
     F().record("execute_list", list);
+    const int result = F().executeResult;
+    if (result == 0)
+        F().runPolls = F().runPollsPerList;
     // A list start waits for the card's worker: rounds of a frame trace are paced by it.
     std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    if (F().executeResult != 0)
-        return F().executeResult;
-    F().runPolls = F().runPollsPerList;
-    return 0;
+    return result;
 }
 FAKEQRX_PLAIN(auto_change, ())
 FAKEQRX_PLAIN(start_loop, ())

@@ -1282,6 +1282,62 @@ TEST_P(LiveFramingOnABusyBoard, TurnedBusyMidLoopEndsEachWaitInWords)
     EXPECT_LT(worstLate, WindowLateMs);
 }
 
+// Start in Live Framing while the light's stop waits for a board turned busy mid-loop: the click
+// returns at once and the dialog waits for the stop from its timer, the window going on; past its
+// 5 s it says so and frames again, no job started. The wait ran on the window's thread: the window
+// froze for the 5 s.
+TEST_P(LiveFramingOnABusyBoard, StartWhileTheStopWaitsLeavesTheWindowGoing)
+{
+    const int protocol = GetParam();
+    MvkRig rig;
+    rig.board.configure([&](SimGalvoBoard::Knobs &k) { k.protocol = protocol; });
+    bool opened = false, traced = false, said = false, jobStarted = true;
+    qint64 startMs = -1, saidMs = -1, worstLate = -1;
+    const QString timeOut = QStringLiteral("The red light did not stop within 5 seconds; framing resumes.");
+    rig.run([&](MainWindow &window) {
+        ASSERT_NO_FATAL_FAILURE(awaitConnected(window));
+        window.findChild<QAction *>(QStringLiteral("actionSelect_All"))->trigger();
+        rig.board.clearRecords();
+        DialogScript notes;
+        onNextModal<FrameAdvanced>([&](FrameAdvanced *d) {
+            opened = true;
+            traced = waitFor([&] { return marksOf(rig, protocol) > 0; });
+            WindowTimerWatch watch;
+            rig.board.configure([](SimGalvoBoard::Knobs &k) {
+                k.ready = false;
+                k.running = true;
+            });
+            QElapsedTimer since;
+            since.start();
+            startMs = msTaken([&] { d->findChild<QPushButton *>(QStringLiteral("pbStart"))->click(); });
+            said = waitFor([&] {
+                for (const DialogScript::Question &q : notes.questions())
+                    if (q.text == timeOut)
+                        return true;
+                return false;
+            });
+            saidMs = since.elapsed();
+            worstLate = watch.worstLateMs();
+            jobStarted = d->running();
+            rig.board.configure([](SimGalvoBoard::Knobs &k) {
+                k.ready = true;
+                k.running = false;
+            });
+            d->reject();
+        });
+        clickShown(window, "pbFrame");
+        ASSERT_TRUE(waitFor([] { return !CurrentProtocol->IsBusy(); }));
+    });
+    ASSERT_TRUE(opened);
+    ASSERT_TRUE(traced);
+    EXPECT_LT(startMs, WindowLateMs);
+    EXPECT_TRUE(said);
+    EXPECT_GE(saidMs, 4900);
+    EXPECT_LT(saidMs, 9000);
+    EXPECT_LT(worstLate, WindowLateMs);
+    EXPECT_FALSE(jobStarted);
+}
+
 INSTANTIATE_TEST_SUITE_P(BoardProtocols, LiveFramingOnABusyBoard, ::testing::Values(0, 1),
                          [](const ::testing::TestParamInfo<int> &info) {
                              return "Protocol" + std::to_string(info.param);
