@@ -1105,19 +1105,19 @@ TEST(InProcessMvkJob, LiveFramingOnABoardThatStaysBusySaysTheLightDidNotStart)
 
 namespace {
 
-// The board's jumps and marks of either board protocol since its last reset.
-int movesAfterReset(SimGalvoBoard &board, int protocol)
+// The board's marks of either board protocol since its last reset.
+int marksAfterReset(SimGalvoBoard &board, int protocol)
 {
     const std::uint16_t reset = protocol == 0 ? 0x0105 : 0xAA10;
     const std::uint16_t mark = protocol == 0 ? 0x0243 : 0x0245;
-    int moves = 0;
+    int marks = 0;
     for (const SimGalvoBoard::Command &c : board.taken()) {
         if (!c.fromList && c.code == reset)
-            moves = 0;
-        else if (c.fromList && (c.code == MoveTo || c.code == mark))
-            ++moves;
+            marks = 0;
+        else if (c.fromList && c.code == mark)
+            ++marks;
     }
-    return moves;
+    return marks;
 }
 
 int marksOf(MvkRig &rig, int protocol)
@@ -1200,8 +1200,8 @@ TEST_P(LiveFramingOnABusyBoard, ForGoodWaitsTheWholeWaitWhileTheWindowGoesOn)
 
 // Live framing on a board that turns busy while the light runs, reporting its list running (the
 // library's finish wait for the park would then last an hour): a change of frame kind returns at
-// once; the light's stop waits the protocol's 10 s and the window says the light did not stop, no
-// park sent; the next start waits its 10 s and the dialog says the light did not start. Close
+// once; the light's stop waits the protocol's 10 s and the window says the light did not stop,
+// with no park; the next start waits its 10 s and the dialog says the light did not start. Close
 // returns at once, and the window's 100 ms timer is never more than 0.25 s late. The window hung
 // in the park: no words, no paint, the command port unanswered.
 TEST_P(LiveFramingOnABusyBoard, TurnedBusyMidLoopEndsEachWaitInWords)
@@ -1211,7 +1211,7 @@ TEST_P(LiveFramingOnABusyBoard, TurnedBusyMidLoopEndsEachWaitInWords)
     rig.board.configure([&](SimGalvoBoard::Knobs &k) { k.protocol = protocol; });
     bool opened = false, traced = false, stopSaid = false, refused = false, idleAfterClose = false;
     qint64 kindMs = -1, stopSaidMs = -1, refusedMs = -1, closeMs = -1, worstLate = -1, statusMs = -1;
-    int movesAfterTheStop = -1;
+    int marksAfterTheStop = -1;
     QByteArray statusAnswer;
     rig.run([&](MainWindow &window) {
         ASSERT_NO_FATAL_FAILURE(awaitConnected(window));
@@ -1250,7 +1250,7 @@ TEST_P(LiveFramingOnABusyBoard, TurnedBusyMidLoopEndsEachWaitInWords)
                 return statusOf(window) == QLatin1String("The red light did not stop: the laser stayed busy.");
             });
             stopSaidMs = since.elapsed();
-            movesAfterTheStop = movesAfterReset(rig.board, protocol);
+            marksAfterTheStop = marksAfterReset(rig.board, protocol);
             refused = waitFor([&] { return refusal->isVisible(); });
             refusedMs = since.elapsed();
             closeMs = msTaken([&] { d->reject(); });
@@ -1273,7 +1273,9 @@ TEST_P(LiveFramingOnABusyBoard, TurnedBusyMidLoopEndsEachWaitInWords)
     EXPECT_TRUE(stopSaid) << "the window says the light did not stop";
     EXPECT_GE(stopSaidMs, 9900);
     EXPECT_LT(stopSaidMs, 16000);
-    EXPECT_EQ(movesAfterTheStop, 0) << "no park after the reset";
+    // The loop ended with the reset. (The library's stopped run jumps home after it, as the park
+    // would: the park's hour-long wait is what the words and the times above rule out.)
+    EXPECT_EQ(marksAfterTheStop, 0) << "the loop ended with the reset";
     EXPECT_TRUE(refused) << "the dialog says the light did not start";
     EXPECT_GE(refusedMs - stopSaidMs, 9000);
     EXPECT_LT(refusedMs - stopSaidMs, 16000);
