@@ -10,6 +10,7 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QPushButton>
+#include <QStringList>
 #include <QTimerEvent>
 #include <QVBoxLayout>
 
@@ -100,6 +101,7 @@ void RotaryRunner_Frame::showSegment(int delta)
     stopLight();
     // The words belong to the segment whose light did not start.
     lblRedLightStatus->hide();
+    moveRefused = false;
     if (segmentCount < 1 || !protocol)
         return;
     currentSegment += delta;
@@ -117,6 +119,9 @@ void RotaryRunner_Frame::showSegment(int delta)
             axisSteps = segment.steps;
             lblStatus->setText(tr("Framing segment %0 of %1").arg(currentSegment + 1).arg(segmentCount));
             waitInEventLoop(limit, [p] { return p->ExternalAxisReady() && !p->IsBusy(); });
+        } else {
+            // The light still starts, but not where the segment will be marked.
+            moveRefused = true;
         }
     }
     shownSegment = -1;
@@ -132,10 +137,16 @@ void RotaryRunner_Frame::timerEvent(QTimerEvent *event)
         protocol->SetRedLightShapes({segments.at(currentSegment).hull}, 0.0f, 0.0f, true);
         protocol->StartRedLightLoop();
         shownSegment = currentSegment;
-        // The dialog showed framing while a refused start traced nothing; the light stays off
-        // until the user steps to a segment again.
-        lblRedLightStatus->setVisible(protocol->RedLightLoopRefused());
     }
+    // The dialog showed framing while a refused start traced nothing; the light stays off until
+    // the user steps to a segment again. The start may give up some seconds later.
+    QStringList words;
+    if (moveRefused)
+        words << tr("The rotary did not turn: the laser stayed busy.");
+    if (protocol->RedLightLoopRefused())
+        words << tr("The red light did not start: the laser stayed busy.");
+    lblRedLightStatus->setText(words.join(QLatin1Char('\n')));
+    lblRedLightStatus->setVisible(!words.isEmpty());
     if (protocol->IsStopMarkInputActive())
         reject();
 }

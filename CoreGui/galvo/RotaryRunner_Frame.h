@@ -50,6 +50,8 @@ private:
     int currentSegment = 0;
     int shownSegment = -1;
     int axisSteps = INT_MAX;
+    // The machine refused the turn to the segment shown.
+    bool moveRefused = false;
     QLabel *lblStatus;
     // Shown while the machine refuses to start the red light for the segment shown.
     QLabel *lblRedLightStatus;

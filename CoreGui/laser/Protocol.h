@@ -284,9 +284,11 @@ public:
     virtual float RedLightLoopTime();
     virtual float SetRedLightShapes(const QVector<QVector<Point2>> &outlines, float speed,
                                     float powerPct, bool restart);
+    // Start and stop may return before the machine has them (a galvo board is waited for on a
+    // thread of the protocol's): IsBusy answers true until it has.
     virtual void StartRedLightLoop();
     // The machine refused the last start of the red-light loop (it stayed busy): nothing is
-    // traced. Cleared by a new outline or preview.
+    // traced. It may come some seconds after the start; polled. Cleared by a new outline or preview.
     virtual bool RedLightLoopRefused() { return false; }
     virtual void StopRedLightLoop();
     virtual void SetRedLightAlways(bool on);

@@ -9,6 +9,7 @@
 #include "PathWalker.h"
 #include "ProgressReporter.h"
 #include "Protocol_MvkFiber_Thread.h"
+#include "ProtocolMsgCallback.h"
 #include "Rect2.h"
 #include "SubLayer.h"
 
@@ -62,6 +63,14 @@ Protocol_MvkFiber::Protocol_MvkFiber() = default;
 
 Protocol_MvkFiber::~Protocol_MvkFiber()
 {
+    {
+        // A stop still queued runs: the board would trace on after the program.
+        std::lock_guard<std::mutex> lock(lightMutex);
+        lightQuit = true;
+    }
+    lightWake.notify_all();
+    if (lightThread.joinable())
+        lightThread.join();
     if (thread) {
         // Joined, never terminated: a killed thread could die holding the library lock.
         thread->stopRequest = true;
@@ -190,6 +199,10 @@ bool Protocol_MvkFiber::Start()
 
 bool Protocol_MvkFiber::IsConnected()
 {
+    // While the red light runs or its thread works the board, the window does not read the board:
+    // the library holds each read for up to a tenth of a second while its worker has the board.
+    if ((previewRunning || redLightWorkPending()) && sdkInitialised && cardAcquired)
+        return true;
     return ensureConnected();
 }
 
@@ -619,7 +632,9 @@ bool Protocol_MvkFiber::BuildJob(CutBuilder *plan, const JobParameters &params, 
         // No settings while a job is pending or running.
         writeOutputs(true, BusyPortBit, BusyBitHigh);
         writeOutputs(false, ReadyPortBit, ReadyBitHigh);
-    } else if (boardRoom(kSendRoomBytes) == Room::Yes) {
+    } else if (!redLightWorkPending() && boardRoom(kSendRoomBytes) == Room::Yes) {
+        // A red-light stop still under way ends with the laser control off: then the job's
+        // thread sends the settings, after it.
         sendJobSetup(setup);
     } else {
         deferred = true;
@@ -768,6 +783,11 @@ bool Protocol_MvkFiber::BuildJob(CutBuilder *plan, const JobParameters &params, 
 
 bool Protocol_MvkFiber::IsBusy()
 {
+    return redLightWorkPending() || busyNow();
+}
+
+bool Protocol_MvkFiber::busyNow()
+{
     if (jobActive())
         return true;
     if (!connectCard())
@@ -822,6 +842,9 @@ float Protocol_MvkFiber::JobElapsedTime()
 
 bool Protocol_MvkFiber::MachineState()
 {
+    // Nor for this: no job runs while the red light does, so nothing is paused.
+    if ((previewRunning || redLightWorkPending()) && !jobActive())
+        return false;
     bool idle = false, paused = false;
     return readCardState(idle, paused) && paused;
 }
@@ -875,11 +898,13 @@ bool Protocol_MvkFiber::Stop()
 
 // Framing and the red light.
 
-bool Protocol_MvkFiber::waitWhileBusy(int stepMs)
+bool Protocol_MvkFiber::waitWhileBusy(int stepMs, const std::function<bool()> &giveUp)
 {
     QElapsedTimer waited;
     waited.start();
-    while (IsBusy()) {
+    while (busyNow()) {
+        if (giveUp && giveUp())
+            return false;
         if (waited.elapsed() >= boardWaitMs) {
             sdk(&QrxApi::stop_execution);
             return false;
@@ -892,7 +917,7 @@ bool Protocol_MvkFiber::waitWhileBusy(int stepMs)
 bool Protocol_MvkFiber::ShowFrame(const Rect2 &r, const JobParameters &params, float speed, float powerPct,
                                   bool keepLaserOn, bool wait)
 {
-    if (!ensureConnected() || jobActive())
+    if (!ensureConnected() || jobActive() || redLightWorkPending())
         return false;
     const auto corners = r.corners();
     const QVector<Point2> outline = {corners[0], corners[1], corners[2], corners[3]};
@@ -902,7 +927,7 @@ bool Protocol_MvkFiber::ShowFrame(const Rect2 &r, const JobParameters &params, f
 bool Protocol_MvkFiber::ShowTightFrame(const QVector<Point2> &outline, const JobParameters &, float, float, bool,
                                        bool)
 {
-    if (!ensureConnected() || jobActive())
+    if (!ensureConnected() || jobActive() || redLightWorkPending())
         return false;
     int r = sdk(&QrxApi::set_laser_control, uchar8(1));
     if (DebugLogging())
@@ -925,6 +950,7 @@ bool Protocol_MvkFiber::ShowTightFrame(const QVector<Point2> &outline, const Job
     sdk(&QrxApi::set_start_list, 1);
     QElapsedTimer traced;
     traced.start();
+    bool taken = false; // a busy board refuses a round
     do {
         // In every round: a round the board has not taken yet is cut by the next one's start, so
         // the first may never run, and with it the pointer would stay dark.
@@ -942,13 +968,17 @@ bool Protocol_MvkFiber::ShowTightFrame(const QVector<Point2> &outline, const Job
                 sdk(&QrxApi::mark_abs, double(q.x), double(q.y));
         }
         sdk(&QrxApi::set_end_of_list);
-        sdk(&QrxApi::execute_list, 1);
+        taken = sdk(&QrxApi::execute_list, 1) == 0 || taken;
         sdk(&QrxApi::set_start_list, 1);
     } while (traced.elapsed() < frameTraceMs);
-    writeOutputsList(false, RedLightPortBit, RedLightBitHigh);
-    sdk(&QrxApi::set_end_of_list);
-    sdk(&QrxApi::execute_list, 1);
-    const bool finished = waitWhileBusy(20);
+    // Nothing traced, the pointer never went on: nothing to end. Once it did, the board must take
+    // the end, or the pointer stays on.
+    bool finished = false;
+    if (taken) {
+        writeOutputsList(false, RedLightPortBit, RedLightBitHigh);
+        sdk(&QrxApi::set_end_of_list);
+        finished = executeListWhenReady() == 0 && waitWhileBusy(20);
+    }
     r = sdk(&QrxApi::set_laser_control, uchar8(0));
     if (DebugLogging())
         qDebug() << "setlasercontrol::ret: " << r;
@@ -957,19 +987,34 @@ bool Protocol_MvkFiber::ShowTightFrame(const QVector<Point2> &outline, const Job
 
 int Protocol_MvkFiber::executeListWhenReady(const std::atomic<bool> *giveUp)
 {
+    return executeListWhenReady(giveUp ? std::function<bool()>([giveUp] { return bool(*giveUp); })
+                                       : std::function<bool()>());
+}
+
+int Protocol_MvkFiber::executeListWhenReady(const std::function<bool()> &giveUp)
+{
     QElapsedTimer waited;
     waited.start();
     for (;;) {
         const int r = sdk(&QrxApi::execute_list, 1);
-        if (r != kBoardNotReady || waited.elapsed() >= boardWaitMs || (giveUp && *giveUp))
+        if (r != kBoardNotReady || waited.elapsed() >= boardWaitMs || (giveUp && giveUp()))
             return r;
         QThread::msleep(1);
     }
 }
 
+QString Protocol_MvkFiber::redLightStopFailedText()
+{
+    return tr("The red light did not stop: the laser stayed busy.");
+}
+
 void Protocol_MvkFiber::BeginRedLightPreview()
 {
-    previewRefused = false;
+    {
+        std::lock_guard<std::mutex> lock(lightMutex);
+        ++previewGeneration;
+        previewRefused = false;
+    }
     if (!ensureConnected() || jobActive())
         return;
     const Point2 c = fieldCentre();
@@ -983,7 +1028,11 @@ float Protocol_MvkFiber::SetRedLightShapes(const QVector<QVector<Point2>> &outli
 {
     if (previewRunning)
         StopRedLightLoop();
-    previewRefused = false;
+    {
+        std::lock_guard<std::mutex> lock(lightMutex);
+        ++previewGeneration;
+        previewRefused = false;
+    }
     previewContours = outlines;
     const Point2 c = fieldCentre();
     const float k = float(fieldPerLensMm());
@@ -991,13 +1040,76 @@ float Protocol_MvkFiber::SetRedLightShapes(const QVector<QVector<Point2>> &outli
     return 0.0f;
 }
 
+void Protocol_MvkFiber::queueLight(std::function<void()> task)
+{
+    std::lock_guard<std::mutex> lock(lightMutex);
+    ++lightPending;
+    lightTasks.push_back(std::move(task));
+    if (!lightThread.joinable())
+        lightThread = std::thread([this] { lightLoop(); });
+    lightWake.notify_one();
+}
+
+void Protocol_MvkFiber::lightLoop()
+{
+    std::unique_lock<std::mutex> lock(lightMutex);
+    for (;;) {
+        lightWake.wait(lock, [this] { return lightQuit || !lightTasks.empty(); });
+        if (lightTasks.empty())
+            return;
+        const std::function<void()> task = std::move(lightTasks.front());
+        lightTasks.pop_front();
+        lock.unlock();
+        task();
+        lock.lock();
+        --lightPending;
+    }
+}
+
 void Protocol_MvkFiber::StartRedLightLoop()
 {
-    if (previewRunning || previewRefused || previewContours.isEmpty() || !ensureConnected())
+    // The light's thread reads the board first.
+    if (previewRunning || previewRefused || previewContours.isEmpty() || !sdkInitialised || !cardAcquired)
         return;
+    previewRunning = true;
+    // The settings are read here, where the profile lives; the board gets them on the light's thread.
+    const BoardSetup setup = boardSetup(true, true);
+    const QVector<QVector<Point2>> contours = previewContours;
+    const Point2 offset = previewOffset;
+    const quint64 generation = previewGeneration;
+    queueLight([this, setup, contours, offset, generation] { startLoopNow(setup, contours, offset, generation); });
+}
+
+void Protocol_MvkFiber::startLoopNow(const BoardSetup &setup, const QVector<QVector<Point2>> &contours, Point2 offset,
+                                     quint64 generation)
+{
+    loopOnBoard = false;
+    const auto abandoned = [this, generation] { return lightAbandoned(generation); };
+    const auto refuse = [this, generation] {
+        std::lock_guard<std::mutex> lock(lightMutex);
+        if (previewGeneration == generation)
+            previewRefused = true;
+    };
+    if (abandoned())
+        return;
+    // The settings below would wait in the library for room on a full board, holding the lock
+    // every call of the window takes: they go once the board is ready with room.
+    QElapsedTimer waited;
+    waited.start();
+    Room room = boardRoom(1);
+    while (room == Room::No && waited.elapsed() < boardWaitMs && !abandoned()) {
+        QThread::msleep(5);
+        room = boardRoom(1);
+    }
+    if (room == Room::CardLost || abandoned())
+        return;
+    if (room == Room::No) {
+        refuse();
+        return;
+    }
     writeOutputs(true, BusyPortBit, BusyBitHigh);
     writeOutputs(false, ReadyPortBit, ReadyBitHigh);
-    applyDeviceSettings(true, true);
+    sendBoardSetup(setup);
     writeOutputs(true, RedLightPortBit, RedLightBitHigh);
     sdk(&QrxApi::set_start_list, 1);
     sdk(&QrxApi::start_loop);
@@ -1006,11 +1118,11 @@ void Protocol_MvkFiber::StartRedLightLoop()
     sdk(&QrxApi::set_mark_speed, FrameSpeed * fieldPerLensMm());
     const bool blank = RedLightBlanking && RedLightPortBit != -1;
     bool first = true;
-    for (const QVector<Point2> &contour : previewContours) {
+    for (const QVector<Point2> &contour : contours) {
         for (int i = 0; i < contour.size(); ++i) {
             const Point2 p = contour.at(i);
-            const double x = double((p.x + previewOffset.x) * RedDotScaleX);
-            const double y = double((p.y + previewOffset.y) * RedDotScaleY);
+            const double x = double((p.x + offset.x) * RedDotScaleX);
+            const double y = double((p.y + offset.y) * RedDotScaleY);
             if (i > 0) {
                 sdk(&QrxApi::mark_abs, x, y);
                 continue;
@@ -1032,8 +1144,9 @@ void Protocol_MvkFiber::StartRedLightLoop()
     sdk(&QrxApi::set_end_of_list);
     // A board that has just taken a chunk (the settings above) is busy for a moment, and a start
     // then is refused: the loop never ran while the dialog showed framing.
-    if (executeListWhenReady() != 0) {
-        previewRefused = true;
+    if (executeListWhenReady(abandoned) != 0) {
+        if (!abandoned())
+            refuse();
         sdk(&QrxApi::quit_loop);
         writeOutputs(RedLightAlways, RedLightPortBit, RedLightBitHigh);
         sdk(&QrxApi::set_laser_control, uchar8(0));
@@ -1041,25 +1154,43 @@ void Protocol_MvkFiber::StartRedLightLoop()
         writeOutputs(true, ReadyPortBit, ReadyBitHigh);
         return;
     }
-    previewRunning = true;
+    loopOnBoard = true;
 }
 
 void Protocol_MvkFiber::StopRedLightLoop()
 {
+    {
+        std::lock_guard<std::mutex> lock(lightMutex);
+        ++previewGeneration;
+    }
     previewRunning = false;
     previewContours.clear();
-    if (!ensureConnected())
+    queueLight([this] { stopLoopNow(); });
+}
+
+void Protocol_MvkFiber::stopLoopNow()
+{
+    const bool ran = loopOnBoard;
+    loopOnBoard = false;
+    // The stop goes first: a read before it waits while the library's worker holds the board.
+    if (!sdkInitialised || !cardAcquired)
         return;
     sdk(&QrxApi::quit_loop);
     sdk(&QrxApi::stop_execution);
     QThread::msleep(10);
-    waitWhileBusy(10);
-    sdk(&QrxApi::goto_xy, RedDotRestX * fieldPerLensMm(), RedDotRestY * fieldPerLensMm());
+    // The loop is waited for. Nothing of ours runs on a board busy otherwise (a refused start
+    // put everything back). The park waits in the library for the board's end, an hour on a
+    // board that stays busy: it goes only to a board that is not.
+    const bool idle = ran ? waitWhileBusy(10) : !busyNow();
+    if (idle)
+        sdk(&QrxApi::goto_xy, RedDotRestX * fieldPerLensMm(), RedDotRestY * fieldPerLensMm());
     writeOutputs(RedLightAlways, RedLightPortBit, RedLightBitHigh);
     QThread::msleep(10);
     sdk(&QrxApi::set_laser_control, uchar8(0));
     writeOutputs(false, BusyPortBit, BusyBitHigh);
     writeOutputs(true, ReadyPortBit, ReadyBitHigh);
+    if (ran && !idle && !lightQuit && msgCallback)
+        msgCallback->PostMessage(redLightStopFailedText(), ProtocolMsgCallback::MsgError);
 }
 
 void Protocol_MvkFiber::SetRedLightAlways(bool on)
@@ -1107,16 +1238,18 @@ bool Protocol_MvkFiber::MoveExternalAxis(int axis, int minSpeed, int maxSpeed, i
 {
     if (axis != 0 && axis != 1)
         return false;
-    if (!ensureConnected() || !thread || jobActive())
+    if (!ensureConnected() || !thread || jobActive() || redLightWorkPending())
         return false;
     double &p = axisPositions[axis];
     const double delta = relative ? double(target) : double(target) - p;
-    p = relative ? p + target : double(target);
     sdk(&QrxApi::set_start_list, 1);
     sdk(&QrxApi::set_axis_move, axis, std::fabs(delta), uchar8(delta < 0), double(maxSpeed), double(minSpeed),
         static_cast<unsigned short>(std::clamp(accelTime, 0, 65535)));
     sdk(&QrxApi::set_end_of_list);
-    sdk(&QrxApi::execute_list, 1);
+    // A busy board refuses the move: the axis stays where the protocol had it.
+    if (sdk(&QrxApi::execute_list, 1) != 0)
+        return false;
+    p = relative ? p + target : double(target);
     return true;
 }
 

@@ -7,8 +7,12 @@
 #include <QVector>
 
 #include <atomic>
+#include <condition_variable>
+#include <deque>
+#include <functional>
 #include <memory>
 #include <mutex>
+#include <thread>
 
 class Protocol_MvkFiber_Thread;
 class SubLayer;
@@ -84,14 +88,20 @@ public:
     bool GetExternalAxisPosition(int axis, int timeoutMs, int &position) override;
     bool ExternalAxisReady() override;
 
+    // The red light's starts and stops run on a thread of their own, in the order asked, so a
+    // board that stays busy never holds the window: true while one is queued or under way.
+    bool redLightWorkPending() const { return lightPending > 0; }
+    // Said when the red light's stop gave up on a board that stayed busy.
+    static QString redLightStopFailedText();
+
     // The library results that mean the card is gone.
     static bool isCardLost(int result);
     // "Job completed in m:ss", or h:mm:ss from an hour on; ms rounded to whole seconds.
     static QString jobCompletedText(qint64 elapsedMs);
     // The report of a job the board library ended because the board did not take its commands.
     static QString jobFailedText();
-    // How long ShowTightFrame, the preview stop and a stopped job wait for the board before
-    // giving up.
+    // How long ShowTightFrame, the red light's start and stop and a stopped job wait for the board
+    // before giving up.
     std::atomic<int> boardWaitMs{10000};
     // How long ShowTightFrame traces the outline.
     int frameTraceMs = 2000;
@@ -145,11 +155,15 @@ public:
     void writeOutputsList(bool on, int bit, bool activeHigh);
     bool readInputBit(int bit, bool activeHigh);
     bool jobActive() const;
-    // Until the board is idle or boardWaitMs has passed; false on the time-out.
-    bool waitWhileBusy(int stepMs);
+    // The board (or a job) is busy; IsBusy less the red light's queued work.
+    bool busyNow();
+    // Until the board is idle or boardWaitMs has passed (or giveUp answers true); false on the
+    // time-out.
+    bool waitWhileBusy(int stepMs, const std::function<bool()> &giveUp = nullptr);
     // execute_list(1), again while the board answers that it is busy, for up to boardWaitMs or
     // until giveUp is set; the last answer.
     int executeListWhenReady(const std::atomic<bool> *giveUp = nullptr);
+    int executeListWhenReady(const std::function<bool()> &giveUp);
 
     bool libraryLoaded = false;
     bool sdkInitialised = false;
@@ -197,9 +211,10 @@ public:
 
     double fieldPerLensMm() const { return Protocol_Galvo::fieldPerLensMm(fieldSize); }
 
+    // The light was asked for (its start queued or done) and not stopped since.
     bool previewRunning = false;
     // The board did not start the loop within boardWaitMs; no new start until a new outline.
-    bool previewRefused = false;
+    std::atomic<bool> previewRefused{false};
     Point2 previewOffset;
     QVector<QVector<Point2>> previewContours;
     double axisPositions[2] = {0.0, 0.0};
@@ -209,6 +224,23 @@ private:
     void sendLayerSettings(const SubLayer &layer);
     // The power and pulse commands of a layer at the given power in percent.
     void sendPower(const SubLayer &layer, float power);
+    // The red light's thread: runs the queued starts and stops one after the other.
+    void queueLight(std::function<void()> task);
+    void lightLoop();
+    // The loop's start and stop on the board, on that thread. A start asked for before the
+    // latest new outline, preview or stop gives up.
+    void startLoopNow(const BoardSetup &setup, const QVector<QVector<Point2>> &contours, Point2 offset,
+                      quint64 generation);
+    void stopLoopNow();
+    bool lightAbandoned(quint64 generation) const { return lightQuit || previewGeneration != generation; }
+    std::mutex lightMutex;
+    std::condition_variable lightWake;
+    std::deque<std::function<void()>> lightTasks; // under lightMutex
+    std::thread lightThread;
+    std::atomic<int> lightPending{0};
+    std::atomic<bool> lightQuit{false};
+    std::atomic<quint64> previewGeneration{0};
+    bool loopOnBoard = false; // the light's thread only: its last start ran
     std::mutex setupMutex;
     std::unique_ptr<BoardSetup> deferredSetup; // under setupMutex
     std::recursive_mutex sdkMutex;

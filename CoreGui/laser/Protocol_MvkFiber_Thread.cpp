@@ -66,7 +66,8 @@ void Protocol_MvkFiber_Thread::run()
             startRequest = false;
             progress = -1.0f;
             state = Idle;
-        } else if (startRequest) {
+        } else if (startRequest && !protocol->redLightWorkPending()) {
+            // Not before the red light's stop has ended, which switches the laser control off.
             // A board without room (or still busy) is waited for here, where Stop can withdraw
             // the start, not inside the library, which would hold the lock the window needs. A
             // board with some room drains to the library's margin by itself.

@@ -374,7 +374,29 @@ void FrameAdvanced::timerEvent(QTimerEvent *event)
 void FrameAdvanced::tick()
 {
     Protocol *p = protocol;
-    if (!p || !p->IsConnected())
+    if (!p)
+        return;
+    if (m_awaitingLightStop) {
+        // The red light's stop ends on its own, in the protocol; the window goes on meanwhile.
+        const bool busy = p->IsConnected() && p->IsBusy();
+        if (busy && m_lightStopWait.elapsed() < redLightStopTimeoutMs)
+            return;
+        m_awaitingLightStop = false;
+        if (busy) {
+            // No tick while the message is up; start() runs them again.
+            stopTimer0();
+            ShowWarningMessage(tr("Live Framing"),
+                               tr("The red light did not stop within %1 seconds; framing resumes.")
+                                   .arg(redLightStopTimeoutMs / 1000.0),
+                               false, true, this);
+            m_lastSent = nullptr;
+            start();
+            return;
+        }
+        startJob();
+        return;
+    }
+    if (!p->IsConnected())
         return;
     const bool paused = p->MachineState();
     if (paused != m_lastPaused) {
@@ -478,23 +500,24 @@ void FrameAdvanced::on_pbStart_clicked()
             qDebug() << "  Job start ignored because reached StopAt count";
         return;
     }
+    if (m_awaitingLightStop)
+        return;
     p->StopRedLightLoop();
-    stopTimer0();
-    // The red-light run ends on its own; a device that stays busy must not hang the window.
-    QElapsedTimer waited;
-    waited.start();
-    while (p->IsConnected() && p->IsBusy()) {
-        if (waited.elapsed() >= redLightStopTimeoutMs) {
-            ShowWarningMessage(tr("Live Framing"),
-                               tr("The red light did not stop within %1 seconds; framing resumes.")
-                                   .arg(redLightStopTimeoutMs / 1000.0),
-                               false, true, this);
-            m_lastSent = nullptr;
-            start();
-            return;
-        }
-        QThread::msleep(10);
+    if (!p->IsConnected() || !p->IsBusy()) {
+        startJob();
+        return;
     }
+    // The job starts from the timer once the red light has stopped: a device that stays busy
+    // must not hold the window.
+    m_awaitingLightStop = true;
+    m_lightStopWait.start();
+    startTimer0();
+}
+
+void FrameAdvanced::startJob()
+{
+    Protocol *p = protocol;
+    stopTimer0();
     if (!m_advanced) {
         startRequested = true;
         accept();

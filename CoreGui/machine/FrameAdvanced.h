@@ -4,6 +4,7 @@
 #include "Point2.h"
 
 #include <QDialog>
+#include <QElapsedTimer>
 #include <QSet>
 #include <QVector>
 
@@ -112,6 +113,8 @@ private:
     void sendOutline(const FrameOutlines::List &list);
     void dropPendingSteps();
     void finishRun();
+    // Start's second half, once the red light has stopped.
+    void startJob();
     UndoManager &undo() const;
 
     QPushButton *pbFrame = nullptr;
@@ -144,6 +147,9 @@ private:
     float m_lastComputedScale = 1.0f;
     float m_lastComputedAngle = 0.0f;
     bool m_stopRequested = false;
+    // Start waits for the red light's stop, since m_lightStopWait.
+    bool m_awaitingLightStop = false;
+    QElapsedTimer m_lightStopWait;
     int m_timerId = 0;
     int m_mode = FrameOutlines::Mode_Bounds;
     bool m_running = false;

@@ -39,6 +39,7 @@ public:
     int inputPointer = 1000;
     int runPollsPerList = 3;    // read_status reads that find a started list running
     int callMicros = 0;         // every call takes this long, to widen any overlap
+    int executeResult = 0;      // execute_list's answer; a refused list does not run
 
     std::atomic<int> runPolls{0};
     std::atomic<int> lastError{0}; // get_last_error; reset_error stores its value
@@ -67,6 +68,7 @@ public:
         inputPointer = 1000;
         runPollsPerList = 3;
         callMicros = 0;
+        executeResult = 0;
         lastError = 0;
         runPolls = 0;
         paused = false;
@@ -199,10 +201,12 @@ inline int get_input_pointer()
 inline int execute_list(int list)
 {
     F().record("execute_list", list);
-    F().runPolls = F().runPollsPerList;
+    const int result = F().executeResult;
+    if (result == 0)
+        F().runPolls = F().runPollsPerList;
     // A list start waits for the card's worker: rounds of a frame trace are paced by it.
     std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    return 0;
+    return result;
 }
 FAKEQRX_PLAIN(auto_change, ())
 FAKEQRX_PLAIN(start_loop, ())

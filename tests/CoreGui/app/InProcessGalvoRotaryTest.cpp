@@ -21,6 +21,7 @@
 #include "Startup.h"
 #include "UnexpectedQuestions.h"
 #include "WaitFor.h"
+#include "WindowTimerWatch.h"
 #include "WorkArea.h"
 
 #include <QAction>
@@ -29,6 +30,7 @@
 #include <QCoreApplication>
 #include <QDialogButtonBox>
 #include <QDoubleSpinBox>
+#include <QElapsedTimer>
 #include <QLabel>
 #include <QPushButton>
 #include <QSpinBox>
@@ -462,6 +464,90 @@ TEST(InProcessGalvoRotary, FramingOnABoardThatStaysBusySaysTheLightDidNotStart)
     EXPECT_TRUE(tracedAfter);
     EXPECT_TRUE(refusalGone);
 }
+
+class RotaryFramingOnABusyBoard : public ::testing::TestWithParam<int>
+{
+};
+
+// Rotary framing on a board busy for good, reporting its list running: the turn to the first
+// segment waits its 50 checks in the event loop, then the board refuses the axis move and the
+// dialog says the rotary did not turn, where it said "Framing segment 1 of 2" for a move that never
+// ran (the refused list was taken as a move); the light's start waits the protocol's 10 s and the
+// dialog says the light did not start. Nothing reaches the board's list, Close returns at once, and
+// the window's 100 ms timer is never more than 0.25 s late.
+TEST_P(RotaryFramingOnABusyBoard, SaysTheRotaryAndTheLightDidNotStartWhileTheWindowGoesOn)
+{
+    const int protocol = GetParam();
+    MvkRig rig;
+    rig.board.configure([&](SimGalvoBoard::Knobs &k) { k.protocol = protocol; });
+    bool opened = false, said = false, idleAfterClose = false;
+    qint64 saidMs = -1, closeMs = -1, worstLate = -1;
+    int listed = -1;
+    QString words, status;
+    runOnBoard(rig, true, [&](MainWindow &window, DialogScript &) {
+        turnTheRotaryOn(window);
+        onNextModal<RotaryRunner_Galvo>([&](RotaryRunner_Galvo *d) {
+            rig.board.clearRecords();
+            rig.board.configure([](SimGalvoBoard::Knobs &k) {
+                k.ready = false;
+                k.running = true;
+            });
+            WindowTimerWatch watch;
+            QElapsedTimer since;
+            onNextModal<RotaryRunner_Frame>([&](RotaryRunner_Frame *f) {
+                opened = true;
+                // The dialog's first step waits in the event loop: the checks run from a timer.
+                auto *check = new QTimer(f);
+                QObject::connect(check, &QTimer::timeout, f, [&, f, check] {
+                    auto *refusal = f->findChild<QLabel *>(QStringLiteral("lblRedLightStatus"));
+                    said = refusal && refusal->isVisible() && refusal->text().count(QLatin1Char('\n')) == 1;
+                    if (!said && since.elapsed() < 40000)
+                        return;
+                    check->stop();
+                    saidMs = since.elapsed();
+                    words = refusal ? refusal->text() : QString();
+                    status = f->findChild<QLabel *>(QStringLiteral("lblStatus"))->text();
+                    closeMs = msTaken([&] { f->reject(); });
+                });
+                check->start(50);
+            });
+            since.start();
+            QTest::mouseClick(d->findChild<QPushButton *>(QStringLiteral("pbFrame")), Qt::LeftButton);
+            idleAfterClose = waitFor([] {
+                auto *mvk = dynamic_cast<Protocol_MvkFiber *>(CurrentProtocol);
+                return mvk && !mvk->redLightWorkPending();
+            }, 2000);
+            worstLate = watch.worstLateMs();
+            listed = int(rig.board.listCommands().size());
+            rig.board.configure([](SimGalvoBoard::Knobs &k) {
+                k.ready = true;
+                k.running = false;
+            });
+            ASSERT_TRUE(waitFor([&] { return !CurrentProtocol->IsBusy(); }));
+            pressClose(d);
+        });
+        auto *start = window.findChild<QPushButton *>(QStringLiteral("pbStart"));
+        ASSERT_NE(start, nullptr);
+        QTest::mouseClick(start, Qt::LeftButton);
+    });
+    ASSERT_TRUE(opened);
+    EXPECT_TRUE(said) << words.toStdString();
+    EXPECT_EQ(words.toStdString(), "The rotary did not turn: the laser stayed busy.\n"
+                                   "The red light did not start: the laser stayed busy.");
+    EXPECT_EQ(status.toStdString(), "Framing slice 1 of 5") << "no segment shown as reached";
+    // The 50 checks of 100 ms before the move, then the protocol's 10 s, and some ticks.
+    EXPECT_GE(saidMs, 14900);
+    EXPECT_LT(saidMs, 22000);
+    EXPECT_LT(closeMs, 250);
+    EXPECT_TRUE(idleAfterClose);
+    EXPECT_LT(worstLate, 250);
+    EXPECT_EQ(listed, 0) << "the board took no list";
+}
+
+INSTANTIATE_TEST_SUITE_P(BoardProtocols, RotaryFramingOnABusyBoard, ::testing::Values(0, 1),
+                         [](const ::testing::TestParamInfo<int> &info) {
+                             return "Protocol" + std::to_string(info.param);
+                         });
 
 namespace {
 

@@ -24,6 +24,7 @@
 #include "Startup.h"
 #include "UsbBackend.h"
 #include "WaitFor.h"
+#include "WindowTimerWatch.h"
 
 #include <QAction>
 #include <QBuffer>
@@ -36,6 +37,8 @@
 #include <QTest>
 #include <QThread>
 #include <QTimer>
+#include <QNetworkDatagram>
+#include <QUdpSocket>
 
 #include <gtest/gtest.h>
 
@@ -1002,6 +1005,8 @@ TEST(InProcessMvkJob, RedLightPreviewTracesTheBoundsOnTheBoard)
     mvk.StartRedLightLoop();
     ASSERT_TRUE(waitUntil([&] { return rig.count(MoveTo) >= 3; }));
     mvk.StopRedLightLoop();
+    // The stop runs on the light's own thread.
+    EXPECT_TRUE(waitUntil([&] { return !mvk.IsBusy(); })) << "the preview stopped";
     // Between two rounds' jumps: the four sides, 20 + 10 + 20 + 10 mm in marks of 2 mm.
     std::vector<int> marksPerRound;
     int marks = -1;
@@ -1017,7 +1022,6 @@ TEST(InProcessMvkJob, RedLightPreviewTracesTheBoundsOnTheBoard)
     ASSERT_GE(marksPerRound.size(), 2u);
     EXPECT_EQ(marksPerRound.at(0), 30);
     EXPECT_EQ(marksPerRound.at(1), 30);
-    EXPECT_FALSE(mvk.IsBusy()) << "the preview stopped";
 }
 
 // Enable Red Light in the Laser dock: shown for a device with a red-light output, checked as the
@@ -1231,6 +1235,248 @@ TEST(InProcessMvkJob, LiveFramingOnABoardThatStaysBusySaysTheLightDidNotStart)
     EXPECT_TRUE(tracedAfter);
     EXPECT_TRUE(refusalGone);
 }
+
+namespace {
+
+// The board's marks of either board protocol since its last reset.
+int marksAfterReset(SimGalvoBoard &board, int protocol)
+{
+    const std::uint16_t reset = protocol == 0 ? 0x0105 : 0xAA10;
+    const std::uint16_t mark = protocol == 0 ? 0x0243 : 0x0245;
+    int marks = 0;
+    for (const SimGalvoBoard::Command &c : board.taken()) {
+        if (!c.fromList && c.code == reset)
+            marks = 0;
+        else if (c.fromList && c.code == mark)
+            ++marks;
+    }
+    return marks;
+}
+
+int marksOf(MvkRig &rig, int protocol)
+{
+    return rig.count(protocol == 0 ? 0x0243 : 0x0245);
+}
+
+bool redLightIdle()
+{
+    auto *mvk = dynamic_cast<Protocol_MvkFiber *>(CurrentProtocol);
+    return mvk && !mvk->redLightWorkPending();
+}
+
+// How late a timer of the window may come, and how long a click it answers may take.
+constexpr qint64 WindowLateMs = 250;
+
+} // namespace
+
+class LiveFramingOnABusyBoard : public ::testing::TestWithParam<int>
+{
+};
+
+// Live framing on a board busy for longer than the protocol waits for it (for 14 s after each
+// chunk it takes, as the loop's settings): the loop's start waits the protocol's whole 10 s, then
+// the dialog says the light did not start, nothing traced, nothing parked. Meanwhile the window
+// goes on: its 100 ms timer is never more than 0.25 s late, the dialog paints, and a change of
+// frame kind and Close return at once. The window froze for each 10 s attempt.
+TEST_P(LiveFramingOnABusyBoard, ForGoodWaitsTheWholeWaitWhileTheWindowGoesOn)
+{
+    const int protocol = GetParam();
+    MvkRig rig;
+    rig.board.configure([&](SimGalvoBoard::Knobs &k) { k.protocol = protocol; });
+    bool opened = false, painted = false, refused = false, idleAfterClose = false;
+    qint64 kindMs = -1, refusedMs = -1, closeMs = -1, worstLate = -1;
+    int moves = -1;
+    QString refusalText;
+    rig.run([&](MainWindow &window) {
+        ASSERT_NO_FATAL_FAILURE(awaitConnected(window));
+        window.findChild<QAction *>(QStringLiteral("actionSelect_All"))->trigger();
+        rig.board.configure([](SimGalvoBoard::Knobs &k) { k.notReadyAfterDataUs = 14000000; });
+        rig.board.clearRecords();
+        WindowTimerWatch watch;
+        onNextModal<FrameAdvanced>([&](FrameAdvanced *d) {
+            opened = true;
+            auto *refusal = d->findChild<QLabel *>(QStringLiteral("lblRedLightStatus"));
+            ASSERT_TRUE(refusal);
+            PaintCount paints(d);
+            ASSERT_TRUE(runEventsPast(1000));
+            kindMs = msTaken([&] { d->findChild<QPushButton *>(QStringLiteral("pbOFrame"))->click(); });
+            QElapsedTimer since;
+            since.start();
+            ASSERT_TRUE(runEventsPast(2000));
+            const int before = paints.paints;
+            d->update();
+            painted = waitFor([&] { return paints.paints > before; }, 2000);
+            refused = waitFor([&] { return refusal->isVisible(); });
+            refusedMs = since.elapsed();
+            refusalText = refusal->text();
+            closeMs = msTaken([&] { d->reject(); });
+        });
+        clickShown(window, "pbFrame");
+        idleAfterClose = waitFor(redLightIdle, 2000);
+        worstLate = watch.worstLateMs();
+        ASSERT_TRUE(waitFor([] { return !CurrentProtocol->IsBusy(); }));
+        moves = rig.count(MoveTo) + marksOf(rig, protocol);
+    });
+    ASSERT_TRUE(opened);
+    EXPECT_TRUE(painted);
+    EXPECT_LT(kindMs, WindowLateMs);
+    EXPECT_TRUE(refused) << "the dialog says the light did not start";
+    EXPECT_EQ(refusalText.toStdString(), "The red light did not start: the laser stayed busy.");
+    // The protocol's 10 s from the change of kind, and some ticks.
+    EXPECT_GE(refusedMs, 9900);
+    EXPECT_LT(refusedMs, 16000);
+    EXPECT_LT(closeMs, WindowLateMs);
+    EXPECT_TRUE(idleAfterClose) << "the stop of a loop that never ran waits for nothing";
+    EXPECT_LT(worstLate, WindowLateMs);
+    EXPECT_EQ(moves, 0) << "nothing traced, nothing parked";
+}
+
+// Live framing on a board that turns busy while the light runs, reporting its list running (the
+// library's finish wait for the park would then last an hour): a change of frame kind returns at
+// once; the light's stop waits the protocol's 10 s and the window says the light did not stop,
+// with no park; the next start waits its 10 s and the dialog says the light did not start. Close
+// returns at once, and the window's 100 ms timer is never more than 0.25 s late. The window hung
+// in the park: no words, no paint, the command port unanswered.
+TEST_P(LiveFramingOnABusyBoard, TurnedBusyMidLoopEndsEachWaitInWords)
+{
+    const int protocol = GetParam();
+    MvkRig rig;
+    rig.board.configure([&](SimGalvoBoard::Knobs &k) { k.protocol = protocol; });
+    bool opened = false, traced = false, stopSaid = false, refused = false, idleAfterClose = false;
+    qint64 kindMs = -1, stopSaidMs = -1, refusedMs = -1, closeMs = -1, worstLate = -1, statusMs = -1;
+    int marksAfterTheStop = -1;
+    QByteArray statusAnswer;
+    rig.run([&](MainWindow &window) {
+        ASSERT_NO_FATAL_FAILURE(awaitConnected(window));
+        window.findChild<QAction *>(QStringLiteral("actionSelect_All"))->trigger();
+        rig.board.clearRecords();
+        onNextModal<FrameAdvanced>([&](FrameAdvanced *d) {
+            opened = true;
+            auto *refusal = d->findChild<QLabel *>(QStringLiteral("lblRedLightStatus"));
+            ASSERT_TRUE(refusal);
+            traced = waitFor([&] { return marksOf(rig, protocol) > 0; });
+            WindowTimerWatch watch;
+            rig.board.configure([](SimGalvoBoard::Knobs &k) {
+                k.ready = false;
+                k.running = true;
+            });
+            kindMs = msTaken([&] { d->findChild<QPushButton *>(QStringLiteral("pbCFrame"))->click(); });
+            QElapsedTimer since;
+            since.start();
+            // The command port's STATUS, asked while the stop waits, answered from the window's tick.
+            ASSERT_TRUE(runEventsPast(2000));
+            QUdpSocket replies;
+            if (replies.bind(QHostAddress(QHostAddress::LocalHost), quint16(window.commandPort() + 1))) {
+                QUdpSocket sender;
+                sender.writeDatagram("STATUS", QHostAddress(QHostAddress::LocalHost), window.commandPort());
+                QElapsedTimer asked;
+                asked.start();
+                if (waitFor([&] { return replies.hasPendingDatagrams(); }, 5000)) {
+                    statusMs = asked.elapsed();
+                    statusAnswer = replies.receiveDatagram().data();
+                }
+            } else {
+                statusMs = 0; // the answer's port is another program's; its answer is not read
+                statusAnswer = "!";
+            }
+            stopSaid = waitFor([&] {
+                return statusOf(window) == QLatin1String("The red light did not stop: the laser stayed busy.");
+            });
+            stopSaidMs = since.elapsed();
+            marksAfterTheStop = marksAfterReset(rig.board, protocol);
+            refused = waitFor([&] { return refusal->isVisible(); });
+            refusedMs = since.elapsed();
+            closeMs = msTaken([&] { d->reject(); });
+            idleAfterClose = waitFor(redLightIdle, 2000);
+            worstLate = watch.worstLateMs();
+        });
+        clickShown(window, "pbFrame");
+        rig.board.configure([](SimGalvoBoard::Knobs &k) {
+            k.ready = true;
+            k.running = false;
+        });
+        ASSERT_TRUE(waitFor([] { return !CurrentProtocol->IsBusy(); }));
+    });
+    ASSERT_TRUE(opened);
+    ASSERT_TRUE(traced);
+    EXPECT_LT(kindMs, WindowLateMs);
+    EXPECT_GE(statusMs, 0) << "STATUS unanswered";
+    EXPECT_LT(statusMs, 2000);
+    EXPECT_EQ(statusAnswer.toStdString(), "!") << "busy";
+    EXPECT_TRUE(stopSaid) << "the window says the light did not stop";
+    EXPECT_GE(stopSaidMs, 9900);
+    EXPECT_LT(stopSaidMs, 16000);
+    // The loop ended with the reset. (The library's stopped run jumps home after it, as the park
+    // would: the park's hour-long wait is what the words and the times above rule out.)
+    EXPECT_EQ(marksAfterTheStop, 0) << "the loop ended with the reset";
+    EXPECT_TRUE(refused) << "the dialog says the light did not start";
+    EXPECT_GE(refusedMs - stopSaidMs, 9000);
+    EXPECT_LT(refusedMs - stopSaidMs, 16000);
+    EXPECT_LT(closeMs, WindowLateMs);
+    EXPECT_TRUE(idleAfterClose);
+    EXPECT_LT(worstLate, WindowLateMs);
+}
+
+// Start in Live Framing while the light's stop waits for a board turned busy mid-loop: the click
+// returns at once and the dialog waits for the stop from its timer, the window going on; past its
+// 5 s it says so and frames again, no job started. The wait ran on the window's thread: the window
+// froze for the 5 s.
+TEST_P(LiveFramingOnABusyBoard, StartWhileTheStopWaitsLeavesTheWindowGoing)
+{
+    const int protocol = GetParam();
+    MvkRig rig;
+    rig.board.configure([&](SimGalvoBoard::Knobs &k) { k.protocol = protocol; });
+    bool opened = false, traced = false, said = false, jobStarted = true;
+    qint64 startMs = -1, saidMs = -1, worstLate = -1;
+    const QString timeOut = QStringLiteral("The red light did not stop within 5 seconds; framing resumes.");
+    rig.run([&](MainWindow &window) {
+        ASSERT_NO_FATAL_FAILURE(awaitConnected(window));
+        window.findChild<QAction *>(QStringLiteral("actionSelect_All"))->trigger();
+        rig.board.clearRecords();
+        DialogScript notes;
+        onNextModal<FrameAdvanced>([&](FrameAdvanced *d) {
+            opened = true;
+            traced = waitFor([&] { return marksOf(rig, protocol) > 0; });
+            WindowTimerWatch watch;
+            rig.board.configure([](SimGalvoBoard::Knobs &k) {
+                k.ready = false;
+                k.running = true;
+            });
+            QElapsedTimer since;
+            since.start();
+            startMs = msTaken([&] { d->findChild<QPushButton *>(QStringLiteral("pbStart"))->click(); });
+            said = waitFor([&] {
+                for (const DialogScript::Question &q : notes.questions())
+                    if (q.text == timeOut)
+                        return true;
+                return false;
+            });
+            saidMs = since.elapsed();
+            worstLate = watch.worstLateMs();
+            jobStarted = d->running();
+            rig.board.configure([](SimGalvoBoard::Knobs &k) {
+                k.ready = true;
+                k.running = false;
+            });
+            d->reject();
+        });
+        clickShown(window, "pbFrame");
+        ASSERT_TRUE(waitFor([] { return !CurrentProtocol->IsBusy(); }));
+    });
+    ASSERT_TRUE(opened);
+    ASSERT_TRUE(traced);
+    EXPECT_LT(startMs, WindowLateMs);
+    EXPECT_TRUE(said);
+    EXPECT_GE(saidMs, 4900);
+    EXPECT_LT(saidMs, 9000);
+    EXPECT_LT(worstLate, WindowLateMs);
+    EXPECT_FALSE(jobStarted);
+}
+
+INSTANTIATE_TEST_SUITE_P(BoardProtocols, LiveFramingOnABusyBoard, ::testing::Values(0, 1),
+                         [](const ::testing::TestParamInfo<int> &info) {
+                             return "Protocol" + std::to_string(info.param);
+                         });
 
 // The framing dialog closed in the same pass of the event loop as its tick that sends a new
 // outline, as a loaded machine has it: the user picks another frame and closes at once. The tick

@@ -17,6 +17,7 @@
 
 #include <limits>
 
+#include <QElapsedTimer>
 #include <QXmlStreamReader>
 
 namespace {
@@ -1047,6 +1048,16 @@ TEST_F(MvkFiber, ExternalAxisMovesByWhatItCommanded)
     EXPECT_EQ(board().only({"set_axis_move"}),
               (QStringList{"set_axis_move(0, 30, 0, 500, 100, 50)", "set_axis_move(0, 30, 0, 500, 100, 50)",
                            "set_axis_move(0, 0, 0, 500, 100, 50)", "set_axis_move(0, 40, 1, 500, 100, 50)"}));
+    // A board that refuses the list (busy) leaves the axis where it stood.
+    board().executeResult = 0x220007;
+    EXPECT_FALSE(p.MoveExternalAxis(0, 100, 500, 50, 30, true));
+    EXPECT_FALSE(p.MoveExternalAxis(0, 100, 500, 50, 90, false));
+    EXPECT_TRUE(p.GetExternalAxisPosition(0, 1000, position));
+    EXPECT_EQ(position, 20);
+    board().executeResult = 0;
+    EXPECT_TRUE(p.MoveExternalAxis(0, 100, 500, 50, 50, false));
+    EXPECT_EQ(board().only({"set_axis_move"}).value(6), QStringLiteral("set_axis_move(0, 30, 0, 500, 100, 50)"))
+        << "from where it stood";
     board().clearCalls();
     for (int axis : {2, -1}) {
         EXPECT_FALSE(p.MoveExternalAxis(axis, 100, 500, 50, 30, true)) << axis;
@@ -1082,6 +1093,17 @@ TEST_F(MvkFiber, FrameCentresOnTheFieldAndGivesUpOnABoardThatStaysBusy)
     EXPECT_FALSE(p.ShowTightFrame({{10, 10}, {20, 10}}, JobParameters(), 0, 0, false, false));
     const QStringList calls = board().recorded();
     EXPECT_EQ(calls.mid(calls.size() - 2), (QStringList{"stop_execution()", "set_laser_control(0)"}));
+    // A board that refuses every round traced nothing: no end to send and wait for, and false.
+    board().clearCalls();
+    board().listBits = 0;
+    board().executeResult = 0x220007;
+    QElapsedTimer framing;
+    framing.start();
+    EXPECT_FALSE(p.ShowTightFrame({{10, 10}, {20, 10}}, JobParameters(), 0, 0, false, false));
+    EXPECT_LT(framing.elapsed(), 500) << "no wait for the board";
+    EXPECT_EQ(board().count("execute_list"), 1);
+    EXPECT_EQ(board().count("stop_execution"), 0);
+    EXPECT_EQ(board().recorded().constLast(), QStringLiteral("set_laser_control(0)"));
 }
 
 TEST_F(MvkFiber, PreviewTracesEachContourFromAJump)
@@ -1093,6 +1115,8 @@ TEST_F(MvkFiber, PreviewTracesEachContourFromAJump)
     p.SetRedLightShapes({{{10, 10}, {30, 10}}, {{50, 50}, {60, 50}}, {{-5, 10}, {5, 10}}}, 0, 0, true);
     board().clearCalls();
     p.StartRedLightLoop();
+    // Started and stopped on the light's own thread.
+    ASSERT_TRUE(waitUntil([&] { return !p.redLightWorkPending(); }));
     EXPECT_EQ(between("auto_change", "set_end_of_list").mid(2),
               (QStringList{"jump_abs(-40, -40)", "mark_abs(-20, -40)", "long_delay(100)",
                            "write_io_port_mask_list(0, 16)", "jump_abs(0, 0)", "long_delay(100)",
@@ -1104,9 +1128,51 @@ TEST_F(MvkFiber, PreviewTracesEachContourFromAJump)
     p.StartRedLightLoop();
     EXPECT_EQ(board().count("execute_list"), 0) << "already running";
     p.StopRedLightLoop();
+    ASSERT_TRUE(waitUntil([&] { return !p.redLightWorkPending(); }));
     EXPECT_EQ(board().only({"quit_loop", "stop_execution", "goto_xy", "write_io_port_mask", "set_laser_control"}),
               (QStringList{"quit_loop()", "stop_execution()", "goto_xy(0, 0)", "write_io_port_mask(0, 16)",
                            "set_laser_control(0)"}));
+}
+
+// The preview's stop on a board that stays busy: the call returns at once (the stop runs on the
+// light's thread), its wait gives up after the protocol's wait for the board, the park is not sent
+// (the library waits for the board's end on it, for an hour) and the words say why. Before, the
+// window hung in the park.
+TEST_F(MvkFiber, PreviewStopOnABoardThatStaysBusyGivesUpAndSaysSo)
+{
+    Protocol_MvkFiber &p = start();
+    p.BeginRedLightPreview();
+    p.SetRedLightShapes({{{10, 10}, {30, 10}}}, 0, 0, true);
+    p.StartRedLightLoop();
+    ASSERT_TRUE(waitUntil([&] { return !p.redLightWorkPending(); }));
+    board().clearCalls();
+    board().listBits = 0x100; // the list never ends
+    p.boardWaitMs = 300;
+    QElapsedTimer stopping;
+    stopping.start();
+    p.StopRedLightLoop();
+    EXPECT_LT(stopping.elapsed(), 100);
+    EXPECT_TRUE(p.IsBusy()) << "busy while the stop is under way";
+    ASSERT_TRUE(waitUntil([&] { return !p.redLightWorkPending(); }));
+    EXPECT_GE(stopping.elapsed(), 300);
+    EXPECT_EQ(board().count("goto_xy"), 0);
+    EXPECT_EQ(board().only({"quit_loop", "stop_execution", "set_laser_control"}),
+              (QStringList{"quit_loop()", "stop_execution()", "stop_execution()", "set_laser_control(0)"}));
+    EXPECT_TRUE(messages.has(ProtocolMsgCallback::MsgError, QStringLiteral("The red light did not stop: the laser "
+                                                                           "stayed busy.")));
+    // A loop that never started is not waited for, and says nothing.
+    board().listBits = 0;
+    board().executeResult = 0x220007;
+    p.SetRedLightShapes({{{10, 10}, {30, 10}}}, 0, 0, true);
+    p.StartRedLightLoop();
+    ASSERT_TRUE(waitUntil([&] { return p.RedLightLoopRefused(); }));
+    board().listBits = 0x100;
+    messages.take();
+    stopping.restart();
+    p.StopRedLightLoop();
+    ASSERT_TRUE(waitUntil([&] { return !p.redLightWorkPending(); }));
+    EXPECT_LT(stopping.elapsed(), 250);
+    EXPECT_TRUE(messages.all().isEmpty());
 }
 
 TEST_F(MvkFiber, PreviewWithoutARedLightPortSendsNoBlanking)
@@ -1115,6 +1181,8 @@ TEST_F(MvkFiber, PreviewWithoutARedLightPortSendsNoBlanking)
     p.BeginRedLightPreview();
     p.SetRedLightShapes({{{10, 10}, {30, 10}}, {{50, 50}, {60, 50}}}, 0, 0, true);
     p.StartRedLightLoop();
+    ASSERT_TRUE(waitUntil([&] { return !p.redLightWorkPending(); }));
+    ASSERT_EQ(board().count("execute_list"), 1);
     EXPECT_EQ(board().count("long_delay"), 0);
     EXPECT_EQ(board().count("write_io_port_mask_list"), 0);
     board().clearCalls();

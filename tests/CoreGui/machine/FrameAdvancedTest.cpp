@@ -11,12 +11,14 @@
 #include "ProgramPointers.h"
 #include "RecordingGalvoProtocol.h"
 #include "UndoManager.h"
+#include "WaitFor.h"
 #include "WorkArea.h"
 #include "../model/PolylineFixtures.h"
 
 #include <gtest/gtest.h>
 
 #include <QCheckBox>
+#include <QElapsedTimer>
 #include <QLabel>
 #include <QPushButton>
 #include <QSpinBox>
@@ -385,7 +387,14 @@ TEST(FrameAdvanced, StartGivesUpOnALightThatNeverStopsAndFramesAgain)
     d.redLightStopTimeoutMs = 300;
     r.device.stuckBusy = true;
     const int begins = r.device.count("BeginRedLightPreview");
+    QElapsedTimer clicked;
+    clicked.start();
     r.child<QPushButton>("pbStart")->click();
+    // The dialog waits from its timer; the click waited on the window's thread.
+    EXPECT_LT(clicked.elapsed(), 250);
+    EXPECT_TRUE(r.script.questions().isEmpty());
+    ASSERT_TRUE(waitFor([&] { return !r.script.questions().isEmpty(); }, 5000));
+    EXPECT_GE(clicked.elapsed(), 300);
     EXPECT_FALSE(d.running());
     ASSERT_EQ(r.script.questions().size(), 1);
     EXPECT_EQ(r.script.questions().first().title, QStringLiteral("Live Framing"));
