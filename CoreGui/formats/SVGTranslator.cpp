@@ -197,11 +197,7 @@ void SVGTranslator::noteLinksOf(const QString &id, const QDomElement &target)
         const QDomElement e = stack.takeLast();
         const QString name = localName(e);
         if (name == QLatin1String("image") || name == QLatin1String("use")) {
-            QString ref = e.attribute(QStringLiteral("href"));
-            if (ref.isEmpty())
-                ref = e.attribute(QStringLiteral("xlink:href"));
-            if (ref.isEmpty())
-                ref = e.attributeNS(QStringLiteral("http://www.w3.org/1999/xlink"), QStringLiteral("href"));
+            QString ref = hrefOf(e);
             ref = ref.trimmed();
             if (name == QLatin1String("image") && !ref.isEmpty() && !ref.startsWith(QLatin1String("data:")))
                 noteLink(ref, linkedPictures);
@@ -833,11 +829,7 @@ void SVGTranslator::noteUndrawnPaints(const QDomElement &element, const QString 
                 if (!server.firstChildElement().isNull())
                     break;
             }
-            QString next = server.attribute(QStringLiteral("href"));
-            if (next.isEmpty())
-                next = server.attributeNS(QStringLiteral("http://www.w3.org/1999/xlink"), QStringLiteral("href"));
-            if (next.isEmpty())
-                next = server.attribute(QStringLiteral("xlink:href"));
+            const QString next = hrefOf(server);
             server = next.startsWith(QLatin1Char('#')) ? elementsById.value(next.mid(1)) : QDomElement();
         }
         if (!named.isEmpty()) {
@@ -1028,13 +1020,19 @@ void SVGTranslator::storeDefinition(const QDomElement &element, Shape *shape, co
 }
 
 // The id a use refers to; empty when it names no element of this document.
-QString SVGTranslator::useTarget(const QDomElement &element) const
+QString SVGTranslator::hrefOf(const QDomElement &element)
 {
     QString ref = element.attribute(QStringLiteral("href"));
     if (ref.isEmpty())
         ref = element.attributeNS(QStringLiteral("http://www.w3.org/1999/xlink"), QStringLiteral("href"));
     if (ref.isEmpty())
         ref = element.attribute(QStringLiteral("xlink:href"));
+    return ref;
+}
+
+QString SVGTranslator::useTarget(const QDomElement &element) const
+{
+    const QString ref = hrefOf(element);
     if (!ref.startsWith(QLatin1Char('#')))
         return QString();
     return ref.mid(1);
@@ -1157,11 +1155,7 @@ void SVGTranslator::readUse(const QDomElement &element, const Transform2 &parent
     const QString id = useTarget(element);
     if (id.isEmpty()) {
         // A use of another file's element: that file is not loaded.
-        QString ref = element.attribute(QStringLiteral("href"));
-        if (ref.isEmpty())
-            ref = element.attributeNS(QStringLiteral("http://www.w3.org/1999/xlink"), QStringLiteral("href"));
-        if (ref.isEmpty())
-            ref = element.attribute(QStringLiteral("xlink:href"));
+        const QString ref = hrefOf(element);
         if (!ref.trimmed().isEmpty() && !ref.trimmed().startsWith(QLatin1Char('#')) && !opacityZero(element))
             noteLink(ref, linkedFiles);
         return;

@@ -192,6 +192,8 @@ private:
     void addDefinitions(qint64 n) { countedDefinitions = std::min(countedDefinitions + n, definitionLimit() + 1); }
     static bool insideDefinitions(const QDomElement &element);
     QString useTarget(const QDomElement &element) const;
+    // The href of a reference in either of its spellings, as written.
+    static QString hrefOf(const QDomElement &element);
     static bool useInsideTarget(const QDomElement &element, const QDomElement &target);
     void fail(NullReason reason, const QString &message);
     // One level deeper into the document; false, with the import failed, past maxDepth.

@@ -25,11 +25,7 @@ constexpr qint64 MaxImagePixels = qint64(1) << 28;
 
 void SVGTranslator::readImage(const QDomElement &element, const Transform2 &t, GroupShape *parent, QColor colour)
 {
-    QString ref = element.attribute(QStringLiteral("href"));
-    if (ref.isEmpty())
-        ref = element.attribute(QStringLiteral("xlink:href"));
-    if (ref.isEmpty())
-        ref = element.attributeNS(QStringLiteral("http://www.w3.org/1999/xlink"), QStringLiteral("href"));
+    QString ref = hrefOf(element);
     // A wholly transparent picture shows nothing.
     if (opacityZero(element))
         return;

@@ -357,11 +357,7 @@ bool SVGTranslator::paintColor(const QString &textIn, QColor &colour, const QDom
             colour = stopColor(stop);
             return true;
         }
-        QString next = server.attribute(QStringLiteral("href"));
-        if (next.isEmpty())
-            next = server.attributeNS(QStringLiteral("http://www.w3.org/1999/xlink"), QStringLiteral("href"));
-        if (next.isEmpty())
-            next = server.attribute(QStringLiteral("xlink:href"));
+        const QString next = hrefOf(server);
         server = next.startsWith(QLatin1Char('#')) ? elementsById.value(next.mid(1)) : QDomElement();
     }
     // The fallback after the reference, for a server that is missing or has no stops; it may
