@@ -456,7 +456,7 @@ TEST_P(PauseAndStop, ReachTheBoardAtOnce)
             ASSERT_TRUE(waitFor([&] { return rig.count(LineTo) + rig.count(0x0245) >= 4000; }));
             const int reads = rig.stateReads();
             ASSERT_TRUE(waitFor([&] { return rig.stateReads() >= reads + 5; }));
-            ASSERT_TRUE(CurrentProtocol->IsBusy()) << "the window was held until the job's end";
+            ASSERT_TRUE(CurrentProtocol->IsBusy()) << "the window was held until the job's end: " << statusOf(window).toStdString();
         }
         if (row.afterARestart) {
             ASSERT_NO_FATAL_FAILURE(pauseOnTheBoard(window, rig.board, protocol));
