@@ -786,6 +786,12 @@ bool Protocol_MvkFiber::IsBusy()
     return redLightWorkPending() || busyNow();
 }
 
+bool Protocol_MvkFiber::BusyWithAJob()
+{
+    // The board is busy with the light's own loop while its work is queued.
+    return jobActive() || (!redLightWorkPending() && busyNow());
+}
+
 bool Protocol_MvkFiber::busyNow()
 {
     if (jobActive())
@@ -1181,7 +1187,7 @@ void Protocol_MvkFiber::stopLoopNow()
     // The loop is waited for. Nothing of ours runs on a board busy otherwise (a refused start
     // put everything back). The park waits in the library for the board's end, an hour on a
     // board that stays busy: it goes only to a board that is not.
-    const bool idle = ran ? waitWhileBusy(10) : !busyNow();
+    const bool idle = ran ? waitWhileBusy(10, [this] { return bool(lightQuit); }) : !busyNow();
     if (idle)
         sdk(&QrxApi::goto_xy, RedDotRestX * fieldPerLensMm(), RedDotRestY * fieldPerLensMm());
     writeOutputs(RedLightAlways, RedLightPortBit, RedLightBitHigh);

@@ -51,6 +51,7 @@ public:
 
     // Job state and control.
     bool IsBusy() override;
+    bool BusyWithAJob() override;
     bool CanSend() override;
     // 0 to 1 while the job runs, -1 otherwise.
     float JobProgress() override;

@@ -31,6 +31,7 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QElapsedTimer>
+#include <QEventLoop>
 #include <QCheckBox>
 #include <QLabel>
 #include <QPushButton>
@@ -1471,6 +1472,65 @@ TEST_P(LiveFramingOnABusyBoard, StartWhileTheStopWaitsLeavesTheWindowGoing)
     EXPECT_LT(saidMs, 9000);
     EXPECT_LT(worstLate, WindowLateMs);
     EXPECT_FALSE(jobStarted);
+}
+
+// The command port's FORCECLOSE while the light's stop waits on a board turned busy for good
+// mid-loop: answered "OK" at once and the program ends, its tear-down not waiting out the stop's
+// 10 s. The port answered "!", taking the light's stop for a job, and the tear-down waited.
+TEST_P(LiveFramingOnABusyBoard, ForceCloseWhileTheStopWaitsEndsTheProgramAtOnce)
+{
+    const int protocol = GetParam();
+    MvkRig rig;
+    rig.board.configure([&](SimGalvoBoard::Knobs &k) { k.protocol = protocol; });
+    PortSender port;
+    ASSERT_TRUE(port.bind());
+    qputenv("ZT_COMMAND_PORT", QByteArray::number(port.port));
+    bool opened = false, traced = false, stopWaits = false, loopEnded = false;
+    qint64 quitMs = -1, worstLate = -1;
+    QByteArray answer;
+    QElapsedTimer sent;
+    rig.run([&](MainWindow &window) {
+        ASSERT_NO_FATAL_FAILURE(awaitConnected(window));
+        window.findChild<QAction *>(QStringLiteral("actionSelect_All"))->trigger();
+        rig.board.clearRecords();
+        onNextModal<FrameAdvanced>([&](FrameAdvanced *d) {
+            opened = true;
+            traced = waitFor([&] { return marksOf(rig, protocol) > 0; });
+            rig.board.configure([](SimGalvoBoard::Knobs &k) {
+                k.ready = false;
+                k.running = true;
+            });
+            d->reject();
+        });
+        clickShown(window, "pbFrame");
+        stopWaits = !redLightIdle();
+        WindowTimerWatch watch;
+        // The program's event loop ends with FORCECLOSE, and a loop of the test's own with it.
+        QEventLoop loop;
+        bool timedOut = false;
+        QTimer::singleShot(5000, &loop, [&] {
+            timedOut = true;
+            loop.quit();
+        });
+        sent.start();
+        port.send("FORCECLOSE");
+        loop.exec();
+        quitMs = sent.elapsed();
+        loopEnded = !timedOut;
+        worstLate = watch.worstLateMs();
+        answer = port.answer(2000);
+    });
+    const qint64 endedMs = sent.elapsed();
+    qunsetenv("ZT_COMMAND_PORT");
+    ASSERT_TRUE(opened);
+    ASSERT_TRUE(traced);
+    EXPECT_TRUE(stopWaits) << "the light's stop waits on the board";
+    EXPECT_EQ(answer.toStdString(), "OK");
+    EXPECT_TRUE(loopEnded) << "the program ends";
+    EXPECT_LT(quitMs, 2000);
+    EXPECT_LT(worstLate, WindowLateMs);
+    // The tear-down after it, the stop's wait given up: well inside the stop's 10 s.
+    EXPECT_LT(endedMs, 6000);
 }
 
 INSTANTIATE_TEST_SUITE_P(BoardProtocols, LiveFramingOnABusyBoard, ::testing::Values(0, 1),
