@@ -1474,6 +1474,79 @@ TEST_P(LiveFramingOnABusyBoard, StartWhileTheStopWaitsLeavesTheWindowGoing)
     EXPECT_FALSE(jobStarted);
 }
 
+// The light's stop on a board that reads ready after the loop's reset and turns busy for good as
+// it takes the park (a jump to the rest position, whose finish wait in the library is bounded by
+// an hour): the park reaches the board, and its wait ends within the protocol's 10 s with the
+// words that the light did not stop, the window's 100 ms timer never more than 0.25 s late.
+// The stop hung in the park for the hour, its work pending and no words.
+TEST_P(LiveFramingOnABusyBoard, AParkOnABoardTurnedBusyEndsWithinTheWaitInWords)
+{
+    const int protocol = GetParam();
+    const std::uint16_t reset = protocol == 0 ? 0x0105 : 0xAA10;
+    MvkRig rig;
+    rig.board.configure([&](SimGalvoBoard::Knobs &k) { k.protocol = protocol; });
+    bool opened = false, traced = false, stopSaid = false, idleAfter = false, turnedBusy = false;
+    qint64 closeMs = -1, stopSaidMs = -1, worstLate = -1;
+    int jumps = -1;
+    std::size_t takenBefore = 0;
+    rig.run([&](MainWindow &window) {
+        ASSERT_NO_FATAL_FAILURE(awaitConnected(window));
+        window.findChild<QAction *>(QStringLiteral("actionSelect_All"))->trigger();
+        rig.board.clearRecords();
+        std::optional<WindowTimerWatch> watch;
+        QElapsedTimer since;
+        onNextModal<FrameAdvanced>([&](FrameAdvanced *d) {
+            opened = true;
+            traced = waitFor([&] { return marksOf(rig, protocol) > 0; });
+            takenBefore = rig.board.taken().size();
+            // The library's jump home at the stopped loop's end, then the park.
+            rig.board.configure([](SimGalvoBoard::Knobs &k) { k.busyAtDataAfterReset = 2; });
+            watch.emplace();
+            since.start();
+            closeMs = msTaken([&] { d->reject(); });
+        });
+        clickShown(window, "pbFrame");
+        stopSaid = waitFor([&] {
+            return statusOf(window) == Protocol_MvkFiber::redLightStopFailedText();
+        }, 20000);
+        stopSaidMs = since.elapsed();
+        idleAfter = waitFor(redLightIdle, 2000);
+        worstLate = watch ? watch->worstLateMs() : -1;
+        rig.board.configure([&](SimGalvoBoard::Knobs &k) {
+            turnedBusy = !k.ready && k.running;
+            k.ready = true;
+            k.running = false;
+        });
+        // The jumps the board took between the loop's reset and the next one (protocol 1 resets
+        // with two commands in a row): the library's jump home, then the park.
+        const std::vector<SimGalvoBoard::Command> taken = rig.board.taken();
+        int resets = 0;
+        bool lastWasReset = false;
+        jumps = 0;
+        for (std::size_t i = takenBefore; i < taken.size() && resets < 2; ++i) {
+            const bool isReset = !taken[i].fromList && taken[i].code == reset;
+            if (isReset && !lastWasReset)
+                ++resets;
+            else if (taken[i].fromList && taken[i].code == MoveTo && resets == 1)
+                ++jumps;
+            lastWasReset = isReset;
+        }
+        ASSERT_TRUE(waitFor([] { return !CurrentProtocol->IsBusy(); }));
+    });
+    ASSERT_TRUE(opened);
+    ASSERT_TRUE(traced);
+    EXPECT_TRUE(turnedBusy) << "the board turned busy as it took the park";
+    EXPECT_EQ(jumps, 2) << "the park reached the board";
+    EXPECT_LT(closeMs, WindowLateMs);
+    EXPECT_TRUE(stopSaid) << "the window says the light did not stop";
+    // The protocol's 10 s from the ready read, and some ticks.
+    EXPECT_GE(stopSaidMs, 9000);
+    EXPECT_LT(stopSaidMs, 16000);
+    EXPECT_TRUE(idleAfter);
+    EXPECT_GE(worstLate, 0);
+    EXPECT_LT(worstLate, WindowLateMs);
+}
+
 // The command port's FORCECLOSE while the light's stop waits on a board turned busy for good
 // mid-loop: answered "OK" at once and the program ends, its tear-down not waiting out the stop's
 // 10 s. The port answered "!", taking the light's stop for a job, and the tear-down waited.
