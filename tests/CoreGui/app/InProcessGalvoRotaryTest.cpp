@@ -466,6 +466,34 @@ TEST(InProcessGalvoRotary, FramingOnABoardThatStaysBusySaysTheLightDidNotStart)
     EXPECT_TRUE(refusalGone);
 }
 
+namespace {
+
+bool redLightIdle()
+{
+    auto *mvk = dynamic_cast<Protocol_MvkFiber *>(CurrentProtocol);
+    return mvk && !mvk->redLightWorkPending();
+}
+
+// The board ready and idle again, then the rotary dialog closed.
+void closeOnAReadyBoard(MvkRig &rig, QDialog *d)
+{
+    rig.board.configure([](SimGalvoBoard::Knobs &k) {
+        k.ready = true;
+        k.running = false;
+    });
+    ASSERT_TRUE(waitFor([] { return !CurrentProtocol->IsBusy(); }));
+    pressClose(d);
+}
+
+void clickStart(MainWindow &window)
+{
+    auto *start = window.findChild<QPushButton *>(QStringLiteral("pbStart"));
+    ASSERT_NE(start, nullptr);
+    QTest::mouseClick(start, Qt::LeftButton);
+}
+
+} // namespace
+
 class RotaryFramingOnABusyBoard : public ::testing::TestWithParam<int>
 {
 };
@@ -514,22 +542,12 @@ TEST_P(RotaryFramingOnABusyBoard, SaysTheRotaryAndTheLightDidNotStartWhileTheWin
             });
             since.start();
             QTest::mouseClick(d->findChild<QPushButton *>(QStringLiteral("pbFrame")), Qt::LeftButton);
-            idleAfterClose = waitFor([] {
-                auto *mvk = dynamic_cast<Protocol_MvkFiber *>(CurrentProtocol);
-                return mvk && !mvk->redLightWorkPending();
-            }, 2000);
+            idleAfterClose = waitFor(redLightIdle, 2000);
             worstLate = watch.worstLateMs();
             listed = int(rig.board.listCommands().size());
-            rig.board.configure([](SimGalvoBoard::Knobs &k) {
-                k.ready = true;
-                k.running = false;
-            });
-            ASSERT_TRUE(waitFor([&] { return !CurrentProtocol->IsBusy(); }));
-            pressClose(d);
+            ASSERT_NO_FATAL_FAILURE(closeOnAReadyBoard(rig, d));
         });
-        auto *start = window.findChild<QPushButton *>(QStringLiteral("pbStart"));
-        ASSERT_NE(start, nullptr);
-        QTest::mouseClick(start, Qt::LeftButton);
+        ASSERT_NO_FATAL_FAILURE(clickStart(window));
     });
     ASSERT_TRUE(opened);
     EXPECT_TRUE(said) << words.toStdString();
@@ -581,21 +599,11 @@ TEST_P(RotaryFramingOnABusyBoard, TurnedBusyMidLoopSaysTheLightDidNotStopWhileTh
             said = waitFor([&] { return message->text() == Protocol_MvkFiber::redLightStopFailedText(); });
             saidMs = since.elapsed();
             words = message->text();
-            idleAfter = waitFor([] {
-                auto *mvk = dynamic_cast<Protocol_MvkFiber *>(CurrentProtocol);
-                return mvk && !mvk->redLightWorkPending();
-            }, 2000);
+            idleAfter = waitFor(redLightIdle, 2000);
             worstLate = watch ? watch->worstLateMs() : -1;
-            rig.board.configure([](SimGalvoBoard::Knobs &k) {
-                k.ready = true;
-                k.running = false;
-            });
-            ASSERT_TRUE(waitFor([&] { return !CurrentProtocol->IsBusy(); }));
-            pressClose(d);
+            ASSERT_NO_FATAL_FAILURE(closeOnAReadyBoard(rig, d));
         });
-        auto *start = window.findChild<QPushButton *>(QStringLiteral("pbStart"));
-        ASSERT_NE(start, nullptr);
-        QTest::mouseClick(start, Qt::LeftButton);
+        ASSERT_NO_FATAL_FAILURE(clickStart(window));
     });
     ASSERT_TRUE(opened);
     ASSERT_TRUE(traced);

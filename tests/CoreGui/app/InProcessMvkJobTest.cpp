@@ -1265,6 +1265,14 @@ bool redLightIdle()
     return mvk && !mvk->redLightWorkPending();
 }
 
+// The square selected on a connected board whose records start afresh.
+void selectTheSquare(MainWindow &window, MvkRig &rig)
+{
+    ASSERT_NO_FATAL_FAILURE(awaitConnected(window));
+    window.findChild<QAction *>(QStringLiteral("actionSelect_All"))->trigger();
+    rig.board.clearRecords();
+}
+
 // How late a timer of the window may come, and how long a click it answers may take.
 constexpr qint64 WindowLateMs = 250;
 
@@ -1348,9 +1356,7 @@ TEST_P(LiveFramingOnABusyBoard, TurnedBusyMidLoopEndsEachWaitInWords)
     int marksAfterTheStop = -1;
     QByteArray statusAnswer;
     rig.run([&](MainWindow &window) {
-        ASSERT_NO_FATAL_FAILURE(awaitConnected(window));
-        window.findChild<QAction *>(QStringLiteral("actionSelect_All"))->trigger();
-        rig.board.clearRecords();
+        ASSERT_NO_FATAL_FAILURE(selectTheSquare(window, rig));
         onNextModal<FrameAdvanced>([&](FrameAdvanced *d) {
             opened = true;
             auto *refusal = d->findChild<QLabel *>(QStringLiteral("lblRedLightStatus"));
@@ -1431,9 +1437,7 @@ TEST_P(LiveFramingOnABusyBoard, StartWhileTheStopWaitsLeavesTheWindowGoing)
     qint64 startMs = -1, saidMs = -1, worstLate = -1;
     const QString timeOut = QStringLiteral("The red light did not stop within 5 seconds; framing resumes.");
     rig.run([&](MainWindow &window) {
-        ASSERT_NO_FATAL_FAILURE(awaitConnected(window));
-        window.findChild<QAction *>(QStringLiteral("actionSelect_All"))->trigger();
-        rig.board.clearRecords();
+        ASSERT_NO_FATAL_FAILURE(selectTheSquare(window, rig));
         DialogScript notes;
         onNextModal<FrameAdvanced>([&](FrameAdvanced *d) {
             opened = true;
@@ -1490,9 +1494,7 @@ TEST_P(LiveFramingOnABusyBoard, AParkOnABoardTurnedBusyEndsWithinTheWaitInWords)
     int jumps = -1;
     std::size_t takenBefore = 0;
     rig.run([&](MainWindow &window) {
-        ASSERT_NO_FATAL_FAILURE(awaitConnected(window));
-        window.findChild<QAction *>(QStringLiteral("actionSelect_All"))->trigger();
-        rig.board.clearRecords();
+        ASSERT_NO_FATAL_FAILURE(selectTheSquare(window, rig));
         std::optional<WindowTimerWatch> watch;
         QElapsedTimer since;
         onNextModal<FrameAdvanced>([&](FrameAdvanced *d) {
@@ -1563,9 +1565,7 @@ TEST_P(LiveFramingOnABusyBoard, ForceCloseWhileTheStopWaitsEndsTheProgramAtOnce)
     QByteArray answer;
     QElapsedTimer sent;
     rig.run([&](MainWindow &window) {
-        ASSERT_NO_FATAL_FAILURE(awaitConnected(window));
-        window.findChild<QAction *>(QStringLiteral("actionSelect_All"))->trigger();
-        rig.board.clearRecords();
+        ASSERT_NO_FATAL_FAILURE(selectTheSquare(window, rig));
         onNextModal<FrameAdvanced>([&](FrameAdvanced *d) {
             opened = true;
             traced = waitFor([&] { return marksOf(rig, protocol) > 0; });
