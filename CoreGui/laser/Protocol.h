@@ -254,6 +254,9 @@ public:
     virtual bool IsOnline();
     virtual bool IsDeviceReady();
     virtual bool IsBusy();
+    // Busy with what a forced close must not cut short: IsBusy less the red light's own work,
+    // whose stop the tear-down still sends.
+    virtual bool BusyWithAJob() { return IsBusy(); }
     virtual bool CanSend();
     // The status the controller sent with the last position read was not idle: the head moves,
     // or holds moves still to run. False where the controller reports no such state.

@@ -19,6 +19,7 @@
 #include <QThread>
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <limits>
 
@@ -786,6 +787,12 @@ bool Protocol_MvkFiber::IsBusy()
     return redLightWorkPending() || busyNow();
 }
 
+bool Protocol_MvkFiber::BusyWithAJob()
+{
+    // The board is busy with the light's own loop while its work is queued.
+    return jobActive() || (!redLightWorkPending() && busyNow());
+}
+
 bool Protocol_MvkFiber::busyNow()
 {
     if (jobActive())
@@ -1180,17 +1187,48 @@ void Protocol_MvkFiber::stopLoopNow()
     QThread::msleep(10);
     // The loop is waited for. Nothing of ours runs on a board busy otherwise (a refused start
     // put everything back). The park waits in the library for the board's end, an hour on a
-    // board that stays busy: it goes only to a board that is not.
-    const bool idle = ran ? waitWhileBusy(10) : !busyNow();
-    if (idle)
-        sdk(&QrxApi::goto_xy, RedDotRestX * fieldPerLensMm(), RedDotRestY * fieldPerLensMm());
+    // board that stays busy: it goes only to a board that is not, within what is left of the wait.
+    QElapsedTimer waited;
+    waited.start();
+    const bool idle = ran ? waitWhileBusy(10, [this] { return bool(lightQuit); }) : !busyNow();
+    const bool parked = idle && parkWithin(std::max<qint64>(0, boardWaitMs - waited.elapsed()));
     writeOutputs(RedLightAlways, RedLightPortBit, RedLightBitHigh);
     QThread::msleep(10);
     sdk(&QrxApi::set_laser_control, uchar8(0));
     writeOutputs(false, BusyPortBit, BusyBitHigh);
     writeOutputs(true, ReadyPortBit, ReadyBitHigh);
-    if (ran && !idle && !lightQuit && msgCallback)
+    if (((ran && !idle) || (idle && !parked)) && !lightQuit && msgCallback)
         msgCallback->PostMessage(redLightStopFailedText(), ProtocolMsgCallback::MsgError);
+}
+
+bool Protocol_MvkFiber::parkWithin(qint64 waitMs)
+{
+    // A board that turns busy after it read ready holds the park in the library's finish wait,
+    // under the lock every call of the window takes. The library's stop takes no lock of its own
+    // and ends that wait: it goes past the wait or at the program's end, not through sdk().
+    std::mutex m;
+    std::condition_variable parked;
+    bool done = false, stopped = false;
+    std::thread guard([&] {
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(waitMs);
+        std::unique_lock<std::mutex> lock(m);
+        while (!done && !lightQuit && std::chrono::steady_clock::now() < deadline)
+            parked.wait_for(lock, std::chrono::milliseconds(20));
+        if (done)
+            return;
+        stopped = true;
+        lock.unlock();
+        if (const auto stop = qrxApi().stop_execution)
+            stop();
+    });
+    sdk(&QrxApi::goto_xy, RedDotRestX * fieldPerLensMm(), RedDotRestY * fieldPerLensMm());
+    {
+        std::lock_guard<std::mutex> lock(m);
+        done = true;
+    }
+    parked.notify_all();
+    guard.join();
+    return !stopped;
 }
 
 void Protocol_MvkFiber::SetRedLightAlways(bool on)

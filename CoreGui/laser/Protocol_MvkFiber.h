@@ -19,7 +19,8 @@ class SubLayer;
 
 // Fiber lasers on Mvk boards, driven through the board library loaded at run time. Always card
 // 0, through the current-card calls. Every library call goes through sdk(), under one lock
-// shared with the job thread: the library takes no lock of its own.
+// shared with the job thread: the library takes no lock of its own. The one exception is the
+// stop that ends a park held in the library's wait (parkWithin), which takes none.
 class Protocol_MvkFiber : public Protocol_Galvo
 {
     Q_OBJECT
@@ -51,6 +52,7 @@ public:
 
     // Job state and control.
     bool IsBusy() override;
+    bool BusyWithAJob() override;
     bool CanSend() override;
     // 0 to 1 while the job runs, -1 otherwise.
     float JobProgress() override;
@@ -232,6 +234,9 @@ private:
     void startLoopNow(const BoardSetup &setup, const QVector<QVector<Point2>> &contours, Point2 offset,
                       quint64 generation);
     void stopLoopNow();
+    // The park, its wait in the library bounded by waitMs and by the program's end; false when it
+    // was stopped there.
+    bool parkWithin(qint64 waitMs);
     bool lightAbandoned(quint64 generation) const { return lightQuit || previewGeneration != generation; }
     std::mutex lightMutex;
     std::condition_variable lightWake;

@@ -214,7 +214,7 @@ QByteArray CommandPort::handle(const LocalCommand &c, bool &stop)
         return m_host->closeWindows() ? Ok : Refused;
     case LocalCommand::ForceClose:
         stop = true;
-        if (m_host->deviceActive() && m_host->deviceBusy())
+        if (m_host->deviceActive() && m_host->deviceJobBusy())
             return Refused;
         // Nothing is asked, so the project and the material library both leave restore copies.
         if (m_host->projectModified() && !m_host->writeRestoreCopy())

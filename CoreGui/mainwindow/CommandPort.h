@@ -49,6 +49,8 @@ public:
         virtual void quit() = 0;
         virtual bool deviceActive() = 0;
         virtual bool deviceBusy() = 0;
+        // Busy with a job a forced close must not cut short (not a red-light stop under way).
+        virtual bool deviceJobBusy() { return deviceBusy(); }
         // The Start button's whole path; true when the machine took the job.
         virtual bool startJob() = 0;
     };

@@ -240,6 +240,12 @@ bool WindowPollHost::deviceBusy()
     return p && p->IsBusy();
 }
 
+bool WindowPollHost::deviceJobBusy()
+{
+    Protocol *p = protocol ? protocol() : nullptr;
+    return p && p->BusyWithAJob();
+}
+
 bool WindowPollHost::startJob()
 {
     return onStart && onStart();

@@ -71,6 +71,7 @@ public:
     void quit() override;
     bool deviceActive() override;
     bool deviceBusy() override;
+    bool deviceJobBusy() override;
     bool startJob() override;
 
 };

@@ -42,6 +42,7 @@
 #include <algorithm>
 #include <cmath>
 #include <functional>
+#include <optional>
 
 using mvk_sandbox::MvkRig;
 
@@ -465,6 +466,34 @@ TEST(InProcessGalvoRotary, FramingOnABoardThatStaysBusySaysTheLightDidNotStart)
     EXPECT_TRUE(refusalGone);
 }
 
+namespace {
+
+bool redLightIdle()
+{
+    auto *mvk = dynamic_cast<Protocol_MvkFiber *>(CurrentProtocol);
+    return mvk && !mvk->redLightWorkPending();
+}
+
+// The board ready and idle again, then the rotary dialog closed.
+void closeOnAReadyBoard(MvkRig &rig, QDialog *d)
+{
+    rig.board.configure([](SimGalvoBoard::Knobs &k) {
+        k.ready = true;
+        k.running = false;
+    });
+    ASSERT_TRUE(waitFor([] { return !CurrentProtocol->IsBusy(); }));
+    pressClose(d);
+}
+
+void clickStart(MainWindow &window)
+{
+    auto *start = window.findChild<QPushButton *>(QStringLiteral("pbStart"));
+    ASSERT_NE(start, nullptr);
+    QTest::mouseClick(start, Qt::LeftButton);
+}
+
+} // namespace
+
 class RotaryFramingOnABusyBoard : public ::testing::TestWithParam<int>
 {
 };
@@ -513,22 +542,12 @@ TEST_P(RotaryFramingOnABusyBoard, SaysTheRotaryAndTheLightDidNotStartWhileTheWin
             });
             since.start();
             QTest::mouseClick(d->findChild<QPushButton *>(QStringLiteral("pbFrame")), Qt::LeftButton);
-            idleAfterClose = waitFor([] {
-                auto *mvk = dynamic_cast<Protocol_MvkFiber *>(CurrentProtocol);
-                return mvk && !mvk->redLightWorkPending();
-            }, 2000);
+            idleAfterClose = waitFor(redLightIdle, 2000);
             worstLate = watch.worstLateMs();
             listed = int(rig.board.listCommands().size());
-            rig.board.configure([](SimGalvoBoard::Knobs &k) {
-                k.ready = true;
-                k.running = false;
-            });
-            ASSERT_TRUE(waitFor([&] { return !CurrentProtocol->IsBusy(); }));
-            pressClose(d);
+            ASSERT_NO_FATAL_FAILURE(closeOnAReadyBoard(rig, d));
         });
-        auto *start = window.findChild<QPushButton *>(QStringLiteral("pbStart"));
-        ASSERT_NE(start, nullptr);
-        QTest::mouseClick(start, Qt::LeftButton);
+        ASSERT_NO_FATAL_FAILURE(clickStart(window));
     });
     ASSERT_TRUE(opened);
     EXPECT_TRUE(said) << words.toStdString();
@@ -542,6 +561,60 @@ TEST_P(RotaryFramingOnABusyBoard, SaysTheRotaryAndTheLightDidNotStartWhileTheWin
     EXPECT_TRUE(idleAfterClose);
     EXPECT_LT(worstLate, 250);
     EXPECT_EQ(listed, 0) << "the board took no list";
+}
+
+// Rotary framing on a board that turns busy while the light traces, reporting its list running
+// (the library's finish wait for the park would then last an hour): Close returns at once, the
+// light's stop waits the protocol's 10 s and the window says the light did not stop, and the
+// window's 100 ms timer is never more than 0.25 s late meanwhile.
+TEST_P(RotaryFramingOnABusyBoard, TurnedBusyMidLoopSaysTheLightDidNotStopWhileTheWindowGoesOn)
+{
+    const int protocol = GetParam();
+    const std::uint16_t mark = protocol == 0 ? LineTo : 0x0245;
+    MvkRig rig;
+    rig.board.configure([&](SimGalvoBoard::Knobs &k) { k.protocol = protocol; });
+    bool opened = false, traced = false, said = false, idleAfter = false;
+    qint64 closeMs = -1, saidMs = -1, worstLate = -1;
+    QString words;
+    runOnBoard(rig, true, [&](MainWindow &window, DialogScript &) {
+        turnTheRotaryOn(window);
+        auto *message = window.findChild<QLabel *>(QStringLiteral("messageLabel"));
+        ASSERT_NE(message, nullptr);
+        onNextModal<RotaryRunner_Galvo>([&](RotaryRunner_Galvo *d) {
+            rig.board.clearRecords();
+            std::optional<WindowTimerWatch> watch;
+            QElapsedTimer since;
+            onNextModal<RotaryRunner_Frame>([&](RotaryRunner_Frame *f) {
+                opened = true;
+                traced = waitFor([&] { return rig.count(mark) > 0; });
+                rig.board.configure([](SimGalvoBoard::Knobs &k) {
+                    k.ready = false;
+                    k.running = true;
+                });
+                watch.emplace();
+                since.start();
+                closeMs = msTaken([&] { f->reject(); });
+            });
+            QTest::mouseClick(d->findChild<QPushButton *>(QStringLiteral("pbFrame")), Qt::LeftButton);
+            said = waitFor([&] { return message->text() == Protocol_MvkFiber::redLightStopFailedText(); });
+            saidMs = since.elapsed();
+            words = message->text();
+            idleAfter = waitFor(redLightIdle, 2000);
+            worstLate = watch ? watch->worstLateMs() : -1;
+            ASSERT_NO_FATAL_FAILURE(closeOnAReadyBoard(rig, d));
+        });
+        ASSERT_NO_FATAL_FAILURE(clickStart(window));
+    });
+    ASSERT_TRUE(opened);
+    ASSERT_TRUE(traced);
+    EXPECT_LT(closeMs, 250);
+    EXPECT_TRUE(said) << words.toStdString();
+    // The protocol's 10 s, and some ticks.
+    EXPECT_GE(saidMs, 9900);
+    EXPECT_LT(saidMs, 16000);
+    EXPECT_TRUE(idleAfter);
+    EXPECT_GE(worstLate, 0);
+    EXPECT_LT(worstLate, 250);
 }
 
 INSTANTIATE_TEST_SUITE_P(BoardProtocols, RotaryFramingOnABusyBoard, ::testing::Values(0, 1),

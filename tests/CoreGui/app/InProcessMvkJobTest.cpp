@@ -31,6 +31,7 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QElapsedTimer>
+#include <QEventLoop>
 #include <QCheckBox>
 #include <QLabel>
 #include <QPushButton>
@@ -1264,6 +1265,14 @@ bool redLightIdle()
     return mvk && !mvk->redLightWorkPending();
 }
 
+// The square selected on a connected board whose records start afresh.
+void selectTheSquare(MainWindow &window, MvkRig &rig)
+{
+    ASSERT_NO_FATAL_FAILURE(awaitConnected(window));
+    window.findChild<QAction *>(QStringLiteral("actionSelect_All"))->trigger();
+    rig.board.clearRecords();
+}
+
 // How late a timer of the window may come, and how long a click it answers may take.
 constexpr qint64 WindowLateMs = 250;
 
@@ -1347,9 +1356,7 @@ TEST_P(LiveFramingOnABusyBoard, TurnedBusyMidLoopEndsEachWaitInWords)
     int marksAfterTheStop = -1;
     QByteArray statusAnswer;
     rig.run([&](MainWindow &window) {
-        ASSERT_NO_FATAL_FAILURE(awaitConnected(window));
-        window.findChild<QAction *>(QStringLiteral("actionSelect_All"))->trigger();
-        rig.board.clearRecords();
+        ASSERT_NO_FATAL_FAILURE(selectTheSquare(window, rig));
         onNextModal<FrameAdvanced>([&](FrameAdvanced *d) {
             opened = true;
             auto *refusal = d->findChild<QLabel *>(QStringLiteral("lblRedLightStatus"));
@@ -1430,9 +1437,7 @@ TEST_P(LiveFramingOnABusyBoard, StartWhileTheStopWaitsLeavesTheWindowGoing)
     qint64 startMs = -1, saidMs = -1, worstLate = -1;
     const QString timeOut = QStringLiteral("The red light did not stop within 5 seconds; framing resumes.");
     rig.run([&](MainWindow &window) {
-        ASSERT_NO_FATAL_FAILURE(awaitConnected(window));
-        window.findChild<QAction *>(QStringLiteral("actionSelect_All"))->trigger();
-        rig.board.clearRecords();
+        ASSERT_NO_FATAL_FAILURE(selectTheSquare(window, rig));
         DialogScript notes;
         onNextModal<FrameAdvanced>([&](FrameAdvanced *d) {
             opened = true;
@@ -1471,6 +1476,134 @@ TEST_P(LiveFramingOnABusyBoard, StartWhileTheStopWaitsLeavesTheWindowGoing)
     EXPECT_LT(saidMs, 9000);
     EXPECT_LT(worstLate, WindowLateMs);
     EXPECT_FALSE(jobStarted);
+}
+
+// The light's stop on a board that reads ready after the loop's reset and turns busy for good as
+// it takes the park (a jump to the rest position, whose finish wait in the library is bounded by
+// an hour): the park reaches the board, and its wait ends within the protocol's 10 s with the
+// words that the light did not stop, the window's 100 ms timer never more than 0.25 s late.
+// The stop hung in the park for the hour, its work pending and no words.
+TEST_P(LiveFramingOnABusyBoard, AParkOnABoardTurnedBusyEndsWithinTheWaitInWords)
+{
+    const int protocol = GetParam();
+    const std::uint16_t reset = protocol == 0 ? 0x0105 : 0xAA10;
+    MvkRig rig;
+    rig.board.configure([&](SimGalvoBoard::Knobs &k) { k.protocol = protocol; });
+    bool opened = false, traced = false, stopSaid = false, idleAfter = false, turnedBusy = false;
+    qint64 closeMs = -1, stopSaidMs = -1, worstLate = -1;
+    int jumps = -1;
+    std::size_t takenBefore = 0;
+    rig.run([&](MainWindow &window) {
+        ASSERT_NO_FATAL_FAILURE(selectTheSquare(window, rig));
+        std::optional<WindowTimerWatch> watch;
+        QElapsedTimer since;
+        onNextModal<FrameAdvanced>([&](FrameAdvanced *d) {
+            opened = true;
+            traced = waitFor([&] { return marksOf(rig, protocol) > 0; });
+            takenBefore = rig.board.taken().size();
+            // The library's jump home at the stopped loop's end, then the park.
+            rig.board.configure([](SimGalvoBoard::Knobs &k) { k.busyAtDataAfterReset = 2; });
+            watch.emplace();
+            since.start();
+            closeMs = msTaken([&] { d->reject(); });
+        });
+        clickShown(window, "pbFrame");
+        stopSaid = waitFor([&] {
+            return statusOf(window) == Protocol_MvkFiber::redLightStopFailedText();
+        }, 20000);
+        stopSaidMs = since.elapsed();
+        idleAfter = waitFor(redLightIdle, 2000);
+        worstLate = watch ? watch->worstLateMs() : -1;
+        rig.board.configure([&](SimGalvoBoard::Knobs &k) {
+            turnedBusy = !k.ready && k.running;
+            k.ready = true;
+            k.running = false;
+        });
+        // The jumps the board took between the loop's reset and the next one (protocol 1 resets
+        // with two commands in a row): the library's jump home, then the park.
+        const std::vector<SimGalvoBoard::Command> taken = rig.board.taken();
+        int resets = 0;
+        bool lastWasReset = false;
+        jumps = 0;
+        for (std::size_t i = takenBefore; i < taken.size() && resets < 2; ++i) {
+            const bool isReset = !taken[i].fromList && taken[i].code == reset;
+            if (isReset && !lastWasReset)
+                ++resets;
+            else if (taken[i].fromList && taken[i].code == MoveTo && resets == 1)
+                ++jumps;
+            lastWasReset = isReset;
+        }
+        ASSERT_TRUE(waitFor([] { return !CurrentProtocol->IsBusy(); }));
+    });
+    ASSERT_TRUE(opened);
+    ASSERT_TRUE(traced);
+    EXPECT_TRUE(turnedBusy) << "the board turned busy as it took the park";
+    EXPECT_EQ(jumps, 2) << "the park reached the board";
+    EXPECT_LT(closeMs, WindowLateMs);
+    EXPECT_TRUE(stopSaid) << "the window says the light did not stop";
+    // The protocol's 10 s from the ready read, and some ticks.
+    EXPECT_GE(stopSaidMs, 9000);
+    EXPECT_LT(stopSaidMs, 16000);
+    EXPECT_TRUE(idleAfter);
+    EXPECT_GE(worstLate, 0);
+    EXPECT_LT(worstLate, WindowLateMs);
+}
+
+// The command port's FORCECLOSE while the light's stop waits on a board turned busy for good
+// mid-loop: answered "OK" at once and the program ends, its tear-down not waiting out the stop's
+// 10 s. The port answered "!", taking the light's stop for a job, and the tear-down waited.
+TEST_P(LiveFramingOnABusyBoard, ForceCloseWhileTheStopWaitsEndsTheProgramAtOnce)
+{
+    const int protocol = GetParam();
+    MvkRig rig;
+    rig.board.configure([&](SimGalvoBoard::Knobs &k) { k.protocol = protocol; });
+    PortSender port;
+    ASSERT_TRUE(port.bind());
+    qputenv("ZT_COMMAND_PORT", QByteArray::number(port.port));
+    bool opened = false, traced = false, stopWaits = false, loopEnded = false;
+    qint64 quitMs = -1, worstLate = -1;
+    QByteArray answer;
+    QElapsedTimer sent;
+    rig.run([&](MainWindow &window) {
+        ASSERT_NO_FATAL_FAILURE(selectTheSquare(window, rig));
+        onNextModal<FrameAdvanced>([&](FrameAdvanced *d) {
+            opened = true;
+            traced = waitFor([&] { return marksOf(rig, protocol) > 0; });
+            rig.board.configure([](SimGalvoBoard::Knobs &k) {
+                k.ready = false;
+                k.running = true;
+            });
+            d->reject();
+        });
+        clickShown(window, "pbFrame");
+        stopWaits = !redLightIdle();
+        WindowTimerWatch watch;
+        // The program's event loop ends with FORCECLOSE, and a loop of the test's own with it.
+        QEventLoop loop;
+        bool timedOut = false;
+        QTimer::singleShot(5000, &loop, [&] {
+            timedOut = true;
+            loop.quit();
+        });
+        sent.start();
+        port.send("FORCECLOSE");
+        loop.exec();
+        quitMs = sent.elapsed();
+        loopEnded = !timedOut;
+        worstLate = watch.worstLateMs();
+        answer = port.answer(2000);
+    });
+    const qint64 endedMs = sent.elapsed();
+    qunsetenv("ZT_COMMAND_PORT");
+    ASSERT_TRUE(opened);
+    ASSERT_TRUE(traced);
+    EXPECT_TRUE(stopWaits) << "the light's stop waits on the board";
+    EXPECT_EQ(answer.toStdString(), "OK");
+    EXPECT_TRUE(loopEnded) << "the program ends";
+    EXPECT_LT(quitMs, 2000);
+    EXPECT_LT(worstLate, WindowLateMs);
+    // The tear-down after it, the stop's wait given up: well inside the stop's 10 s.
+    EXPECT_LT(endedMs, 6000);
 }
 
 INSTANTIATE_TEST_SUITE_P(BoardProtocols, LiveFramingOnABusyBoard, ::testing::Values(0, 1),

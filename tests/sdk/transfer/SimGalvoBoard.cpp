@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <utility>
 #include <cmath>
 #include <cstring>
 
@@ -199,6 +200,8 @@ void SimGalvoBoard::notePause(std::uint16_t code, const std::vector<std::uint8_t
         m_paused = false;
         m_held = 0;
         m_hadData = false;
+        if (m_knobs.busyAtDataAfterReset > 0)
+            m_chunksToBusy = std::exchange(m_knobs.busyAtDataAfterReset, 0);
     }
 }
 
@@ -443,6 +446,10 @@ std::vector<std::uint8_t> SimGalvoBoard::answerData(const Received &packet)
         decodeList(packet.payload);
         m_lastDataSeq = seq;
         m_notReadyUntil = std::chrono::steady_clock::now() + std::chrono::microseconds(m_knobs.notReadyAfterDataUs);
+        if (m_chunksToBusy > 0 && --m_chunksToBusy == 0) {
+            m_knobs.ready = false;
+            m_knobs.running = true;
+        }
     }
     if (packet.retry() == 0) {
         ack[0] = enlarge ? 0xFA : 0xFB;

@@ -95,6 +95,10 @@ public:
         // Reports its list running (protocol 0: state bit 3, 0x08; protocol 1: run state 3 at
         // reply byte 4) though it holds no list data.
         bool running = false;
+        // After its next reset, the chunk of list data it takes this many chunks on sets ready
+        // false and running true (0: never): a board that turns busy for good right after a
+        // read found it ready.
+        int busyAtDataAfterReset = 0;
         // Application mode; false answers as a board stuck in boot mode.
         bool appMode = true;
         // Answer the next N data packets with a resend request.
@@ -186,6 +190,7 @@ private:
     bool m_hadData = false;
     std::vector<Idle> m_idle;
     std::chrono::steady_clock::time_point m_notReadyUntil;
+    int m_chunksToBusy = 0;
 
     std::atomic<bool> m_stop{false};
     int m_udpFd = -1;
