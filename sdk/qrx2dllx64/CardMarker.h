@@ -106,6 +106,9 @@ public:
     // Calls into the Executor from host threads and from the worker, one at a time; taken
     // before tableLock where both are held.
     std::recursive_timed_mutex boardLock;
+    // The inputs of the last state a host's read got (0xFFFF: none yet), its answer while the
+    // worker holds the board past a status read's wait.
+    std::atomic<int> lastInputs{0xFFFF};
 
 private:
     struct RunState;

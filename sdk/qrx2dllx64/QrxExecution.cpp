@@ -234,12 +234,15 @@ int read_io_port(int cardNo)
     // The inputs come with the board's state, so the window's poll of them during a job need
     // not wait for the worker either.
     DevBaseState s;
-    if (hostState(c, s))
-        return s.stateValid ? static_cast<int>(s.inputs) : 0xFFFF;
-    std::uint32_t bits = 0xFFFF;
-    std::lock_guard<std::recursive_timed_mutex> guard(c.engine->boardLock);
-    c.board->getInPortState(bits, true);
-    return static_cast<int>(bits);
+    if (hostState(c, s)) {
+        const int inputs = s.stateValid ? static_cast<int>(s.inputs) : 0xFFFF;
+        if (s.stateValid)
+            c.engine->lastInputs = inputs;
+        return inputs;
+    }
+    // The worker holds the board outside a wait (sending a job's chunks). Waiting for the board
+    // here held the window until the run's end, its last stretch included.
+    return c.engine->lastInputs;
 }
 
 int get_io_status(int cardNo)

@@ -448,6 +448,28 @@ TEST_F(QrxExecutionTest, EveryWaitOfTheWorkerLetsStatusAndInputReadsAnswerAtOnce
     }
 }
 
+// The worker holds the board outside any wait while it sends a job's chunks, item after item,
+// then through the list's last stretch. An input read that found it held past the status read's
+// wait waited for the board: on a loaded machine the window's poll of the start input was held
+// until the job's end. It answers the last inputs read instead, and the board's own once free.
+TEST_F(QrxExecutionTest, AnInputReadWhileTheBoardIsHeldOutsideAWaitAnswersTheLastInputs)
+{
+    boards[0].configure([](SimGalvoBoard::Knobs &k) { k.inputs = 0x5A; });
+    ASSERT_EQ(read_io_port(), 0x5A);
+    boards[0].configure([](SimGalvoBoard::Knobs &k) { k.inputs = 0x33; });
+    std::future<int> read;
+    bool answered = false;
+    {
+        const std::lock_guard<std::recursive_timed_mutex> held(engine().boardLock);
+        read = std::async(std::launch::async, [] { return read_io_port(); });
+        // The read's own wait is a tenth of a second; the fault's read waited as long as this hold.
+        answered = read.wait_for(std::chrono::seconds(10)) == std::future_status::ready;
+    }
+    ASSERT_TRUE(answered) << "the read waited for the board";
+    EXPECT_EQ(read.get(), 0x5A);
+    EXPECT_EQ(read_io_port(), 0x33);
+}
+
 // A host call waiting for room on a full board holds the board; a stop from another thread ends
 // that wait instead of queuing behind it.
 TEST_F(QrxExecutionTest, StopEndsAHostCallWaitingOnAFullBoard)
