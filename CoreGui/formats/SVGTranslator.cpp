@@ -829,8 +829,7 @@ void SVGTranslator::noteUndrawnPaints(const QDomElement &element, const QString 
                 if (!server.firstChildElement().isNull())
                     break;
             }
-            const QString next = hrefOf(server);
-            server = next.startsWith(QLatin1Char('#')) ? elementsById.value(next.mid(1)) : QDomElement();
+            server = hrefTarget(server);
         }
         if (!named.isEmpty()) {
             remember(patternsLeftOut, named);
@@ -1028,6 +1027,12 @@ QString SVGTranslator::hrefOf(const QDomElement &element)
     if (ref.isEmpty())
         ref = element.attribute(QStringLiteral("xlink:href"));
     return ref;
+}
+
+QDomElement SVGTranslator::hrefTarget(const QDomElement &server) const
+{
+    const QString next = hrefOf(server);
+    return next.startsWith(QLatin1Char('#')) ? elementsById.value(next.mid(1)) : QDomElement();
 }
 
 QString SVGTranslator::useTarget(const QDomElement &element) const

@@ -194,6 +194,9 @@ private:
     QString useTarget(const QDomElement &element) const;
     // The href of a reference in either of its spellings, as written.
     static QString hrefOf(const QDomElement &element);
+    // The element of this document a paint server's href names (the next link of a chain); null
+    // for none.
+    QDomElement hrefTarget(const QDomElement &server) const;
     static bool useInsideTarget(const QDomElement &element, const QDomElement &target);
     void fail(NullReason reason, const QString &message);
     // One level deeper into the document; false, with the import failed, past maxDepth.

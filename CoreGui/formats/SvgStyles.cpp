@@ -342,11 +342,8 @@ bool SVGTranslator::paintColor(const QString &textIn, QColor &colour, const QDom
     const int close = text.indexOf(QLatin1Char(')'));
     if (close < 0)
         return false;
-    QString ref = text.mid(4, close - 4).trimmed();
-    if (ref.size() >= 2 && (ref.startsWith(QLatin1Char('"')) || ref.startsWith(QLatin1Char('\''))))
-        ref = ref.mid(1, ref.size() - 2);
     // A gradient takes its stops from the gradient it refers to when it has none of its own.
-    QDomElement server = ref.startsWith(QLatin1Char('#')) ? elementsById.value(ref.mid(1)) : QDomElement();
+    QDomElement server = elementsById.value(svgUrlId(text));
     for (int hops = 0; !server.isNull() && hops < 16; ++hops) {
         if (server.tagName().section(QLatin1Char(':'), -1) == QLatin1String("pattern") && patternColor(server, colour))
             return true;
@@ -357,8 +354,7 @@ bool SVGTranslator::paintColor(const QString &textIn, QColor &colour, const QDom
             colour = stopColor(stop);
             return true;
         }
-        const QString next = hrefOf(server);
-        server = next.startsWith(QLatin1Char('#')) ? elementsById.value(next.mid(1)) : QDomElement();
+        server = hrefTarget(server);
     }
     // The fallback after the reference, for a server that is missing or has no stops; it may
     // itself be the current colour.
