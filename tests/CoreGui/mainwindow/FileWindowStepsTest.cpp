@@ -9,6 +9,7 @@
 #include "BundleImportDialog.h"
 #include "CanvasDrag.h"
 #include "CommandPort.h"
+#include "CutLayer.h"
 #include "DeviceInWindow.h"
 #include "DrawnRect.h"
 #include "GroupShape.h"
@@ -634,7 +635,8 @@ TEST_F(FileWindowSteps, PdfPagesImportAsPopplerDrawsThem)
 // SVG and DXF files through the window's Import, Shift held so that the file's own coordinates
 // stay (y up; the SVG's y turned): shapes styled none with blanks stay out, and so do shapes
 // whose stroke and fill are none inside a painted group (they came in as outlines in its
-// colour), a style sheet is read past the rules it cannot apply, !important ranks as in CSS,
+// colour), a style sheet is read past the rules it cannot apply and wherever it stands (after the
+// drawing, in a later or nested defs, in a group), !important ranks as in CSS,
 // hidden layers and shapes stay out with a word, pictures keep their aspect, a clip path is found
 // in a later defs, markers, patterns and sheet rules that are not applied are named, a block
 // inserted from below the drawing plane lands mirrored, a spline of fit points alone comes in, a
@@ -652,6 +654,7 @@ TEST_F(FileWindowSteps, SvgAndDxfFilesImportAsLibrsvgAndEzdxfDrawThem)
         float left, bottom, right, top;
         QString notice; // the text after "Not all of '…' could be imported.", empty: no notice
         int edges = -1; // the primitives of the one path the file adds, where the row counts them
+        QVector<QRgb> layers = {}; // the colours of the layers the shapes are on, where the row names them
     } rows[] = {
         {"svg-style-blanks.svg", 2, 10, -20, 60, -10, QString()},
         {"svg-none-in-painted-group.svg", 3, 10, -20, 90, -10, QString()},
@@ -700,6 +703,16 @@ TEST_F(FileWindowSteps, SvgAndDxfFilesImportAsLibrsvgAndEzdxfDrawThem)
          QStringLiteral("Style-sheet rules that are not applied were left out: rect, rect.bar, #hit, "
                         "[data-kind=\"grid\"]. Only class rules (.name) are applied, so the shapes these rules style "
                         "came in without them.")},
+        // Sheets after the drawing, in a later or nested defs and in a group style all of it: the
+        // guide they hide stays out and the parts are on the sheet's layers (3 black shapes came in).
+        {"svg-sheet-late-defs.svg", 2, 15, -45, 85, -15,
+         QStringLiteral("1 shape that the drawing hides (display: none or visibility: hidden) was left out."), -1,
+         {qRgb(255, 0, 0)}},
+        {"svg-sheet-anywhere.svg", 4, 10, -40, 90, -10,
+         QStringLiteral("1 shape that the drawing hides (display: none or visibility: hidden) was left out.\n"
+                        "Style-sheet rules that are not applied were left out: line. Only class rules (.name) are "
+                        "applied, so the shapes these rules style came in without them."),
+         -1, {qRgb(0, 0, 0), qRgb(255, 0, 0), qRgb(0, 224, 0), qRgb(0, 224, 224)}},
         {"dxf-insert-extrusion.dxf", 6, -42, 0, 100, 32, QString()},
         // Polygon meshes come in as one path of their grid each: 17 and 24 edges, where the
         // vertices joined in order gave 11 and 12 (each edge is checked in the format's tests).
@@ -725,11 +738,25 @@ TEST_F(FileWindowSteps, SvgAndDxfFilesImportAsLibrsvgAndEzdxfDrawThem)
         ASSERT_NE(first, nullptr);
         Rect2 box = first->boundingBox();
         int leaves = 0;
+        QVector<QRgb> layers;
         for (Shape *s = first; s; s = static_cast<Shape *>(s->next)) {
             box.include(s->boundingBox());
-            leaves += s->type() == Shape::Kind_Group ? static_cast<GroupShape *>(s)->leafShapes().size() : 1;
+            const QVector<Shape *> own =
+                s->type() == Shape::Kind_Group ? static_cast<GroupShape *>(s)->leafShapes() : QVector<Shape *>{s};
+            leaves += own.size();
+            for (Shape *leaf : own) {
+                const QRgb colour = leaf->cutSetting && leaf->cutSetting->layer ? leaf->cutSetting->layer->colour.rgb() : 0;
+                if (!layers.contains(colour))
+                    layers << colour;
+            }
         }
         EXPECT_EQ(leaves, r.shapes);
+        if (!r.layers.isEmpty()) {
+            QVector<QRgb> want = r.layers;
+            std::sort(layers.begin(), layers.end());
+            std::sort(want.begin(), want.end());
+            EXPECT_EQ(layers, want);
+        }
         if (r.edges >= 0) {
             ASSERT_EQ(first->type(), int(Shape::Kind_Path));
             EXPECT_EQ(static_cast<PathShape *>(first)->prims.size(), r.edges);
