@@ -709,6 +709,10 @@ TEST_F(FileWindowSteps, SvgAndDxfFilesImportAsLibrsvgAndEzdxfDrawThem)
         {"dxf-spline-fit-points.dxf", 2, 0, -0.0733f, 30, 30, QString()},
         {"dxf-left-out.dxf", 3, 0, 0, 15, 5,
          QStringLiteral("Entities that could not be drawn were left out: POINT (4), SOLID (1), TRACE (1).")},
+        // The spline of 10 knots alone: those of 11 and 12 knots ran out to x 10^11 mm (no box,
+        // the Width field at 20000), and those of 11 uniform and of 9 knots are named with them.
+        {"dxf-spline-knot-counts.dxf", 1, 0, 0, 70, 20,
+         QStringLiteral("Entities that could not be drawn were left out: SPLINE (4).")},
     };
     for (const auto &r : rows) {
         SCOPED_TRACE(r.file);
@@ -750,8 +754,9 @@ TEST_F(FileWindowSteps, SvgAndDxfFilesImportAsLibrsvgAndEzdxfDrawThem)
 }
 
 // A file of nothing the readers import is refused with why: a PDF page of text whose operators are
-// glued to their operands (it was refused as holding no vector content), and an SVG drawing of a
-// linked picture alone (it was said to hold nothing). The design stays as it was.
+// glued to their operands (it was refused as holding no vector content), an SVG drawing of a
+// linked picture alone (it was said to hold nothing) and a G-code file that never turns the laser
+// on. The design stays as it was.
 TEST_F(FileWindowSteps, FilesOfWhatIsNotImportedAreRefusedWithWhy)
 {
     const QString folder = QStringLiteral(ZT_MAINWINDOW_SOURCE_DIR "/../../tests/CoreGui/formats/data/foreign/");
@@ -765,6 +770,9 @@ TEST_F(FileWindowSteps, FilesOfWhatIsNotImportedAreRefusedWithWhy)
                         "outlines in the program that made the file to import it.")},
         {"svg-linked-only.svg", QStringLiteral("The drawing holds only linked pictures, which are not loaded: "
                                                "photo.jpg. Embed them in the drawing to import them.")},
+        // Moves and arcs with no M3 or M4: it said only that no shapes could be read.
+        {"gcode-laser-never-on.gcode", QStringLiteral("The file turns the laser on nowhere: it has no M3 or M4, and "
+                                                      "only the moves made with the laser on are imported.")},
     };
     for (const auto &r : rows) {
         SCOPED_TRACE(r.file);
@@ -778,6 +786,44 @@ TEST_F(FileWindowSteps, FilesOfWhatIsNotImportedAreRefusedWithWhy)
         EXPECT_EQ(script.questions().last().title, QStringLiteral("Nothing imported"));
         EXPECT_EQ(script.questions().last().text, QStringLiteral("No shapes could be read from '%1'.\n\n%2")
                                                       .arg(QDir::toNativeSeparators(file), r.why));
+    }
+}
+
+// A design larger than the Width and Height fields show is said after the import, not shown as
+// the fields' 20000 mm in silence; one that fits asks nothing more than the file dialog.
+TEST_F(FileWindowSteps, ADesignLargerThanTheSizeFieldsIsSaid)
+{
+    GlobalPrefs->groupImportedShapes = false;
+    const struct
+    {
+        const char *name;
+        const char *line; // the LINE's pairs after its start (0, 0), in millimetres
+        QString said;     // empty: nothing said
+    } rows[] = {
+        {"30 m wide", "11\n30000\n21\n0.5\n", QStringLiteral("is 30000.0 mm wide and 0.5 mm high")},
+        {"25 m high", "11\n10\n21\n25000\n", QStringLiteral("is 10.0 mm wide and 25000.0 mm high")},
+        {"20 m wide, the fields' largest", "11\n20000\n21\n10\n", QString()},
+    };
+    for (const auto &r : rows) {
+        SCOPED_TRACE(r.name);
+        const QString file = writeFile(QStringLiteral("%1.dxf").arg(QLatin1String(r.name)),
+                                       QByteArray("0\nSECTION\n2\nENTITIES\n0\nLINE\n10\n0\n20\n0\n") + r.line
+                                           + "0\nENDSEC\n0\nEOF\n");
+        const int shapes = CurrentDocument->shapeCount();
+        const int asked = script.questions().size();
+        script.answerFiles({file});
+        trigger("actionImport");
+        EXPECT_EQ(CurrentDocument->shapeCount(), shapes + 1) << "imported all the same";
+        if (r.said.isEmpty()) {
+            EXPECT_EQ(script.questions().size(), asked + 1) << "only the file dialog";
+            continue;
+        }
+        ASSERT_EQ(script.questions().size(), asked + 2) << "the file dialog and the word on the size";
+        EXPECT_EQ(script.questions().last().title, QStringLiteral("Large design"));
+        EXPECT_EQ(script.questions().last().text,
+                  QStringLiteral("'%1' %2, more than the Width and Height fields can show (20000 mm). Check the units "
+                                 "the file was drawn in.")
+                      .arg(QDir::toNativeSeparators(file), r.said));
     }
 }
 
