@@ -825,6 +825,31 @@ TEST_F(FileWindowSteps, ADesignLargerThanTheSizeFieldsIsSaid)
                                  "the file was drawn in.")
                       .arg(QDir::toNativeSeparators(file), r.said));
     }
+
+    // From the command port, which asks nothing, the same words go to the console.
+    window->takeProtocolMessages();
+    CommandPort *port = window->commandHandlers();
+    ASSERT_NE(port, nullptr);
+    ASSERT_TRUE(port->bind(0)); // a port of this case's own
+    const QString file = path(QStringLiteral("30 m wide.dxf"));
+    const int asked = script.questions().size();
+    const int steps = undoCount();
+    QUdpSocket sender;
+    ASSERT_TRUE(sender.bind(QHostAddress(QHostAddress::LocalHost), 0));
+    const QByteArray datagram = "IMPORT:" + file.toUtf8();
+    ASSERT_EQ(sender.writeDatagram(datagram, QHostAddress(QHostAddress::LocalHost), port->port()), datagram.size());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return port->socket()->hasPendingDatagrams(); }, 10000));
+    window->readCommandData();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return undoCount() > steps; }, 10000));
+    const QString words = QStringLiteral("'%1' is 30000.0 mm wide and 0.5 mm high, more than the Width and Height fields "
+                                         "can show (20000 mm). Check the units the file was drawn in.")
+                              .arg(QDir::toNativeSeparators(file));
+    QStringList console;
+    for (const ProtocolMessage &m : window->takeProtocolMessages())
+        if (m.kind == 0)
+            console << m.text;
+    EXPECT_TRUE(console.contains(words)) << console.join(QLatin1Char('\n')).toStdString();
+    EXPECT_EQ(script.questions().size(), asked) << "no box";
 }
 
 // A picture whose filter no reader knows is left out with a word, not in silence: the line beside
