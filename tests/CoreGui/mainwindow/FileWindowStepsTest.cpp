@@ -638,7 +638,8 @@ TEST_F(FileWindowSteps, PdfPagesImportAsPopplerDrawsThem)
 // hidden layers and shapes stay out with a word, pictures keep their aspect, a clip path is found
 // in a later defs, markers, patterns and sheet rules that are not applied are named, a block
 // inserted from below the drawing plane lands mirrored, a spline of fit points alone comes in, a
-// polygon mesh comes in as its grid, and entities that cannot be drawn are named in "Imported in part". The fixtures and their librsvg and ezdxf
+// polygon mesh comes in as its grid, and entities that cannot be drawn (splines of the wrong knot
+// count too) are named in "Imported in part". The fixtures and their librsvg and ezdxf
 // checks are described in tests/CoreGui/formats/data/foreign/README.md.
 TEST_F(FileWindowSteps, SvgAndDxfFilesImportAsLibrsvgAndEzdxfDrawThem)
 {
