@@ -230,8 +230,8 @@ TEST_F(DxfIndependentFixtures, ForeignFilesDrawWhatEzdxfDraws)
         // Five cubics on the same 6 control points: the one of 10 knots is drawn, through its
         // end points and ezdxf's points at a quarter, a half and three quarters of its range;
         // the ones of 11 (uneven and uniform), 12 and 9 knots are refused by ezdxf and named
-        // here. With 11 and 12 knots they ran out to x 10^11 mm. Uneven knots are sampled and
-        // fitted, within the fit's 0.0125 mm.
+        // here (the three of surplus knots were drawn, out to x 4.7 × 10^10 mm). Uneven knots
+        // are sampled and fitted, within the fit's 0.0125 mm.
         {"dxf-spline-knot-counts.dxf", 1,
          {Point2(0, 0), Point2(70, 20), Point2(16.0133f, 5.0182f), Point2(29.7257f, 9.8792f),
           Point2(47.8307f, 14.5605f)},

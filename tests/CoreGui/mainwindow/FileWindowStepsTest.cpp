@@ -710,8 +710,8 @@ TEST_F(FileWindowSteps, SvgAndDxfFilesImportAsLibrsvgAndEzdxfDrawThem)
         {"dxf-spline-fit-points.dxf", 2, 0, -0.0733f, 30, 30, QString()},
         {"dxf-left-out.dxf", 3, 0, 0, 15, 5,
          QStringLiteral("Entities that could not be drawn were left out: POINT (4), SOLID (1), TRACE (1).")},
-        // The spline of 10 knots alone: those of 11 and 12 knots ran out to x 10^11 mm (no box,
-        // the Width field at 20000), and those of 11 uniform and of 9 knots are named with them.
+        // The spline of 10 knots alone, the four of the wrong knot count named: the three of
+        // surplus knots were drawn, out to x 4.7 × 10^10 mm, with no word.
         {"dxf-spline-knot-counts.dxf", 1, 0, 0, 70, 20,
          QStringLiteral("Entities that could not be drawn were left out: SPLINE (4).")},
     };
