@@ -640,7 +640,8 @@ TEST_F(FileWindowSteps, PdfPagesImportAsPopplerDrawsThem)
 // hidden layers and shapes stay out with a word, pictures keep their aspect, a clip path is found
 // in a later defs, markers, patterns and sheet rules that are not applied are named, a block
 // inserted from below the drawing plane lands mirrored, a spline of fit points alone comes in, a
-// polygon mesh comes in as its grid, and entities that cannot be drawn are named in "Imported in part". The fixtures and their librsvg and ezdxf
+// polygon mesh comes in as its grid, and entities that cannot be drawn (splines of the wrong knot
+// count too) are named in "Imported in part". The fixtures and their librsvg and ezdxf
 // checks are described in tests/CoreGui/formats/data/foreign/README.md.
 TEST_F(FileWindowSteps, SvgAndDxfFilesImportAsLibrsvgAndEzdxfDrawThem)
 {
@@ -722,6 +723,10 @@ TEST_F(FileWindowSteps, SvgAndDxfFilesImportAsLibrsvgAndEzdxfDrawThem)
         {"dxf-spline-fit-points.dxf", 2, 0, -0.0733f, 30, 30, QString()},
         {"dxf-left-out.dxf", 3, 0, 0, 15, 5,
          QStringLiteral("Entities that could not be drawn were left out: POINT (4), SOLID (1), TRACE (1).")},
+        // The spline of 10 knots alone, the four of the wrong knot count named: the three of
+        // surplus knots were drawn, out to x 4.7 × 10^10 mm, with no word.
+        {"dxf-spline-knot-counts.dxf", 1, 0, 0, 70, 20,
+         QStringLiteral("Entities that could not be drawn were left out: SPLINE (4).")},
     };
     for (const auto &r : rows) {
         SCOPED_TRACE(r.file);
@@ -777,8 +782,9 @@ TEST_F(FileWindowSteps, SvgAndDxfFilesImportAsLibrsvgAndEzdxfDrawThem)
 }
 
 // A file of nothing the readers import is refused with why: a PDF page of text whose operators are
-// glued to their operands (it was refused as holding no vector content), and an SVG drawing of a
-// linked picture alone (it was said to hold nothing). The design stays as it was.
+// glued to their operands (it was refused as holding no vector content), an SVG drawing of a
+// linked picture alone (it was said to hold nothing) and a G-code file that never turns the laser
+// on. The design stays as it was.
 TEST_F(FileWindowSteps, FilesOfWhatIsNotImportedAreRefusedWithWhy)
 {
     const QString folder = QStringLiteral(ZT_MAINWINDOW_SOURCE_DIR "/../../tests/CoreGui/formats/data/foreign/");
@@ -792,6 +798,9 @@ TEST_F(FileWindowSteps, FilesOfWhatIsNotImportedAreRefusedWithWhy)
                         "outlines in the program that made the file to import it.")},
         {"svg-linked-only.svg", QStringLiteral("The drawing holds only linked pictures, which are not loaded: "
                                                "photo.jpg. Embed them in the drawing to import them.")},
+        // Moves and arcs with no M3 or M4: it said only that no shapes could be read.
+        {"gcode-laser-never-on.gcode", QStringLiteral("The file turns the laser on nowhere: it has no M3 or M4, and "
+                                                      "only the moves made with the laser on are imported.")},
     };
     for (const auto &r : rows) {
         SCOPED_TRACE(r.file);
@@ -806,6 +815,69 @@ TEST_F(FileWindowSteps, FilesOfWhatIsNotImportedAreRefusedWithWhy)
         EXPECT_EQ(script.questions().last().text, QStringLiteral("No shapes could be read from '%1'.\n\n%2")
                                                       .arg(QDir::toNativeSeparators(file), r.why));
     }
+}
+
+// A design larger than the Width and Height fields show is said after the import, not shown as
+// the fields' 20000 mm in silence; one that fits asks nothing more than the file dialog.
+TEST_F(FileWindowSteps, ADesignLargerThanTheSizeFieldsIsSaid)
+{
+    GlobalPrefs->groupImportedShapes = false;
+    const struct
+    {
+        const char *name;
+        const char *line; // the LINE's pairs after its start (0, 0), in millimetres
+        QString said;     // empty: nothing said
+    } rows[] = {
+        {"30 m wide", "11\n30000\n21\n0.5\n", QStringLiteral("is 30000.0 mm wide and 0.5 mm high")},
+        {"25 m high", "11\n10\n21\n25000\n", QStringLiteral("is 10.0 mm wide and 25000.0 mm high")},
+        {"20 m wide, the fields' largest", "11\n20000\n21\n10\n", QString()},
+    };
+    for (const auto &r : rows) {
+        SCOPED_TRACE(r.name);
+        const QString file = writeFile(QStringLiteral("%1.dxf").arg(QLatin1String(r.name)),
+                                       QByteArray("0\nSECTION\n2\nENTITIES\n0\nLINE\n10\n0\n20\n0\n") + r.line
+                                           + "0\nENDSEC\n0\nEOF\n");
+        const int shapes = CurrentDocument->shapeCount();
+        const int asked = script.questions().size();
+        script.answerFiles({file});
+        trigger("actionImport");
+        EXPECT_EQ(CurrentDocument->shapeCount(), shapes + 1) << "imported all the same";
+        if (r.said.isEmpty()) {
+            EXPECT_EQ(script.questions().size(), asked + 1) << "only the file dialog";
+            continue;
+        }
+        ASSERT_EQ(script.questions().size(), asked + 2) << "the file dialog and the word on the size";
+        EXPECT_EQ(script.questions().last().title, QStringLiteral("Large design"));
+        EXPECT_EQ(script.questions().last().text,
+                  QStringLiteral("'%1' %2, more than the Width and Height fields can show (20000 mm). Check the units "
+                                 "the file was drawn in.")
+                      .arg(QDir::toNativeSeparators(file), r.said));
+    }
+
+    // From the command port, which asks nothing, the same words go to the console.
+    window->takeProtocolMessages();
+    CommandPort *port = window->commandHandlers();
+    ASSERT_NE(port, nullptr);
+    ASSERT_TRUE(port->bind(0)); // a port of this case's own
+    const QString file = path(QStringLiteral("30 m wide.dxf"));
+    const int asked = script.questions().size();
+    const int steps = undoCount();
+    QUdpSocket sender;
+    ASSERT_TRUE(sender.bind(QHostAddress(QHostAddress::LocalHost), 0));
+    const QByteArray datagram = "IMPORT:" + file.toUtf8();
+    ASSERT_EQ(sender.writeDatagram(datagram, QHostAddress(QHostAddress::LocalHost), port->port()), datagram.size());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return port->socket()->hasPendingDatagrams(); }, 10000));
+    window->readCommandData();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return undoCount() > steps; }, 10000));
+    const QString words = QStringLiteral("'%1' is 30000.0 mm wide and 0.5 mm high, more than the Width and Height fields "
+                                         "can show (20000 mm). Check the units the file was drawn in.")
+                              .arg(QDir::toNativeSeparators(file));
+    QStringList console;
+    for (const ProtocolMessage &m : window->takeProtocolMessages())
+        if (m.kind == 0)
+            console << m.text;
+    EXPECT_TRUE(console.contains(words)) << console.join(QLatin1Char('\n')).toStdString();
+    EXPECT_EQ(script.questions().size(), asked) << "no box";
 }
 
 // A picture whose filter no reader knows is left out with a word, not in silence: the line beside
