@@ -29,6 +29,8 @@
 #include "UndoNode.h"
 #include "VariableTextSettings.h"
 #include "VariableTextWidget.h"
+#include "QNumEntry.h"
+#include "QXYControl.h"
 #include "WorkArea.h"
 
 #include <QBuffer>
@@ -878,6 +880,38 @@ TEST_F(FileWindowSteps, ADesignLargerThanTheSizeFieldsIsSaid)
             console << m.text;
     EXPECT_TRUE(console.contains(words)) << console.join(QLatin1Char('\n')).toStdString();
     EXPECT_EQ(script.questions().size(), asked) << "no box";
+}
+
+// The largest design imported in silence shows whole in inches too: 20000 mm is 787.4016 in
+// (20000 / 25.4 = 787.40157), where the field's inch range had stopped at 780 in (19812 mm).
+TEST_F(FileWindowSteps, TheLargestDesignSaidNothingOfShowsWholeInInches)
+{
+    GlobalPrefs->groupImportedShapes = false;
+    const QString file = writeFile(QStringLiteral("20 m wide.dxf"),
+                                   "0\nSECTION\n2\nENTITIES\n0\nLINE\n10\n0\n20\n0\n11\n20000\n21\n10\n0\nENDSEC\n0\nEOF\n");
+    const int asked = script.questions().size();
+    script.answerFiles({file});
+    trigger("actionImport");
+    ASSERT_EQ(script.questions().size(), asked + 1) << "only the file dialog";
+    ASSERT_EQ(window->selection()->count(), 1) << "the import selected";
+    const QList<QXYControl *> controls = window->findChildren<QXYControl *>();
+    ASSERT_EQ(controls.size(), 3); // position, size, scale
+    QXYControl *size = controls.at(1);
+    auto *units = child<QPushButton>("unitsButton");
+    const int before = GlobalPrefs->units();
+    // Each click switches on the window's timer: the next waits for its switch.
+    const auto click = [&] {
+        const int was = GlobalPrefs->units();
+        QTest::mouseClick(units, Qt::LeftButton);
+        return QTest::qWaitFor([&] { return GlobalPrefs->units() != was; }, 30000);
+    };
+    for (int k = 0; k < 8 && GlobalPrefs->units() != 4; ++k)
+        ASSERT_TRUE(click());
+    ASSERT_EQ(GlobalPrefs->units(), 4) << "inches";
+    EXPECT_EQ(size->xEntry()->text(), QStringLiteral("787.4016"));
+    for (int k = 0; k < 8 && GlobalPrefs->units() != before; ++k)
+        ASSERT_TRUE(click());
+    EXPECT_EQ(GlobalPrefs->units(), before);
 }
 
 // A picture whose filter no reader knows is left out with a word, not in silence: the line beside
