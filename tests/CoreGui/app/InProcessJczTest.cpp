@@ -587,8 +587,8 @@ TEST(InProcessJcz, OnlyAJobOfOursHoldsTheProgramsClose)
             EXPECT_EQ(forced.ended, !ours);
         } else {
             EXPECT_EQ(closed.closed, !ours);
-            ASSERT_EQ(closed.asked.size(), ours ? 1 : 0);
-            if (ours) {
+            EXPECT_EQ(closed.asked.size(), ours ? 1 : 0);
+            if (ours && !closed.asked.isEmpty()) {
                 EXPECT_EQ(closed.asked.first().title, QStringLiteral("Confirm Close"));
                 EXPECT_EQ(closed.asked.first().text,
                           QStringLiteral("You are currently streaming to your device. Are you sure you want to close? "
@@ -598,6 +598,38 @@ TEST(InProcessJcz, OnlyAJobOfOursHoldsTheProgramsClose)
         if (ours)
             EXPECT_TRUE(stopped);
     }
+}
+
+// The Laser panel reads "Framing" while Live Framing's red light streams to the board, and
+// "Ready" once the dialog is closed and the board idle.
+TEST(InProcessJcz, TheLaserPanelReadsFramingWhileTheRedLightTraces)
+{
+    FakeJczBoard board;
+    bool traced = false;
+    QString whileTracing, afterClose;
+    runJcz(board, nullptr, true, [&](MainWindow &window) {
+        ASSERT_TRUE(waitFor([] { return CurrentProtocol->IsConnected() && !CurrentProtocol->IsBusy(); }));
+        window.findChild<QAction *>(QStringLiteral("actionSelect_All"))->trigger();
+        board.clear();
+        onNextModal<FrameAdvanced>([&](FrameAdvanced *d) {
+            traced = waitFor([&] {
+                for (const auto &e : board.events())
+                    if (e.opcode == 0)
+                        return true;
+                return false;
+            });
+            if (runEventsPast(2 * Heartbeat::StatusTickMs))
+                whileTracing = jczLaserPanelOf(window);
+            d->reject();
+        });
+        clickShown(window, "pbFrame");
+        ASSERT_TRUE(waitFor([] { return !CurrentProtocol->IsBusy(); }));
+        ASSERT_TRUE(runEventsPast(2 * Heartbeat::StatusTickMs));
+        afterClose = jczLaserPanelOf(window);
+    });
+    ASSERT_TRUE(traced);
+    EXPECT_EQ(whileTracing.toStdString(), "Framing");
+    EXPECT_EQ(afterClose.toStdString(), "Ready");
 }
 
 // Live framing of a design on the field's left edge, every frame kind: the red light jumps to the

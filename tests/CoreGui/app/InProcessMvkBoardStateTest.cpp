@@ -128,7 +128,7 @@ TEST_P(MvkBoardBusyWithNothingOfOurs, HoldsNeitherTheCloseNorThePanel)
         ASSERT_TRUE(port.bind());
         qputenv("ZT_COMMAND_PORT", QByteArray::number(port.port));
         bool refused = false, stopped = false;
-        QString panel;
+        QString panel, panelWhileRefused;
         ForceCloseOutcome forced;
         WindowCloseOutcome closed;
         rig.run([&](MainWindow &window) {
@@ -142,6 +142,8 @@ TEST_P(MvkBoardBusyWithNothingOfOurs, HoldsNeitherTheCloseNorThePanel)
                 onNextModal<FrameAdvanced>([&](FrameAdvanced *d) {
                     auto *refusal = d->findChild<QLabel *>(QStringLiteral("lblRedLightStatus"));
                     refused = refusal && waitFor([&] { return refusal->isVisible(); });
+                    if (runEventsPast(2 * Heartbeat::StatusTickMs))
+                        panelWhileRefused = boardStatePanel(window);
                     d->reject();
                 });
                 clickShown(window, "pbFrame");
@@ -172,13 +174,15 @@ TEST_P(MvkBoardBusyWithNothingOfOurs, HoldsNeitherTheCloseNorThePanel)
         const bool ours = row.state == JobRuns;
         if (!ours)
             EXPECT_EQ(panel.toStdString(), "Busy") << "the fault: Framing";
+        if (row.state == LightGaveUp)
+            EXPECT_EQ(panelWhileRefused.toStdString(), "Busy") << "the dialog up, the light off";
         if (row.forced) {
             EXPECT_EQ(forced.answer.toStdString(), ours ? "!" : "OK");
             EXPECT_EQ(forced.ended, !ours);
         } else {
             EXPECT_EQ(closed.closed, !ours);
-            ASSERT_EQ(closed.asked.size(), ours ? 1 : 0);
-            if (ours) {
+            EXPECT_EQ(closed.asked.size(), ours ? 1 : 0);
+            if (ours && !closed.asked.isEmpty()) {
                 EXPECT_EQ(closed.asked.first().title, QStringLiteral("Confirm Close"));
                 EXPECT_EQ(closed.asked.first().text,
                           QStringLiteral("You are currently streaming to your device. Are you sure you want to close? "
@@ -191,6 +195,40 @@ TEST_P(MvkBoardBusyWithNothingOfOurs, HoldsNeitherTheCloseNorThePanel)
 }
 
 INSTANTIATE_TEST_SUITE_P(BoardProtocols, MvkBoardBusyWithNothingOfOurs, ::testing::Values(0, 1), boardStateProtocol);
+
+class MvkLaserPanelWhileTheRedLightTraces : public ::testing::TestWithParam<int>
+{
+};
+
+// The Laser panel reads "Framing" while Live Framing's red light traces on the board, and "Ready"
+// once the dialog is closed and the board idle.
+TEST_P(MvkLaserPanelWhileTheRedLightTraces, ReadsFramingThenReady)
+{
+    const int protocol = GetParam();
+    BoardStateRig rig;
+    rig.board.configure([&](SimGalvoBoard::Knobs &k) { k.protocol = protocol; });
+    bool traced = false;
+    QString whileTracing, afterClose;
+    rig.run([&](MainWindow &window) {
+        ASSERT_NO_FATAL_FAILURE(boardStateSquare(window, rig));
+        onNextModal<FrameAdvanced>([&](FrameAdvanced *d) {
+            traced = waitFor([&] { return boardStateMoves(rig, protocol) > 0; });
+            if (runEventsPast(2 * Heartbeat::StatusTickMs))
+                whileTracing = boardStatePanel(window);
+            d->reject();
+        });
+        clickShown(window, "pbFrame");
+        ASSERT_TRUE(waitFor([] { return !CurrentProtocol->IsBusy(); }));
+        ASSERT_TRUE(runEventsPast(2 * Heartbeat::StatusTickMs));
+        afterClose = boardStatePanel(window);
+    });
+    ASSERT_TRUE(traced);
+    EXPECT_EQ(whileTracing.toStdString(), "Framing");
+    EXPECT_EQ(afterClose.toStdString(), "Ready");
+}
+
+INSTANTIATE_TEST_SUITE_P(BoardProtocols, MvkLaserPanelWhileTheRedLightTraces, ::testing::Values(0, 1),
+                         boardStateProtocol);
 
 class MvkRedLightOnABoardThatStaysBusy : public ::testing::TestWithParam<int>
 {
