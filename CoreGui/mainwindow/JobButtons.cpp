@@ -246,10 +246,13 @@ void JobButtons::f1()
     Protocol *p = protocol();
     if (!m_ctx.host)
         return;
-    if (p && p->IsGalvo())
-        m_ctx.host->advancedFrame();
-    else
+    // On a galvo device the key is the Frame button: the same busy and board checks.
+    if (p && p->IsGalvo()) {
+        if (!refusedWhileBusy(tr("a frame")))
+            m_ctx.host->frame();
+    } else {
         m_ctx.host->contextHelp();
+    }
 }
 
 void JobButtons::f2()

@@ -20,7 +20,6 @@ public:
     public:
         virtual ~Host() = default;
         virtual void frame() = 0;
-        virtual void advancedFrame() = 0;
         // The checklist, the device, the port, then the job; true when the machine took it.
         virtual bool startJobChecked() = 0;
         virtual bool runJob(int mode) = 0;

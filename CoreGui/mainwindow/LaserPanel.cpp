@@ -696,11 +696,6 @@ void LaserPanel::frame()
     m_frames->frame();
 }
 
-void LaserPanel::advancedFrame()
-{
-    m_frames->runAdvancedFrame(1, 1, 1, 1);
-}
-
 void LaserPanel::sendMachineFile()
 {
     sendMachineFile(false);

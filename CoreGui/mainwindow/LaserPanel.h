@@ -170,7 +170,6 @@ public:
 
     // JobButtons::Host
     void frame() override;
-    void advancedFrame() override;
     bool startJobChecked() override;
     bool runJob(int mode) override;
     void sendMachineFile() override;

@@ -23,6 +23,7 @@
 #include <QElapsedTimer>
 #include <QLabel>
 #include <QPushButton>
+#include <QTest>
 #include <QTimer>
 
 #include <gtest/gtest.h>
@@ -293,7 +294,8 @@ INSTANTIATE_TEST_SUITE_P(BoardProtocols, MvkRedLightOnABoardThatStaysBusy, ::tes
 
 // An Mvk device with no board on USB: the Laser panel reads "Disconnected", and Frame and the
 // outline frame say that no device was found (the first as an error, the second as a warning)
-// without opening Live Framing, never that the machine is busy.
+// without opening Live Framing, never that the machine is busy; F1, the galvo key for Live
+// Framing, says what Frame says.
 TEST(InProcessMvkBoardState, AFrameWithNoBoardOnUsbSaysNoDeviceWasFound)
 {
     BoardStateRig rig;
@@ -323,16 +325,21 @@ TEST(InProcessMvkBoardState, AFrameWithNoBoardOnUsbSaysNoDeviceWasFound)
             clickShown(window, button);
             shownStatus << boardStateStatus(window);
         }
+        // F1, Live Framing's key on a galvo device, asks what the Frame button asks.
+        window.activateWindow();
+        QTest::keyClick(&window, Qt::Key_F1);
+        shownStatus << boardStateStatus(window);
         asked = script.questions();
     });
     EXPECT_EQ(panel.toStdString(), "Disconnected");
     EXPECT_FALSE(framingOpened);
-    ASSERT_EQ(asked.size(), 2);
+    ASSERT_EQ(asked.size(), 3) << "Frame, the outline frame and F1";
     for (const DialogScript::Question &q : asked) {
         EXPECT_EQ(q.title.toStdString(), "No device found");
         EXPECT_EQ(q.text.toStdString(), "The laser does not appear to be connected to your computer");
     }
     EXPECT_NE(asked.at(0).picture, asked.at(1).picture) << "an error, then a warning";
+    EXPECT_EQ(asked.at(2).picture, asked.at(0).picture) << "F1 as the Frame button";
     for (const QString &s : shownStatus)
         EXPECT_FALSE(s.startsWith(QLatin1String("The machine is busy"))) << s.toStdString();
 }

@@ -42,7 +42,6 @@ public:
         call();
     }
     // JobButtons::Host: only the Pause button's text matters here.
-    void advancedFrame() override {}
     bool startJobChecked() override { return true; }
     bool runJob(int) override { return true; }
     void sendMachineFile() override {}

@@ -16,7 +16,6 @@ class RecordingButtonsHost : public JobButtons::Host
 {
 public:
     void frame() override { calls << QStringLiteral("frame"); }
-    void advancedFrame() override { calls << QStringLiteral("advancedFrame"); }
     bool startJobChecked() override
     {
         calls << QStringLiteral("startJobChecked");
@@ -395,6 +394,6 @@ TEST_F(JobButtonsTest, ActionsAndFunctionKeys)
     buttons->f1();
     buttons->f2();
     buttons->f4();
-    EXPECT_EQ(host.calls, (QStringList{QStringLiteral("advancedFrame"), QStringLiteral("startJobChecked"),
+    EXPECT_EQ(host.calls, (QStringList{QStringLiteral("frame"), QStringLiteral("startJobChecked"),
                                        QStringLiteral("help")}));
 }
