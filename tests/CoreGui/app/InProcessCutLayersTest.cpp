@@ -12,9 +12,18 @@
 #include "Rect2.h"
 #include "ShapeList.h"
 
+#include "CutSettingEdit.h"
+
 #include <QAction>
+#include <QApplication>
 #include <QComboBox>
+#include <QDialogButtonBox>
+#include <QDoubleSpinBox>
+#include <QGroupBox>
+#include <QRadioButton>
+#include <QTimer>
 #include <QToolBar>
+#include <QTreeWidget>
 
 #include <gtest/gtest.h>
 
@@ -171,7 +180,138 @@ void runOnGrbl(DeviceOnPty &rig, const QString &project, const std::function<voi
     });
 }
 
+// Waits for the modal cut settings editor, lets `edit` work on it and presses OK; a stray modal
+// window is rejected so that the test cannot hang.
+void driveEditor(const std::function<void(CutSettingEdit &)> &edit, bool *opened)
+{
+    auto *timer = new QTimer;
+    auto *tries = new int(0);
+    QObject::connect(timer, &QTimer::timeout, [=] {
+        QWidget *modal = QApplication::activeModalWidget();
+        auto *editor = qobject_cast<CutSettingEdit *>(modal);
+        if (!editor && ++*tries < 400)
+            return;
+        timer->stop();
+        timer->deleteLater();
+        delete tries;
+        if (!editor) {
+            if (auto *dialog = qobject_cast<QDialog *>(modal))
+                dialog->reject();
+            return;
+        }
+        *opened = true;
+        edit(*editor);
+        editor->findChild<QDialogButtonBox *>(QStringLiteral("buttonBox"))->button(QDialogButtonBox::Ok)->click();
+    });
+    timer->start(25);
+}
+
+// A double-click on the row of the named layer in the cut-layer list.
+void doubleClickRow(MainWindow &window, const QString &layer)
+{
+    auto *list = window.findChild<QTreeWidget *>(QStringLiteral("tvCutSettings"));
+    ASSERT_NE(list, nullptr);
+    QCoreApplication::sendPostedEvents();
+    QCoreApplication::processEvents();
+    const QList<QTreeWidgetItem *> rows = list->findItems(layer, Qt::MatchExactly, 0);
+    ASSERT_EQ(rows.size(), 1) << layer.toStdString();
+    const QPoint cell = list->visualItemRect(rows.first()).center();
+    QTest::mouseClick(list->viewport(), Qt::LeftButton, Qt::NoModifier, cell);
+    QTest::mouseDClick(list->viewport(), Qt::LeftButton, Qt::NoModifier, cell);
+}
+
+// The lengths of the rapid moves of a trace from one point of a shape's outline to another: the
+// tabs the laser skips (a square cut whole has none).
+QList<double> tabGaps(const QList<QByteArray> &lines, const Rect2 &bounds)
+{
+    QList<double> gaps;
+    bool onOutlineBefore = false;
+    double x = 0, y = 0;
+    const QRegularExpression word(QStringLiteral("([XY])(-?[0-9.]+)"));
+    for (const QByteArray &line : lines) {
+        if (!line.startsWith("G0") && !line.startsWith("G1"))
+            continue;
+        const double fromX = x, fromY = y;
+        auto it = word.globalMatch(QString::fromLatin1(line));
+        while (it.hasNext()) {
+            const QRegularExpressionMatch m = it.next();
+            (m.captured(1) == QLatin1String("X") ? x : y) = m.captured(2).toDouble();
+        }
+        const bool here = onOutline(bounds, x, y);
+        if (line.startsWith("G0 ") && here && onOutlineBefore)
+            gaps << std::hypot(x - fromX, y - fromY);
+        onOutlineBefore = here;
+    }
+    return gaps;
+}
+
 } // namespace
+
+// A layer emptied and used again keeps the user's settings for as long as the design is open:
+// the tabs set in C00's editor still cut the square once it is back on C00 from C01.
+TEST(InProcessCutLayers, ALayerEmptiedAndUsedAgainKeepsItsSettings)
+{
+    DeviceOnPty rig;
+    ASSERT_TRUE(rig.box.writeFile(QStringLiteral("prefs/prefs.ini"), prefsWithOneGrbl(rig.pty.path)));
+    QList<QByteArray> job;
+    Rect2 square;
+    bool opened = false;
+    float tabSize = 0.0f;
+    bool tabsOn = false;
+    runOnGrbl(rig, QString(), [&](MainWindow &window, DialogScript &) {
+        auto *canvas = window.findChild<EditWindow *>(QStringLiteral("ewEdit"));
+        ASSERT_NE(canvas, nullptr);
+        drawOnLayer(window, {100.0f, 100.0f}, {160.0f, 160.0f}, 0);
+        Shape *rect = window.selection()->count() == 1 ? window.selection()->shapes.at(0) : nullptr;
+        ASSERT_NE(rect, nullptr);
+        square = rect->boundingBox();
+        // A text beside the square, then both on C01 and the square alone back on C00.
+        action(window, QStringLiteral("actionEditText"))->trigger();
+        QTest::mouseClick(canvas, Qt::LeftButton, Qt::NoModifier, screenPoint(canvas, {250.0f, 130.0f}));
+        QTest::keyClicks(canvas, QStringLiteral("Hi"));
+        QTest::keyClick(canvas, Qt::Key_Escape);
+        action(window, QStringLiteral("actionSelect"))->trigger();
+        driveEditor(
+            [](CutSettingEdit &editor) {
+                auto *tabs = editor.findChild<QGroupBox *>(QStringLiteral("grp_Tabs"));
+                ASSERT_TRUE(tabs && tabs->isCheckable());
+                // What a click on the group's check box does.
+                tabs->setChecked(true);
+                emit tabs->clicked(true);
+                editor.findChild<QRadioButton *>(QStringLiteral("rbTabsAuto"))->click();
+                auto *size = editor.findChild<QDoubleSpinBox *>(QStringLiteral("sbTabSize"));
+                size->setFocus();
+                size->selectAll();
+                QTest::keyClicks(size, QStringLiteral("2"));
+                QTest::keyClick(size, Qt::Key_Return);
+            },
+            &opened);
+        doubleClickRow(window, QStringLiteral("C00"));
+        ASSERT_TRUE(opened);
+        ASSERT_TRUE(vectorLayers[0]->subLayers[0].tabsEnabled) << "the editor set the tabs";
+        action(window, QStringLiteral("actionSelect_All"))->trigger();
+        ASSERT_EQ(window.selection()->count(), 2);
+        clickPalette(window, 1);
+        ASSERT_EQ(rect->cutSetting, vectorLayers[1]);
+        QTest::mouseClick(canvas, Qt::LeftButton, Qt::NoModifier, screenPoint(canvas, {450.0f, 300.0f}));
+        ASSERT_EQ(window.selection()->count(), 0);
+        QTest::mouseClick(canvas, Qt::LeftButton, Qt::NoModifier, screenPoint(canvas, {square.x, 130.0f}));
+        ASSERT_EQ(window.selection()->count(), 1);
+        ASSERT_EQ(window.selection()->shapes.at(0), rect);
+        clickPalette(window, 0);
+        ASSERT_EQ(rect->cutSetting, vectorLayers[0]);
+        tabsOn = vectorLayers[0]->subLayers[0].tabsEnabled;
+        tabSize = vectorLayers[0]->layerTabs.tabSize;
+        job = startedJob(window, rig.grbl);
+    });
+    EXPECT_TRUE(tabsOn);
+    EXPECT_FLOAT_EQ(tabSize, 2.0f);
+    // Tabs every 50 mm along the 240 mm outline of the 60 mm square: four, each 2 mm long.
+    const QList<double> gaps = tabGaps(job, square);
+    EXPECT_EQ(gaps.size(), 4) << job.join('\n').toStdString();
+    for (double gap : gaps)
+        EXPECT_NEAR(gap, 2.0, 0.01);
+}
 
 // A layer used for the first time joins the end of the job, whatever its palette number: the
 // layers already in use keep their order. After File › New, after File › Open and at the first
