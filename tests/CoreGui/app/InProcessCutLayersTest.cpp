@@ -1,34 +1,32 @@
 // The cut layers of the whole program against a GRBL controller on a pseudo-terminal: the order
 // the job cuts them in as the user adds layers, and the settings a layer keeps while the design
 // is open, both read in the G-code the controller receives.
-#include "ClickShown.h"
 #include "CanvasDrag.h"
+#include "ClickShown.h"
 #include "CutSetting.h"
+#include "CutSettingEdit.h"
 #include "EditWindow.h"
-#include "GroupShape.h"
 #include "GrblProgramRig.h"
+#include "GroupShape.h"
 #include "LayerLists.h"
 #include "ProjectDocument.h"
 #include "Rect2.h"
 #include "ShapeList.h"
-
-#include "CutSettingEdit.h"
 
 #include <QAction>
 #include <QApplication>
 #include <QComboBox>
 #include <QDialogButtonBox>
 #include <QDoubleSpinBox>
+#include <QFileInfo>
 #include <QGroupBox>
 #include <QRadioButton>
+#include <QRegularExpression>
 #include <QTimer>
 #include <QToolBar>
 #include <QTreeWidget>
 
 #include <gtest/gtest.h>
-
-#include <QFileInfo>
-#include <QRegularExpression>
 
 #include <cmath>
 #include <functional>
@@ -81,9 +79,8 @@ void drawOnLayer(MainWindow &window, Point2 from, Point2 to, int slot)
     auto *canvas = window.findChild<EditWindow *>(QStringLiteral("ewEdit"));
     ASSERT_NE(canvas, nullptr);
     action(window, QStringLiteral("actionRectangle"))->trigger();
-    const int before = window.selection()->count();
     dragOnCanvas(canvas, from, to);
-    ASSERT_EQ(window.selection()->count(), 1) << "the new rectangle is selected (" << before << " before)";
+    ASSERT_EQ(window.selection()->count(), 1) << "the new rectangle is selected";
     clickPalette(window, slot);
 }
 
@@ -96,7 +93,8 @@ void chooseAbsoluteCoords(MainWindow &window)
     box->setCurrentIndex(index);
 }
 
-// The lines of one job as the controller received them, from a click on Start.
+// The lines of one job as the controller received them, from a click on Start to the job's end
+// ("M2") and the protocol's last "ok".
 QList<QByteArray> startedJob(MainWindow &window, GrblResponder &grbl)
 {
     chooseAbsoluteCoords(window);
@@ -106,7 +104,7 @@ QList<QByteArray> startedJob(MainWindow &window, GrblResponder &grbl)
     EXPECT_NE(gcode, nullptr);
     if (!gcode)
         return {};
-    EXPECT_TRUE(waitFor([&] { return !grbl.jobLines().isEmpty() && gcode->transferDone && !gcode->IsBusy(); }, 60000));
+    EXPECT_TRUE(waitFor([&] { return grbl.jobLines().contains("M2") && gcode->transferDone && !gcode->IsBusy(); }, 60000));
     return grbl.jobLines();
 }
 
