@@ -9,6 +9,7 @@
 #include "GrblProgramRig.h"
 #include "GroupShape.h"
 #include "LayerLists.h"
+#include "Prefs.h"
 #include "ProjectDocument.h"
 #include "Rect2.h"
 #include "ShapeList.h"
@@ -339,6 +340,7 @@ TEST(InProcessCutLayers, ALayerUsedFirstJoinsTheEndOfTheJob)
         QList<Placed> placed;
         const QString project = row.start == Start::FileNew ? QStringLiteral("Square.ztrl2") : QString();
         runOnGrbl(rig, project, [&](MainWindow &window, DialogScript &script) {
+            ASSERT_TRUE(GlobalPrefs && GlobalPrefs->loadDefaultCutLayers) << "a new user's choice";
             if (row.start == Start::FileNew)
                 action(window, QStringLiteral("action_New"))->trigger();
             if (row.start == Start::FileOpen) {
