@@ -169,6 +169,8 @@ void TextTool::finish()
             GlobalUndoManager.addUndo(new UndoChangeSelection(static_cast<Shape *>(text)));
             GlobalUndoManager.setGroupName(name);
             GlobalUndoManager.endGroup();
+            // Recorded, the text is undone step by step: the bar's next change is a step of its own.
+            options()->setTextShape(text, true);
             if (Prefs *prefs = canvas ? canvas->givenPrefs() : nullptr)
                 prefs->addRecentFont(PrefsFontEntry{text->font.kind, text->font.name});
             committing = false;

@@ -554,9 +554,14 @@ void LaserPanel::showStartFromCue()
             c.setGreen(std::min(255, c.green() + 64));
         else
             c.setRed(std::min(255, c.red() + 64));
+        // The window's style sheet paints the widgets under it, so the colour is a rule of the
+        // list's own: it colours the shown text, which a list that cannot be typed into paints in
+        // the button's text colour, as well as the text colour of its palette.
+        box->setStyleSheet(QStringLiteral("QComboBox { color: %1; }").arg(c.name()));
         QPalette pal = box->palette();
         for (QPalette::ColorGroup g : {QPalette::Active, QPalette::Inactive, QPalette::Disabled})
-            pal.setColor(g, QPalette::Text, c);
+            for (QPalette::ColorRole role : {QPalette::Text, QPalette::ButtonText})
+                pal.setColor(g, role, c);
         box->setPalette(pal);
     }
     if (auto *origin = child<QCheckBox>("cbSelectionOrigin")) {

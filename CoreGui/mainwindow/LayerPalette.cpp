@@ -2,6 +2,7 @@
 
 #include "CutSetting.h"
 #include "GroupShape.h"
+#include "LayerCutSettings.h"
 #include "LayerLists.h"
 #include "PaletteIcons.h"
 #include "ProjectDocument.h"
@@ -92,6 +93,8 @@ void LayerPalette::resetLayerUseFlags(ProjectDocument *document)
         return;
     for (CutSetting *s : allLayerSettings())
         s->refCount = counts.value(s);
+    // As when the last shape of a layer leaves: a layer the design does not use is unordered.
+    UnorderLayersNotInUse();
 }
 
 int LayerPalette::checkLayerRefCounts(ProjectDocument *document)

@@ -943,6 +943,8 @@ void MainWindow::buildLaserPanel()
     focus->setObjectName(QStringLiteral("focusZShortcut"));
     focus->setContext(Qt::WindowShortcut);
     connect(focus, &QShortcut::activated, m_laser->machineControl(), &Core_MachineControl::Focus_clicked);
+    // The Laser window's Focus button, shown where the device focuses, runs the same focus.
+    connect(ui->pbFocus, &QPushButton::clicked, m_laser->machineControl(), &Core_MachineControl::Focus_clicked);
     connect(m_laser->machineControl(), &Core_MachineControl::commandGiven, this, &MainWindow::machineCommandGiven);
 }
 

@@ -123,6 +123,7 @@ void ApplyDeviceCutSettings()
     if (!CurrentDevice)
         return;
     ApplyDefaultLayerLists(CurrentDevice->DefaultCutList, CurrentDevice->DefaultImageCutList);
+    UnorderLayersNotInUse();
     SendLaserEvent(LE_LayersChanged);
 }
 
@@ -135,6 +136,7 @@ void RestoreLayerCutSettings()
         ApplyStoredLayerLists(device->CutList, device->ImageCutList);
     else
         RestoreLayerSettingsFromFile(CachedPrefsDir() + QStringLiteral("/prefs.ini"));
+    UnorderLayersNotInUse();
     SendLaserEvent(LE_LayersChanged);
 }
 
@@ -169,6 +171,14 @@ bool RestoreLayerSettingsFromFile(const QString &path)
 {
     Prefs discarded;
     return discarded.loadFile(path);
+}
+
+void UnorderLayersNotInUse()
+{
+    for (const QVector<CutSetting *> *list : {&vectorLayers, &imageLayers})
+        for (CutSetting *s : *list)
+            if (s && s->refCount <= 0)
+                s->priority = -1;
 }
 
 std::vector<CutSetting> LayerValues(bool image)

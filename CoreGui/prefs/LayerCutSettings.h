@@ -22,6 +22,10 @@ void RestoreLayerCutSettings();
 // Keeps the layers in a "JCZFiber" device while LoadDefaultCutLayers is off.
 void StoreCutListsInDevice(bool notify);
 
+// A layer without shapes has no place in the cut order: it takes the next free place when it
+// is used, so that a new layer never moves the layers already in use.
+void UnorderLayersNotInUse();
+
 // The values of the image or vector layer settings, and putting them back in place: a project
 // that does not open leaves the layers of the design still open as they were.
 std::vector<CutSetting> LayerValues(bool image);

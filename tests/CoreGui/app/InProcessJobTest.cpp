@@ -761,6 +761,69 @@ TEST(InProcessJob, StartFromAndJobOriginChoicesPlaceTheSavedJob)
 
 namespace {
 
+// The pixels of a shown widget whose colour leans clearly to green or to red, as the eye sees it.
+struct ColourLean
+{
+    int greener = 0;
+    int redder = 0;
+};
+
+ColourLean leanOfShownPixels(QWidget *w)
+{
+    const QImage image = w->grab().toImage();
+    ColourLean lean;
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x) {
+            const QColor c = image.pixelColor(x, y);
+            if (c.green() - c.red() > 24 && c.green() - c.blue() > 24)
+                ++lean.greener;
+            else if (c.red() - c.green() > 24 && c.red() - c.blue() > 24)
+                ++lean.redder;
+        }
+    return lean;
+}
+
+} // namespace
+
+// The start-from cue is what the user sees: the shown text of the list is painted greener for
+// absolute coordinates and redder for the modes that start from the head. A list that cannot be
+// typed into paints its text in the button's text colour, so a cue set only as the text colour
+// left the text black in every mode.
+TEST(InProcessJob, StartFromCueIsPaintedInTheShownText)
+{
+    DeviceOnPty rig;
+    ASSERT_TRUE(rig.write(prefsWithOneGrbl(rig.pty.path), QStringLiteral("Square.ztrl2"), SquareProject));
+    const struct { const char *startFrom; bool greener; } rows[] = {
+        {"Absolute Coords", true},
+        {"Current Position", false},
+        {"User Origin", false},
+        {"Absolute Coords", true},
+    };
+    std::vector<ColourLean> leans;
+    runOnDevice(rig, QStringLiteral("Square.ztrl2"), [&](MainWindow &window, DialogScript &) {
+        auto *box = window.findChild<QComboBox *>(QStringLiteral("cbCutOrigin"));
+        ASSERT_TRUE(box && box->isVisible());
+        ASSERT_FALSE(box->isEditable());
+        for (const auto &row : rows) {
+            chooseStartFrom(window, row.startFrom, nullptr);
+            ASSERT_EQ(box->currentText(), QLatin1String(row.startFrom));
+            leans.push_back(leanOfShownPixels(box));
+        }
+    });
+    ASSERT_EQ(leans.size(), std::size(rows));
+    for (size_t k = 0; k < std::size(rows); ++k) {
+        SCOPED_TRACE(rows[k].startFrom);
+        const ColourLean &lean = leans[k];
+        // A dozen pixels at least: the strokes of the shown words, not a stray pixel.
+        EXPECT_GT(rows[k].greener ? lean.greener : lean.redder, 12)
+            << "greener " << lean.greener << ", redder " << lean.redder;
+        EXPECT_EQ(rows[k].greener ? lean.redder : lean.greener, 0)
+            << "greener " << lean.greener << ", redder " << lean.redder;
+    }
+}
+
+namespace {
+
 // SquareProject's square, a 20 x 20 mm square with its corner at (100, 100), and a 40 x 40 mm
 // square across the right edge of the 600 mm bed (570 to 610), all on the output layer C00.
 const QByteArray ThreeSquaresProject =

@@ -759,3 +759,57 @@ TEST(InProcessMoveDock, MoveLaserCommandsSendTheHeadToTheirPointOfTheSelection)
     EXPECT_FLOAT_EQ(bounds.y, 50.0f);
     EXPECT_FALSE(stepAdded) << "the shape did not move";
 }
+
+namespace {
+
+// The G-code lines a controller received since the last reset, without the device's own queries.
+QList<QByteArray> gcodeLines(GrblResponder &grbl)
+{
+    QList<QByteArray> out;
+    for (const QByteArray &line : grbl.jobLines())
+        if (line.startsWith('G'))
+            out << line;
+    return out;
+}
+
+} // namespace
+
+// A Tivane's Focus button in the Laser window runs the same focus as the Move dock's Focus Z: the
+// probe sequence of the first hardware (a probe 48 mm to the right, down at 300 mm/min, back 1 mm,
+// down again at 20 mm/min, the surface set to Z-10, up to Z0 and back). The button was shown and
+// enabled and sent nothing.
+TEST(InProcessMoveDock, TheLaserWindowsFocusRunsTheMoveDocksFocus)
+{
+    const QList<QByteArray> probe{"G21G91G0X48", "G38.2Z-85F300", "G0Z1", "G38.2Z-2F20",
+                                  "G90G92Z-10.0", "G0Z0", "G91G0X-48", "G90"};
+    QList<QByteArray> fromLaserWindow, fromMoveDock;
+    runWithGrbl(
+        QByteArrayLiteral(R"({"AutoCheckForUpdates": false, "DefaultDevice": 0, "DeviceList": [
+            {"Name": "Tivane", "Type": "Serial", "DisplayName": "Shop Tivane", "Width": 400, "Height": 400,
+             "HomeOnStartup": false, "Settings": {"CommPort": "%PORT%"}}]})"),
+        [&](MainWindow &window, GrblResponder &grbl) {
+            auto *dock = window.findChild<QDockWidget *>(QStringLiteral("dwMove"));
+            ASSERT_NE(dock, nullptr);
+            dock->show();
+            dock->raise();
+            const struct { const char *button; QList<QByteArray> *sent; } clicks[] = {
+                {"pbFocus", &fromLaserWindow},
+                {"pbFocusZ", &fromMoveDock},
+            };
+            for (const auto &c : clicks) {
+                SCOPED_TRACE(c.button);
+                auto *button = window.findChild<QPushButton *>(QLatin1String(c.button));
+                ASSERT_NE(button, nullptr);
+                ASSERT_TRUE(waitFor([&] { return button->isVisible() && button->isEnabled(); }));
+                if (c.sent == &fromLaserWindow)
+                    ASSERT_EQ(button->text().toStdString(), "Focus");
+                grbl.resetJob();
+                QTest::mouseClick(button, Qt::LeftButton);
+                waitFor([&] { return gcodeLines(grbl).size() >= probe.size(); });
+                ASSERT_TRUE(waitFor([&] { return !CurrentProtocol->IsBusy(); }));
+                *c.sent = gcodeLines(grbl);
+            }
+        });
+    EXPECT_EQ(fromLaserWindow, probe);
+    EXPECT_EQ(fromMoveDock, probe);
+}

@@ -10,6 +10,7 @@
 #include "ProjectDocument.h"
 #include "QNumEntry.h"
 #include "QTextOptions.h"
+#include "QXYControl.h"
 #include "QZTFontComboBox.h"
 #include "TestFiles.h"
 #include "TextShape.h"
@@ -18,6 +19,7 @@
 #include "VariableTextSettings.h"
 #include "VariableTextWidget.h"
 #include "ZTTextEdit.h"
+#include "ShapeList.h"
 
 #include "DialogScript.h"
 
@@ -109,6 +111,59 @@ TEST(TextEditingEndToEnd, DrawChooseAFavouriteEditUndoAndPreviewACsvRow)
 
     GlobalUndoManager.clear();
     GlobalVariableText = VariableTextSettings();
+}
+
+// A text just typed takes its first change from the bar as a step of its own: Edit reads the
+// change, one undo takes back the change and leaves the text, the next the whole text; the tool
+// bar's size follows the change at once. The bar stayed bound to the new text without undo
+// steps: the change hid inside "Create Text" and the size kept the old height.
+TEST(TextEditingEndToEnd, TheFirstBarChangeOfANewTextIsAStepOfItsOwn)
+{
+    DialogScript script;
+    MainWindow window;
+    window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    auto *canvas = namedChild<EditWindow>(&window, "ewEdit");
+    auto *bar = namedChild<QTextOptions>(&window, "QTextOptions");
+    auto *undo = window.findChild<QAction *>(QStringLiteral("actionUndo"));
+    ASSERT_TRUE(canvas && bar && undo);
+    const QList<QXYControl *> controls = window.findChildren<QXYControl *>();
+    ASSERT_GE(controls.size(), 2);
+    QNumEntry *shownHeight = controls.at(1)->yEntry();
+
+    window.findChild<QAction *>(QStringLiteral("actionEditText"))->trigger();
+    QTest::mouseClick(canvas, Qt::LeftButton, {}, canvas->rect().center());
+    QTest::keyClicks(canvas, QStringLiteral("Hi"));
+    QTest::keyClick(canvas, Qt::Key_Escape);
+    window.findChild<QAction *>(QStringLiteral("actionSelect"))->trigger();
+    ASSERT_TRUE(CurrentDocument);
+    auto *text = dynamic_cast<TextShape *>(CurrentDocument->firstShape());
+    ASSERT_TRUE(text);
+    ASSERT_EQ(window.selection()->shapes, QVector<Shape *>{text}) << "the text stays selected";
+    EXPECT_EQ(undo->text().toStdString(), "Undo Create Text");
+    const float typedHeight = text->height;
+    const float boundsBefore = text->boundingBox().height;
+    ASSERT_NE(typedHeight, 40.0f);
+
+    bar->sbHeight->setFocus();
+    bar->sbHeight->selectAll();
+    QTest::keyClicks(bar->sbHeight, QStringLiteral("40"));
+    QTest::keyClick(bar->sbHeight, Qt::Key_Return);
+    QCoreApplication::processEvents();
+    EXPECT_FLOAT_EQ(text->height, 40.0f);
+    const float boundsAfter = text->boundingBox().height;
+    EXPECT_GT(boundsAfter, boundsBefore);
+    EXPECT_EQ(undo->text().toStdString(), "Undo Set text height");
+    EXPECT_NEAR(shownHeight->valueInUnits(QNumEntry::Units_Millimetres), boundsAfter, 0.01f)
+        << "the tool bar shows the new size";
+
+    undo->trigger();
+    ASSERT_EQ(CurrentDocument->firstShape(), text) << "the text as typed stays";
+    EXPECT_FLOAT_EQ(text->height, typedHeight);
+    EXPECT_EQ(undo->text().toStdString(), "Undo Create Text");
+    undo->trigger();
+    EXPECT_EQ(CurrentDocument->firstShape(), nullptr);
+    GlobalUndoManager.clear();
 }
 
 } // namespace

@@ -1,9 +1,11 @@
 #include "CutLayer.h"
 #include "CutSetting.h"
+#include "DeviceProfile.h"
 #include "DisplayUnits.h"
 #include "LayerCutSettings.h"
 #include "LayerLists.h"
 #include "Prefs.h"
+#include "ProgramPointers.h"
 #include "TestPalette.h"
 
 #include <QFile>
@@ -112,6 +114,42 @@ TEST_F(LayerDefaults, SettingsComeBackFromThePreferencesFile)
 
     EXPECT_FALSE(RestoreLayerSettingsFromFile(dir.path() + QStringLiteral("/missing.ini")));
     EXPECT_EQ(c01->name, QStringLiteral("Saved"));
+}
+
+// Whichever way a new design's layers are loaded, a layer without shapes is unordered, so that
+// its first use puts it after the layers in use: the device's defaults were reset to the
+// priority 0 of a new setting, and a device's own stored layers brought their old places.
+TEST_F(LayerDefaults, LayersNotInUseAreUnorderedWhicheverWayTheyAreLoaded)
+{
+    const struct { const char *name; bool loadDefaults; const char *deviceType; } rows[] = {
+        {"device defaults", true, "GRBL"},
+        {"a device's own stored layers", false, "JCZFiber"},
+    };
+    for (const auto &row : rows) {
+        SCOPED_TRACE(row.name);
+        Prefs prefs;
+        prefs.loadDefaultCutLayers = row.loadDefaults;
+        GlobalPrefs = &prefs;
+        DeviceProfile device;
+        device.Name = QLatin1String(row.deviceType);
+        for (int index : {2, 4}) {
+            auto stored = deviceSetting(index, 20.0f);
+            stored->priority = index;
+            (row.loadDefaults ? device.DefaultCutList : device.CutList).append(stored.release());
+        }
+        CurrentDevice = &device;
+        // A place left from the design before.
+        TestPalette::vector(9)->priority = 1;
+
+        ApplyDeviceCutSettings();
+
+        for (int index : {0, 2, 4, 9})
+            EXPECT_EQ(TestPalette::vector(index)->priority, -1) << "C0" << index;
+        EXPECT_EQ(TestPalette::image(2)->priority, -1);
+        EXPECT_FLOAT_EQ(TestPalette::vector(2)->subLayers.first().speed, 20.0f) << "the values still come";
+        CurrentDevice = nullptr;
+        GlobalPrefs = nullptr;
+    }
 }
 
 } // namespace
