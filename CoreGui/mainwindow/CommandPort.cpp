@@ -77,7 +77,7 @@ void CommandPort::scheduleOpen()
 void CommandPort::openQueued()
 {
     // One file at a time: opening it may ask questions of its own.
-    if (m_queued.isEmpty() || m_host->dialogOpen() || (m_host->deviceActive() && m_host->deviceBusy()))
+    if (m_queued.isEmpty() || m_host->dialogOpen() || (m_host->deviceActive() && m_host->deviceJobBusy()))
         return;
     const QString path = m_queued.takeFirst();
     m_host->activateWindow();
@@ -186,10 +186,11 @@ QByteArray CommandPort::whileDialogOpen(const LocalCommand &c)
 QByteArray CommandPort::handle(const LocalCommand &c, bool &stop)
 {
     stop = false;
-    // A file replaces or joins the design of a running job: not while the machine works.
+    // A file replaces or joins the design of a running job: not while a job of ours runs. A
+    // machine busy with nothing of ours (a galvo board at rest) holds no design of ours.
     const bool fileCommand =
         c.kind == LocalCommand::LoadFile || c.kind == LocalCommand::ForceLoad || c.kind == LocalCommand::Import;
-    if (fileCommand && m_host->deviceActive() && m_host->deviceBusy())
+    if (fileCommand && m_host->deviceActive() && m_host->deviceJobBusy())
         return Refused;
     switch (c.kind) {
     case LocalCommand::Empty:

@@ -197,6 +197,62 @@ TEST_P(MvkBoardBusyWithNothingOfOurs, HoldsNeitherTheCloseNorThePanel)
 
 INSTANTIATE_TEST_SUITE_P(BoardProtocols, MvkBoardBusyWithNothingOfOurs, ::testing::Values(0, 1), boardStateProtocol);
 
+class MvkBoardBusyWithNothingOfOursFiles : public ::testing::TestWithParam<int>
+{
+};
+
+// A file handed to the command port ("LOADFILE:") is refused ("!") only while a job of ours runs,
+// whose design it would replace: on a board busy at rest it is answered "OK" and opened, where it
+// was refused as if a job ran.
+TEST_P(MvkBoardBusyWithNothingOfOursFiles, OpenAFileFromTheCommandPort)
+{
+    const int protocol = GetParam();
+    const struct
+    {
+        const char *what;
+        bool jobRuns;
+    } rows[] = {{"busy at rest", false}, {"a job runs", true}};
+    for (const auto &row : rows) {
+        SCOPED_TRACE(row.what);
+        BoardStateRig rig(mvk_sandbox::squareProject(100));
+        rig.board.configure([&](SimGalvoBoard::Knobs &k) { k.protocol = protocol; });
+        ASSERT_TRUE(rig.box.writeFile(QStringLiteral("Other.ztrl2"), mvk_sandbox::squareProject(1)));
+        PortSender port;
+        ASSERT_TRUE(port.bind());
+        qputenv("ZT_COMMAND_PORT", QByteArray::number(port.port));
+        QByteArray answer;
+        bool opened = false, stopped = false;
+        rig.run([&](MainWindow &window) {
+            ASSERT_NO_FATAL_FAILURE(boardStateSquare(window, rig));
+            if (row.jobRuns) {
+                ASSERT_NO_FATAL_FAILURE(rig.startOnAFullBoard([&] { clickShown(window, "pbStart"); }));
+            } else {
+                rig.board.configure([](SimGalvoBoard::Knobs &k) {
+                    k.ready = false;
+                    k.running = true;
+                });
+            }
+            ASSERT_TRUE(CurrentProtocol->IsBusy());
+            answer = port.ask("LOADFILE:" + rig.box.path(QStringLiteral("Other.ztrl2")).toUtf8());
+            opened = waitFor([&] { return window.windowTitle().startsWith(QLatin1String("Other")); },
+                             row.jobRuns ? 2000 : 15000);
+            if (row.jobRuns) {
+                rig.board.configure([](SimGalvoBoard::Knobs &k) { k.fullAfterCommands = -1; });
+                clickShown(window, "pbStop");
+                stopped = waitFor([] { return !CurrentProtocol->IsBusy(); });
+            }
+        });
+        qunsetenv("ZT_COMMAND_PORT");
+        EXPECT_EQ(answer.toStdString(), row.jobRuns ? "!" : "OK");
+        EXPECT_EQ(opened, !row.jobRuns);
+        if (row.jobRuns)
+            EXPECT_TRUE(stopped);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(BoardProtocols, MvkBoardBusyWithNothingOfOursFiles, ::testing::Values(0, 1),
+                         boardStateProtocol);
+
 class MvkLaserPanelWhileTheRedLightTraces : public ::testing::TestWithParam<int>
 {
 };
