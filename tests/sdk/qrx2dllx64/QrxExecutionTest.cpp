@@ -784,7 +784,7 @@ TEST_P(ChunksGoingOut, ReadsAnswerAtOnceAndAPauseOrAStopEndsTheSending)
         EXPECT_EQ(bits, 0x0F0F) << "the axes as last read";
     }
     // Microseconds each; the fault's status and input reads alone took 4 s.
-    EXPECT_LT(Clock::now() - readsFrom, std::chrono::seconds(1));
+    EXPECT_LT(std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - readsFrom).count(), 1000);
     ASSERT_TRUE(listRunning()) << "the run still sends";
 
     const Clock::time_point asked = Clock::now();
@@ -796,7 +796,7 @@ TEST_P(ChunksGoingOut, ReadsAnswerAtOnceAndAPauseOrAStopEndsTheSending)
                                         [&](const auto &c) { return c.at >= asked && isReset(c); });
         ASSERT_NE(reset, taken.end()) << "the reset reached the board";
         // A chunk's ack, 20 ms at most, and what the worker's item takes to see the stop.
-        EXPECT_LT(reset->at - asked, std::chrono::milliseconds(300));
+        EXPECT_LT(std::chrono::duration_cast<std::chrono::milliseconds>(reset->at - asked).count(), 300);
         EXPECT_EQ(listCommandsAfter([&](const auto &c) { return c.at >= asked && isReset(c); }), 0)
             << "nothing of the run after the reset";
         return;

@@ -462,7 +462,8 @@ std::vector<std::uint8_t> SimGalvoBoard::answerData(const Received &packet)
         decodeList(packet.payload);
         m_lastDataSeq = seq;
         m_notReadyUntil = std::chrono::steady_clock::now() + std::chrono::microseconds(m_knobs.notReadyAfterDataUs);
-        if (m_chunksToBusy > 0 && --m_chunksToBusy == 0) {
+        const bool busyNow = m_knobs.busyAtData > 0 && --m_knobs.busyAtData == 0;
+        if ((m_chunksToBusy > 0 && --m_chunksToBusy == 0) || busyNow) {
             m_knobs.ready = false;
             m_knobs.running = true;
         }

@@ -99,6 +99,9 @@ public:
         // false and running true (0: never): a board that turns busy for good right after a
         // read found it ready.
         int busyAtDataAfterReset = 0;
+        // The chunk of list data it takes this many chunks from now on sets ready false and
+        // running true (0: never): a board that turns busy for good with a list it just took.
+        int busyAtData = 0;
         // Application mode; false answers as a board stuck in boot mode.
         bool appMode = true;
         // Each data packet is answered this many µs after it arrived, as over a link slower than
