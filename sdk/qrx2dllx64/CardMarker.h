@@ -109,7 +109,7 @@ public:
     // before tableLock where both are held.
     std::recursive_timed_mutex boardLock;
     // The inputs of the last state a host's read got (0xFFFF: none yet), its answer while the
-    // worker holds the board past a status read's wait.
+    // card is held before the board was ever read.
     std::atomic<int> lastInputs{0xFFFF};
     // The axis status of the last host's read that reached the board, the answer while the card
     // is held (bits: four flags an axis, axis 0 in the low byte).
