@@ -11,6 +11,7 @@
 
 #include <QtDebug>
 
+#include <algorithm>
 #include <cmath>
 
 namespace {
@@ -569,6 +570,19 @@ void DXFTranslator::readSpline()
         tolerance *= 0.25;
     DxfPathBuilder path;
     const bool exact = curve.toBeziers();
+    if (!exact)
+        curve.flatten(tolerance, periodic);
+    // A curve of positive weights lies within its control points: a point computed outside
+    // them is a fault of the file's numbers or of their evaluation, not a shape to cut.
+    const float slack = 1e-3f
+                        + 1e-4f * float(diagonal + std::max({std::fabs(boxMin.x), std::fabs(boxMin.y),
+                                                            std::fabs(boxMax.x), std::fabs(boxMax.y)}));
+    for (const Point2 &p : exact ? curve.bezierPoints : curve.polyline)
+        if (!std::isfinite(p.x) || !std::isfinite(p.y) || p.x < boxMin.x - slack || p.x > boxMax.x + slack
+            || p.y < boxMin.y - slack || p.y > boxMax.y + slack) {
+            noteLeftOut("SPLINE");
+            return;
+        }
     if (exact) {
         const QVector<Point2> &b = curve.bezierPoints;
         for (int i = 0; i + 3 < b.size(); i += 4) {
@@ -592,7 +606,6 @@ void DXFTranslator::readSpline()
     } else {
         if (DebugLogging())
             qDebug() << "Didn't direct convert";
-        curve.flatten(tolerance, periodic);
         for (const Point2 &p : qAsConst(curve.polyline)) {
             path.addVertex(p);
             if (path.verts.size() > 1)
@@ -604,9 +617,6 @@ void DXFTranslator::readSpline()
     }
     if (path.verts.size() <= 1)
         return;
-    for (const PathVertex &v : qAsConst(path.verts))
-        if (!std::isfinite(v.pos.x) || !std::isfinite(v.pos.y))
-            return;
     if (closed)
         path.addPrim(PathPrim::Line, path.verts.size() - 1, 0);
     PathShape *shape = path.makePath();

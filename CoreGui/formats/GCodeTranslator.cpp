@@ -50,6 +50,7 @@ Shape *GCodeTranslator::importShapes(const char *bytes, qint64 size)
     fanIsLaser = false;
     boundsSeen = false;
     stopped = false;
+    moved = laserTurnedOn = feedMoved = feedMovedOn = false;
     nullReason = Null_None;
     nullMessage.clear();
     if (!bytes || size <= 0) {
@@ -90,6 +91,7 @@ Shape *GCodeTranslator::importShapes(const char *bytes, qint64 size)
     }
     if (result->verts.size() < 1 || result->prims.size() < 1) {
         nullReason = Null_NoCuts;
+        nullMessage = noCutsMessage();
         return nullptr;
     }
     return result.release();
@@ -145,6 +147,7 @@ void GCodeTranslator::readLine(const char *p, const char *end)
                     laserMode = 3;
                 else if (code == 107 && fanIsLaser)
                     laserMode = 0;
+                laserTurnedOn = laserTurnedOn || laserMode != 0;
             }
         } else if (c == 'S') {
             if (sCount >= 16)
@@ -205,13 +208,19 @@ void GCodeTranslator::readLine(const char *p, const char *end)
         // An arc a controller refuses (no centre, no radius) moves nowhere.
         if (!arc(target, arcWords, laserMode != 0 && power > 0))
             return;
+        moved = feedMoved = true;
+        feedMovedOn = feedMovedOn || laserMode != 0;
         x = target[0];
         y = target[1];
         z = target[2];
         return;
     }
     const Point2 from{float(x), float(y)}, to{float(target[0]), float(target[1])};
-    const bool cutting = motionMode == 1 && laserMode != 0 && (from.x != to.x || from.y != to.y);
+    const bool goes = from.x != to.x || from.y != to.y;
+    const bool cutting = motionMode == 1 && laserMode != 0 && goes;
+    moved = moved || goes;
+    feedMoved = feedMoved || (motionMode == 1 && goes);
+    feedMovedOn = feedMovedOn || cutting;
     if (cutting) {
         if (sCount <= 1) {
             if (power > 0)
@@ -235,6 +244,30 @@ void GCodeTranslator::readLine(const char *p, const char *end)
     x = target[0];
     y = target[1];
     z = target[2];
+}
+
+QString GCodeTranslator::noCutsMessage() const
+{
+    if (!moved)
+        return QString();
+    if (!laserTurnedOn)
+        return fanIsLaser ? QCoreApplication::translate("GCodeTranslator",
+                                                        "The file turns the laser on nowhere: it has no M3, M4 or "
+                                                        "M106, and only the moves made with the laser on are imported.")
+                          : QCoreApplication::translate("GCodeTranslator",
+                                                        "The file turns the laser on nowhere: it has no M3 or M4, and "
+                                                        "only the moves made with the laser on are imported.");
+    if (!feedMoved)
+        return QCoreApplication::translate("GCodeTranslator",
+                                           "The file holds only travel moves (G0): only the G1, G2 and G3 moves made "
+                                           "with the laser on are imported.");
+    if (!feedMovedOn)
+        return QCoreApplication::translate("GCodeTranslator",
+                                           "The file turns the laser off before each of its G1, G2 and G3 moves: only "
+                                           "the moves made with the laser on are imported.");
+    return QCoreApplication::translate("GCodeTranslator",
+                                       "The file gives the laser no power (no S word above 0) for its moves with the "
+                                       "laser on: only the moves made at a power above 0 are imported.");
 }
 
 void GCodeTranslator::segment(Point2 from, Point2 to)

@@ -45,9 +45,16 @@ private:
     void segment(Point2 from, Point2 to);
     bool arc(const double target[2], const ArcWords &words, bool cutting);
     void readGCode(float value, bool &dwell);
+    // Why a file of moves gave no cut, for the user.
+    QString noCutsMessage() const;
 
     PathShape *path = nullptr;
     bool fanIsLaser = false;
     bool boundsSeen = false;
     bool stopped = false;
+    // What the moves of the file were, for the reason a file gave no cut.
+    bool moved = false;        // a move of any kind
+    bool laserTurnedOn = false;
+    bool feedMoved = false;    // a G1, G2 or G3 move
+    bool feedMovedOn = false;  // ... made with the laser on
 };

@@ -46,7 +46,10 @@ int findKnotSpan(double x, const QVector<double> &values, int lo, int hi)
 
 bool NurbsCurve::isUsable() const
 {
-    if (degree < 1 || controlPoints.isEmpty() || qint64(knots.size()) < qint64(controlPoints.size()) + degree + 1)
+    // Exactly control points + degree + 1 knots: with fewer the evaluation runs past the knot
+    // vector, with more the curve's range runs past the spans its control points cover, where
+    // the basis functions sum to about 0 and the points fly off.
+    if (degree < 1 || controlPoints.isEmpty() || qint64(knots.size()) != qint64(controlPoints.size()) + degree + 1)
         return false;
     // A weight of 0 or below has no point on the curve; weights of the wrong count are replaced.
     if (weights.size() == controlPoints.size())

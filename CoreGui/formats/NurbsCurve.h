@@ -10,8 +10,8 @@
 class NurbsCurve
 {
 public:
-    // Enough knots for the control points and the degree (at least control points + degree
-    // + 1), a degree of 1 or more and positive weights; the other operations assume it.
+    // The knots the control points and the degree call for (control points + degree + 1), a
+    // degree of 1 or more and positive weights; the other operations assume it.
     bool isUsable() const;
     // A cubic through the fit points (two or more after repeats are dropped), parameters by chord
     // length, its end derivatives along the given tangents or, without both, estimated from

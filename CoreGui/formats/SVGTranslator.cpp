@@ -376,8 +376,11 @@ Shape *SVGTranslator::importShapes(const char *data, qint64 length)
         mentionsDisplay = mentionsVisibility = mentionsOpacity = mentionsClipPath = false;
         mentionsMarker = hasPatterns = false;
         QVector<QDomElement> stack{root};
+        QVector<QDomElement> sheets;
         while (!stack.isEmpty()) {
             const QDomElement e = stack.takeLast();
+            if (localName(e) == QLatin1String("style"))
+                sheets << e;
             const QString id = e.attribute(QStringLiteral("id"));
             if (!id.isEmpty() && !elementsById.contains(id))
                 elementsById.insert(id, e);
@@ -403,6 +406,12 @@ Shape *SVGTranslator::importShapes(const char *data, qint64 length)
             for (QDomElement c = e.lastChildElement(); !c.isNull(); c = c.previousSiblingElement())
                 stack.append(c);
         }
+        // A style sheet applies to the whole document wherever it stands (a later or nested defs,
+        // a group, after the shapes), as viewers apply it; in document order, so that a later
+        // rule wins. Read before the count, which leaves out what the sheets hide.
+        classStyles.clear();
+        for (const QDomElement &sheet : qAsConst(sheets))
+            readStyleSheet(sheet);
     }
     // What the uses would copy is counted first, so a drawing that repeats a few shapes past the
     // limit is refused before it is made.
@@ -762,8 +771,6 @@ void SVGTranslator::readElement(const QDomElement &c, const Transform2 &t, Group
         readImage(c, t, parent, colour);
     } else if (name == QLatin1String("symbol")) {
         readSymbol(c, colour);
-    } else if (name == QLatin1String("style")) {
-        readStyleSheet(c);
     } else if (name == QLatin1String("use")) {
         readUse(c, t, parent, colour);
     }

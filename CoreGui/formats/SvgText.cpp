@@ -199,8 +199,9 @@ void SVGTranslator::readTextRuns(const QDomElement &element, Point2 &position, S
             addTextRun(n, element, position, style, parent);
         } else if (n.isElement()) {
             const QString name = tagOf(n);
-            // Descriptions are not drawn.
-            if (name == QLatin1String("title") || name == QLatin1String("desc") || name == QLatin1String("metadata"))
+            // Descriptions are not drawn, nor is a style sheet (it applies to the whole drawing).
+            if (name == QLatin1String("title") || name == QLatin1String("desc") || name == QLatin1String("metadata")
+                || name == QLatin1String("style"))
                 continue;
             // A span the drawing hides takes no room either.
             if (displayNone(n.toElement())) {

@@ -254,9 +254,16 @@ public:
     virtual bool IsOnline();
     virtual bool IsDeviceReady();
     virtual bool IsBusy();
-    // Busy with what a forced close must not cut short: IsBusy less the red light's own work,
-    // whose stop the tear-down still sends.
+    // A job this program started runs or waits to start: what a forced close must not cut short
+    // and the close question names. A board busy with nothing of ours (at rest, after a red light
+    // that did not start, with a frame or the red light) is not one.
     virtual bool BusyWithAJob() { return IsBusy(); }
+    // A frame or the red light of this program traces now: a galvo head busy with neither job time
+    // nor pause is shown framing only then.
+    virtual bool TracingAFrame() { return !LastJobFailed(); }
+    // Why the machine cannot be reached, in the words the window showed when it was found missing;
+    // empty while it is there or where the protocol has no such words.
+    virtual QString MissingMachineText() { return QString(); }
     virtual bool CanSend();
     // The status the controller sent with the last position read was not idle: the head moves,
     // or holds moves still to run. False where the controller reports no such state.

@@ -365,6 +365,27 @@ bool Protocol_JCZFiber::IsBusy()
     return t.busy || t.paused || t.request != 0 || t.state != 3 || !t.idleAcknowledged;
 }
 
+bool Protocol_JCZFiber::BusyWithAJob()
+{
+    if (!boardThread)
+        return false;
+    const Protocol_JCZFiber_Thread &t = *boardThread;
+    return t.markJob && (t.state == 4 || t.request == Protocol_JCZFiber_Thread::StartJob);
+}
+
+bool Protocol_JCZFiber::TracingAFrame()
+{
+    if (!boardThread)
+        return false;
+    const Protocol_JCZFiber_Thread &t = *boardThread;
+    return t.redLightJob && (t.state == 4 || t.request == Protocol_JCZFiber_Thread::StartJob);
+}
+
+QString Protocol_JCZFiber::MissingMachineText()
+{
+    return boardThread ? Protocol_JCZFiber_Thread::missingBoardText(boardThread->boardMissing) : QString();
+}
+
 float Protocol_JCZFiber::JobProgress()
 {
     if (!boardThread || !boardThread->busy)

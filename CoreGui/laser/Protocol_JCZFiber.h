@@ -43,6 +43,12 @@ public:
     bool MoveZ(float z, float speed, float powerPct, bool absolute) override;
 
     bool IsBusy() override;
+    // A mark job of ours streams, runs or waits to start.
+    bool BusyWithAJob() override;
+    // A frame or the red light streams or waits to start.
+    bool TracingAFrame() override;
+    // The words the window showed when no board could be opened, while none answers.
+    QString MissingMachineText() override;
     float JobProgress() override;
     float JobElapsedTime() override;
     bool MachineState() override;

@@ -789,8 +789,14 @@ bool Protocol_MvkFiber::IsBusy()
 
 bool Protocol_MvkFiber::BusyWithAJob()
 {
-    // The board is busy with the light's own loop while its work is queued.
-    return jobActive() || (!redLightWorkPending() && busyNow());
+    // A board busy with nothing of ours (the light's loop or its refused start, or on its own)
+    // runs no job.
+    return jobActive();
+}
+
+bool Protocol_MvkFiber::TracingAFrame()
+{
+    return previewRunning && loopOnBoard;
 }
 
 bool Protocol_MvkFiber::busyNow()
@@ -1150,8 +1156,10 @@ void Protocol_MvkFiber::startLoopNow(const BoardSetup &setup, const QVector<QVec
     }
     sdk(&QrxApi::set_end_of_list);
     // A board that has just taken a chunk (the settings above) is busy for a moment, and a start
-    // then is refused: the loop never ran while the dialog showed framing.
-    if (executeListWhenReady(abandoned) != 0) {
+    // then is refused: the loop never ran while the dialog showed framing. The wait for room and
+    // this one are one wait: a board busy again after its settings held the start twice as long.
+    const auto givenUp = [&] { return abandoned() || waited.elapsed() >= boardWaitMs; };
+    if (executeListWhenReady(givenUp) != 0) {
         if (!abandoned())
             refuse();
         sdk(&QrxApi::quit_loop);

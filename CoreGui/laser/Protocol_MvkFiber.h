@@ -53,6 +53,8 @@ public:
     // Job state and control.
     bool IsBusy() override;
     bool BusyWithAJob() override;
+    // The red light's loop runs on the board.
+    bool TracingAFrame() override;
     bool CanSend() override;
     // 0 to 1 while the job runs, -1 otherwise.
     float JobProgress() override;
@@ -245,7 +247,7 @@ private:
     std::atomic<int> lightPending{0};
     std::atomic<bool> lightQuit{false};
     std::atomic<quint64> previewGeneration{0};
-    bool loopOnBoard = false; // the light's thread only: its last start ran
+    std::atomic<bool> loopOnBoard{false}; // written by the light's thread: its last start ran
     std::mutex setupMutex;
     std::unique_ptr<BoardSetup> deferredSetup; // under setupMutex
     std::recursive_mutex sdkMutex;

@@ -2,6 +2,7 @@
 
 #include <QDockWidget>
 #include <QMainWindow>
+#include <QTabBar>
 #include <QToolBar>
 
 namespace {
@@ -94,6 +95,16 @@ void DefaultDockLayout::resetAll(QMainWindow *window, const Docks &d, const Bars
         if (bar)
             bar->setVisible(bar != b.arrangeLong);
     fitDocks(d, caps);
+    hideEmptyTabBars(window);
+}
+
+void DefaultDockLayout::hideEmptyTabBars(QMainWindow *window)
+{
+    // The window keeps the tab bar of a group it laid out before; left shown with no tabs, it
+    // takes Tab with nothing to show for it.
+    for (QTabBar *tabs : window->findChildren<QTabBar *>(QString(), Qt::FindDirectChildrenOnly))
+        if (tabs->count() == 0)
+            tabs->hide();
 }
 
 void DefaultDockLayout::fitDocks(const Docks &d, const Capabilities &caps)

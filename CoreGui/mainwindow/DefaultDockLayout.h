@@ -44,6 +44,8 @@ public:
                          const Capabilities &caps);
     // The Console, Laser Files and Move docks as the protocol offers them.
     static void fitDocks(const Docks &d, const Capabilities &caps);
+    // Hides the tab bars the window keeps shown with no tabs.
+    static void hideEmptyTabBars(QMainWindow *window);
     // For a screen narrower than the window: the Modes and Docking bars end the first row of the
     // top bars, whose bars fold into their extension menus, instead of widening the second.
     static void fitBarsToNarrowScreen(QMainWindow *window, const Bars &b);

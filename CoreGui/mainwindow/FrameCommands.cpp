@@ -89,6 +89,10 @@ void FrameCommands::beginFrame()
 
 bool FrameCommands::deviceReachable(Protocol *p) const
 {
+    // A galvo board is reached by its own link; the connection an Mvk device is given reports
+    // present with no board there, and the framing dialog then traced nothing.
+    if (p->IsGalvo())
+        return p->IsConnected();
     return p->CanSend() || p->ConnectionAvailable();
 }
 

@@ -93,10 +93,11 @@ void Heartbeat::statusTick()
             if (!busy && b && !b->pauseShown())
                 b->showPause(true);
             int state = busy ? 2 : 1;
-            // A galvo head that reports neither time nor pause is tracing its frame, unless its
-            // last job failed: the board that stays busy after it traces nothing.
+            // A galvo head that reports neither time nor pause is framing only while a frame or the
+            // red light of ours traces: a board busy on its own, or after a failed job or a light
+            // that did not start, traces nothing.
             if (p->IsGalvo() && elapsed == -1.0f && !p->MachineState())
-                state = busy ? (p->LastJobFailed() ? 2 : 3) : 1;
+                state = busy ? (p->TracingAFrame() ? 3 : 2) : 1;
             h->setLaserState(state);
         }
         if (p->SupportsRotary())

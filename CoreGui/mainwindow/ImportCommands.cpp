@@ -303,6 +303,18 @@ Shape *ImportCommands::importFile(const QString &path, Point2 point, bool centre
                                false, true, m_ctx.parent);
     }
     translator.reset();
+    const Rect2 box = shape->boundingBox();
+    if (box.width > MaxShownSizeMm || box.height > MaxShownSizeMm) {
+        const QString text = tr("'%1' is %2 mm wide and %3 mm high, more than the Width and Height fields can show "
+                                "(%4 mm). Check the units the file was drawn in.")
+                                 .arg(QDir::toNativeSeparators(path), QString::number(double(box.width), 'f', 1),
+                                      QString::number(double(box.height), 'f', 1))
+                                 .arg(double(MaxShownSizeMm), 0, 'f', 0);
+        if (quiet)
+            message(text, 0);
+        else
+            ShowWarningMessage(tr("Large design"), text, false, true, m_ctx.parent);
+    }
     if (centreOnPoint && !KeyboardModifiers::shiftHeld())
         centreOn(shape, point);
     if (shape->type() == Shape::Kind_Group && m_ctx.prefs && m_ctx.prefs->groupImportedShapes) {

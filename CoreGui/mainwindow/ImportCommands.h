@@ -43,6 +43,10 @@ public:
         std::function<void()> focusCanvas;
     };
 
+    // The widest and tallest design the Width and Height fields show, in millimetres; a larger
+    // import is said, for the fields cannot show it.
+    static constexpr float MaxShownSizeMm = 20000.0f;
+
     explicit ImportCommands(Context context);
     // What the window handed it, as the wiring checks read it.
     const Context &context() const { return m_ctx; }

@@ -62,8 +62,12 @@ bool JobButtons::refusedWhileBusy(const QString &what)
     if (m_ctx.host) {
         // Refused, the command still was the user's last word: nothing held back goes after it.
         m_ctx.host->workHandedOver(what);
+        // A machine that is not there reads busy too: it is said missing, as when it was found so.
+        const QString missing = p->MissingMachineText();
         m_ctx.host->setStatusText(
-            tr("The machine is busy and did not take this command: wait until it is done, or press Stop"));
+            !missing.isEmpty()
+                ? missing
+                : tr("The machine is busy and did not take this command: wait until it is done, or press Stop"));
     }
     return true;
 }
@@ -171,8 +175,9 @@ void JobButtons::stop()
 bool JobButtons::jobRunning() const
 {
     Protocol *p = protocol();
-    // A board that is not there reports busy without running anything.
-    return p && p->IsConnected() && p->IsBusy();
+    // A board that is not there reports busy without running anything, and so does one busy with
+    // nothing of ours.
+    return p && p->IsConnected() && p->BusyWithAJob();
 }
 
 bool JobButtons::stopBeforeRelease(int waitMs)

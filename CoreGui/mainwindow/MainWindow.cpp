@@ -529,8 +529,9 @@ void MainWindow::buildSelectionControls()
     ui->tbNumericEdits->insertWidget(ui->actionLock_Aspect, positionControl);
     sizeControl = new QXYControl(ui->tbNumericEdits, this);
     sizeControl->setLabels(tr("Width"), tr("Height"));
-    sizeControl->setRange(0.0f, 20000.0f, 1.0f, 3, QNumEntry::Units_Millimetres);
-    sizeControl->setRange(0.0f, 780.0f, 0.0625f, 4, QNumEntry::Units_Inches);
+    sizeControl->setRange(0.0f, ImportCommands::MaxShownSizeMm, 1.0f, 3, QNumEntry::Units_Millimetres);
+    // The same largest size in inches: a design the import says nothing of shows whole.
+    sizeControl->setRange(0.0f, ImportCommands::MaxShownSizeMm / 25.4f, 0.0625f, 4, QNumEntry::Units_Inches);
     sizeControl->setEnabled(false);
     ui->tbNumericEdits->addWidget(sizeControl);
     scaleControl = new QXYControl(ui->tbNumericEdits, this);

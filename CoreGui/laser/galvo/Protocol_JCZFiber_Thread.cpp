@@ -1210,20 +1210,34 @@ void Protocol_JCZFiber_Thread::idlePass()
     }
 }
 
+QString Protocol_JCZFiber_Thread::missingBoardText(int missing)
+{
+    switch (missing) {
+    case NoBoardFound:
+        return QCoreApplication::translate("jcz_fiber_thread",
+                                           "No JCZ board found on USB - check that the laser is switched on and "
+                                           "that its USB cable is plugged in.");
+    case BoardNotOpened:
+        return QCoreApplication::translate("jcz_fiber_thread",
+                                           "A JCZ board was found but could not be opened - is another program "
+                                           "using it, or is USB access to it not permitted?");
+    default:
+        return QString();
+    }
+}
+
 void Protocol_JCZFiber_Thread::reportMissingBoard()
 {
-    if (boardMissingShown || !message)
+    if (boardMissingShown)
         return;
     boardMissingShown = true;
     QStringList boards;
     Connection_LibUSB *link = usb();
     const bool listed = link && link->ListDevices(boards);
-    const char *text = listed && !boards.isEmpty()
-                           ? "A JCZ board was found but could not be opened - is another program using it, "
-                             "or is USB access to it not permitted?"
-                           : "No JCZ board found on USB - check that the laser is switched on and that its USB "
-                             "cable is plugged in.";
-    const QString translated = QCoreApplication::translate("jcz_fiber_thread", text);
+    boardMissing = listed && !boards.isEmpty() ? BoardNotOpened : NoBoardFound;
+    if (!message)
+        return;
+    const QString translated = missingBoardText(boardMissing);
     // The console (kind 0) and the status line (kind -1), as a serial port that is not found.
     message(translated, 0);
     message(translated, -1);
@@ -1241,6 +1255,7 @@ void Protocol_JCZFiber_Thread::connectPass()
         return;
     }
     boardMissingShown = false;
+    boardMissing = BoardThere;
     logLine(QStringLiteral("Connected"));
     Connection_LibUSB *link = usb();
     if (link && link->foundProduct == 0x9980) {

@@ -197,6 +197,11 @@ public:
     bool firmwareMessageShown = false;
     // A missing or unopenable board is told once until a board answers.
     bool boardMissingShown = false;
+    enum BoardMissing { BoardThere = 0, NoBoardFound = 1, BoardNotOpened = 2 };
+    // What was told, until a board answers.
+    std::atomic<int> boardMissing{BoardThere};
+    // The words for it; empty for BoardThere.
+    static QString missingBoardText(int missing);
     // How long the shut-down waits for a busy board.
     int shutdownWaitMs = 5000;
 

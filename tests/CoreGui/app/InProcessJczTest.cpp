@@ -3,14 +3,17 @@
 // and the window reports the job's time.
 #include "AnswerQuestion.h"
 #include "ClickShown.h"
+#include "CloseRoads.h"
 #include "DialogScript.h"
 #include "DotPictureProject.h"
 #include "FakeJczBoard.h"
 #include "FrameAdvanced.h"
 #include "GalvoCorrectionWizard.h"
+#include "Heartbeat.h"
 #include "LeftEdgeFraming.h"
 #include "MainWindow.h"
 #include "NextModal.h"
+#include "PortSender.h"
 #include "ProgramPointers.h"
 #include "ProgramSandbox.h"
 #include "ProjectionSetupDialog.h"
@@ -37,6 +40,9 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <string>
+#include <utility>
+#include <vector>
 
 namespace jcz_inprocess {
 
@@ -412,6 +418,218 @@ TEST(InProcessJcz, AMissingBoardIsNamedInTheWindow)
     });
     UsbAccess::setInstance(nullptr);
     EXPECT_TRUE(shown);
+}
+
+namespace {
+
+QString jczStatusOf(MainWindow &window)
+{
+    auto *label = window.findChild<QLabel *>(QStringLiteral("messageLabel"));
+    return label ? label->text() : QString();
+}
+
+QString jczLaserPanelOf(MainWindow &window)
+{
+    auto *panel = window.findChild<QWidget *>(QStringLiteral("lsLaserStatus"));
+    auto *line = panel ? panel->findChild<QLabel *>(QStringLiteral("lblStatus")) : nullptr;
+    return line ? line->text() : QString();
+}
+
+// A JCZ device on the board given, the square open unless told not to; body runs in the window,
+// the command port on port's number.
+template <class Body>
+void runJcz(FakeJczBoard &board, PortSender *port, bool withSquare, Body body)
+{
+    ProgramSandbox box;
+    UsbAccess::setInstance(&board);
+    if (port)
+        qputenv("ZT_COMMAND_PORT", QByteArray::number(port->port));
+    const QString prefs = box.path(QStringLiteral("prefs"));
+    ASSERT_TRUE(box.writeFile(QStringLiteral("prefs/prefs.ini"), JczPrefs));
+    ASSERT_TRUE(box.writeFile(QStringLiteral("Square.ztrl2"), JczSquareProject));
+    QStringList args{QStringLiteral("--forcenew"), QStringLiteral("--prefsdir"), prefs};
+    if (withSquare)
+        args << box.path(QStringLiteral("Square.ztrl2"));
+    char **argv = box.argv(args);
+    RunZentrel(box.argc(), argv, [&](MainWindow &window) {
+        DialogScript script;
+        failOnUnexpectedQuestions(script);
+        [&] {
+            if (withSquare)
+                ASSERT_TRUE(waitFor([&] { return window.windowTitle().startsWith(QLatin1String("Square")); }));
+            body(window);
+        }();
+        QCoreApplication::quit();
+    });
+    if (port)
+        qunsetenv("ZT_COMMAND_PORT");
+    UsbAccess::setInstance(nullptr);
+}
+
+const char *const BusyWords = "The machine is busy and did not take this command: wait until it is done, or press Stop";
+
+} // namespace
+
+// A JCZ device whose board cannot be opened reads busy, yet nothing is busy: Frame, the outline
+// frame and Start each say in the status line that the board is missing, in the words the window
+// gave when it found it so, with the Laser panel on "Disconnected". They said the machine was
+// busy and to wait or press Stop.
+TEST(InProcessJcz, AMissingBoardIsSaidWhenAFrameOrAJobIsAsked)
+{
+    const struct
+    {
+        const char *what;
+        bool present, opens;
+        const char *words;
+    } rows[] = {
+        {"no board on USB", false, true,
+         "No JCZ board found on USB - check that the laser is switched on and that its USB cable is plugged in."},
+        {"a board another program holds", true, false,
+         "A JCZ board was found but could not be opened - is another program using it, or is USB access to it "
+         "not permitted?"},
+    };
+    for (const auto &row : rows) {
+        SCOPED_TRACE(row.what);
+        FakeJczBoard board;
+        board.present = row.present;
+        board.opensOk = row.opens;
+        QString panel;
+        std::vector<std::pair<std::string, QString>> said;
+        runJcz(board, nullptr, true, [&](MainWindow &window) {
+            // Once the board thread has found it missing (the project's opening wrote over the
+            // words in the status line since).
+            ASSERT_TRUE(waitFor([&] { return CurrentProtocol->MissingMachineText() == QLatin1String(row.words); }))
+                << jczStatusOf(window).toStdString();
+            ASSERT_TRUE(runEventsPast(2 * Heartbeat::StatusTickMs));
+            panel = jczLaserPanelOf(window);
+            for (const char *button : {"pbFrame", "pbOFrame", "pbStart"}) {
+                clickShown(window, button);
+                said.emplace_back(button, jczStatusOf(window));
+            }
+        });
+        EXPECT_EQ(panel.toStdString(), "Disconnected");
+        ASSERT_EQ(said.size(), 3u);
+        for (const auto &s : said)
+            EXPECT_EQ(s.second.toStdString(), row.words) << s.first << " (the fault: " << BusyWords << ")";
+    }
+}
+
+// A JCZ board busy with nothing of the program's own (it turned busy at rest), or none there:
+// the Laser panel reads the board's state, the command port's FORCECLOSE ends the program and
+// closing the window asks nothing. Only a job of the program's own holds them: FORCECLOSE is
+// then answered "!" (a forced close would leave the laser burning with nobody at the program)
+// and the close asks "Confirm Close". The busy board read "Framing", FORCECLOSE was answered "!"
+// and the close asked about a stream that did not run.
+TEST(InProcessJcz, OnlyAJobOfOursHoldsTheProgramsClose)
+{
+    enum State { BusyAtRest, NoBoard, JobRuns };
+    const struct
+    {
+        const char *what;
+        State state;
+        bool forced; // FORCECLOSE, else the window's close
+    } rows[] = {
+        {"busy at rest, FORCECLOSE", BusyAtRest, true},
+        {"busy at rest, the window closed", BusyAtRest, false},
+        {"no board, FORCECLOSE", NoBoard, true},
+        {"a job runs, FORCECLOSE", JobRuns, true},
+        {"a job runs, the window closed", JobRuns, false},
+    };
+    for (const auto &row : rows) {
+        SCOPED_TRACE(row.what);
+        FakeJczBoard board;
+        board.present = row.state != NoBoard;
+        PortSender port;
+        ASSERT_TRUE(port.bind());
+        QString panel;
+        ForceCloseOutcome forced;
+        WindowCloseOutcome closed;
+        bool stopped = false;
+        runJcz(board, &port, true, [&](MainWindow &window) {
+            if (row.state == NoBoard) {
+                ASSERT_TRUE(waitFor([] { return !CurrentProtocol->MissingMachineText().isEmpty(); }));
+            } else {
+                ASSERT_TRUE(waitFor([] { return CurrentProtocol->IsConnected() && !CurrentProtocol->IsBusy(); }));
+            }
+            if (row.state == BusyAtRest) {
+                board.set([](FakeJczBoard &b) { b.busyAtRest = true; });
+                ASSERT_TRUE(waitFor([] { return CurrentProtocol->IsBusy(); }));
+            } else if (row.state == JobRuns) {
+                // Busy once it starts the list, until a stop.
+                board.set([](FakeJczBoard &b) { b.busyPollsAfterStart = 1 << 30; });
+                board.clear();
+                clickShown(window, "pbStart");
+                ASSERT_TRUE(waitFor([&] {
+                    for (const auto &e : board.events())
+                        if (e.opcode == 0x0005)
+                            return true;
+                    return false;
+                }));
+            }
+            ASSERT_TRUE(runEventsPast(2 * Heartbeat::StatusTickMs));
+            panel = jczLaserPanelOf(window);
+            if (row.forced)
+                forced = forceClose(port, row.state == JobRuns ? 2000 : 5000);
+            else
+                closed = closeTheWindow(window);
+            if (row.state == JobRuns && window.isVisible()) {
+                clickShown(window, "pbStop");
+                stopped = waitFor([] { return !CurrentProtocol->IsBusy(); });
+            }
+            // The program's shut-down waits for a busy board.
+            board.set([](FakeJczBoard &b) { b.busyAtRest = false; });
+        });
+        const bool ours = row.state == JobRuns;
+        if (row.state == BusyAtRest)
+            EXPECT_EQ(panel.toStdString(), "Busy") << "the fault: Framing";
+        if (row.forced) {
+            EXPECT_EQ(forced.answer.toStdString(), ours ? "!" : "OK");
+            EXPECT_EQ(forced.ended, !ours);
+        } else {
+            EXPECT_EQ(closed.closed, !ours);
+            EXPECT_EQ(closed.asked.size(), ours ? 1 : 0);
+            if (ours && !closed.asked.isEmpty()) {
+                EXPECT_EQ(closed.asked.first().title, QStringLiteral("Confirm Close"));
+                EXPECT_EQ(closed.asked.first().text,
+                          QStringLiteral("You are currently streaming to your device. Are you sure you want to close? "
+                                         "The job will be stopped."));
+            }
+        }
+        if (ours)
+            EXPECT_TRUE(stopped);
+    }
+}
+
+// The Laser panel reads "Framing" while Live Framing's red light streams to the board, and
+// "Ready" once the dialog is closed and the board idle.
+TEST(InProcessJcz, TheLaserPanelReadsFramingWhileTheRedLightTraces)
+{
+    FakeJczBoard board;
+    bool traced = false;
+    QString whileTracing, afterClose;
+    runJcz(board, nullptr, true, [&](MainWindow &window) {
+        ASSERT_TRUE(waitFor([] { return CurrentProtocol->IsConnected() && !CurrentProtocol->IsBusy(); }));
+        window.findChild<QAction *>(QStringLiteral("actionSelect_All"))->trigger();
+        board.clear();
+        onNextModal<FrameAdvanced>([&](FrameAdvanced *d) {
+            traced = waitFor([&] {
+                for (const auto &e : board.events())
+                    if (e.opcode == 0)
+                        return true;
+                return false;
+            });
+            if (runEventsPast(2 * Heartbeat::StatusTickMs))
+                whileTracing = jczLaserPanelOf(window);
+            d->reject();
+        });
+        clickShown(window, "pbFrame");
+        ASSERT_TRUE(waitFor([] { return !CurrentProtocol->IsBusy(); }));
+        ASSERT_TRUE(runEventsPast(2 * Heartbeat::StatusTickMs));
+        afterClose = jczLaserPanelOf(window);
+    });
+    ASSERT_TRUE(traced);
+    EXPECT_EQ(whileTracing.toStdString(), "Framing");
+    EXPECT_EQ(afterClose.toStdString(), "Ready");
 }
 
 // Live framing of a design on the field's left edge, every frame kind: the red light jumps to the

@@ -23,6 +23,30 @@ bool seenOnWindow(QWidget *w)
     return w && w->isVisible() && !w->visibleRegion().isEmpty();
 }
 
+// A dock tab bar of no tabs still shown: the layout is not yet applied.
+bool emptyTabBarShown(QMainWindow *window)
+{
+    for (QTabBar *tabs : window->findChildren<QTabBar *>(QString(), Qt::FindDirectChildrenOnly))
+        if (tabs->isVisible() && tabs->count() == 0)
+            return true;
+    return false;
+}
+
+// A stop by its object name, or by its class and its parent's name for the widgets Qt makes.
+QString stopName(QWidget *w)
+{
+    if (!w->objectName().isEmpty())
+        return w->objectName();
+    const QWidget *p = w->parentWidget();
+    QString tabs;
+    if (auto *bar = qobject_cast<QTabBar *>(w))
+        for (int i = 0; i < bar->count(); ++i)
+            tabs += bar->tabText(i) + QLatin1Char('|');
+    const QRect g = w->geometry();
+    return QLatin1String(w->metaObject()->className()) + QLatin1Char('@') + (p ? p->objectName() : QString())
+        + QStringLiteral("[%1,%2 %3x%4 %5]").arg(g.x()).arg(g.y()).arg(g.width()).arg(g.height()).arg(tabs);
+}
+
 // What reached the controller since the last reset: its lines, and the real-time bytes other than
 // the status polls (a Stop's reset, a hold or a resume).
 QList<QByteArray> machineBytes(GrblResponder &grbl)
@@ -66,7 +90,11 @@ TEST(InProcessTabRound, SpaceAfterTabsPressesNoMachineButtonOutOfSight)
             ASSERT_TRUE(canvas && cuts && laser && home);
             // Laid anew on a screen lower than the window, the layout is the laptop's.
             window.findChild<QAction *>(QStringLiteral("actionReset_to_Default_Layout"))->trigger();
-            QCoreApplication::processEvents();
+            // Until the new layout is applied, the tab bar the old one left empty is still shown
+            // (off the window, on a loaded machine for a while) and takes Tab: start from the
+            // settled window, where a user's keys start.
+            ASSERT_TRUE(QTest::qWaitFor([&] { return !emptyTabBarShown(&window); }, 10000))
+                << "the dock layout settles";
             ASSERT_TRUE(window.tabifiedDockWidgets(cuts).contains(laser));
             // The case of the fault: Home is shown and enabled as far as Qt knows, and out of sight.
             ASSERT_TRUE(home->isVisible() && home->isEnabled());
@@ -104,9 +132,9 @@ TEST(InProcessTabRound, SpaceAfterTabsPressesNoMachineButtonOutOfSight)
                     press(Qt::Key_Tab);
                 QWidget *holder = QApplication::focusWidget();
                 ASSERT_NE(holder, nullptr);
-                stops << holder->objectName();
+                stops << stopName(holder);
                 if (!seenOnWindow(holder))
-                    unseen << holder->objectName();
+                    unseen << stopName(holder);
                 press(Qt::Key_Space);
                 QCoreApplication::processEvents();
             }

@@ -260,22 +260,52 @@ TEST_F(DxfTest, Splines)
     }
 }
 
-TEST_F(DxfTest, UnusableSplinesAreSkipped)
+// A spline that cannot be drawn is left out and named, never cut as whatever its numbers give.
+TEST_F(DxfTest, UnusableSplinesAreLeftOutAndNamed)
 {
-    const char *rows[] = {
-        // fewer knots than control points + degree + 1
-        "0 SPLINE\n71 3\n40 0\n40 0\n40 1\n10 0\n20 0\n10 1\n20 3\n10 3\n20 3\n10 4\n20 0\n",
-        // degree 0
-        "0 SPLINE\n71 0\n40 0\n40 1\n40 2\n10 0\n20 0\n10 1\n20 3\n",
-        // no control points
-        "0 SPLINE\n71 3\n40 0\n40 0\n40 0\n40 0\n40 1\n40 1\n40 1\n40 1\n",
-        // a huge degree
-        "0 SPLINE\n71 2000000000\n40 0\n40 1\n10 0\n20 0\n10 1\n20 3\n",
-        // a weight of 0
-        "0 SPLINE\n71 2\n40 0\n40 0\n40 0\n40 1\n40 1\n40 1\n10 10\n20 0\n41 1\n10 10\n20 10\n41 0\n10 0\n20 10\n41 1\n",
+    const struct
+    {
+        const char *name;
+        const char *entity;
+    } rows[] = {
+        {"fewer knots than control points + degree + 1",
+         "0 SPLINE\n71 3\n40 0\n40 0\n40 1\n10 0\n20 0\n10 1\n20 3\n10 3\n20 3\n10 4\n20 0\n"},
+        // The curve's range ran to the last knot, past the spans the points cover.
+        {"one knot more than control points + degree + 1",
+         "0 SPLINE\n71 3\n40 0\n40 1\n40 2\n40 3\n40 4\n40 5\n40 6\n40 7\n40 8\n"
+         "10 0\n20 0\n10 1\n20 3\n10 3\n20 3\n10 4\n20 0\n"},
+        {"uneven knots, two too many",
+         "0 SPLINE\n71 3\n40 0\n40 0\n40 0\n40 0\n40 14.14\n40 24.14\n40 44.14\n40 56.5\n40 66.5\n40 66.5\n"
+         "40 66.5\n40 66.5\n10 0\n20 0\n10 10\n20 0\n10 20\n20 10\n10 40\n20 10\n10 60\n20 20\n10 70\n20 20\n"},
+        {"degree 0", "0 SPLINE\n71 0\n40 0\n40 1\n40 2\n10 0\n20 0\n10 1\n20 3\n"},
+        {"no control points", "0 SPLINE\n71 3\n40 0\n40 0\n40 0\n40 0\n40 1\n40 1\n40 1\n40 1\n"},
+        {"a huge degree", "0 SPLINE\n71 2000000000\n40 0\n40 1\n10 0\n20 0\n10 1\n20 3\n"},
+        {"a weight of 0",
+         "0 SPLINE\n71 2\n40 0\n40 0\n40 0\n40 1\n40 1\n40 1\n10 10\n20 0\n41 1\n10 10\n20 10\n41 0\n10 0\n"
+         "20 10\n41 1\n"},
+        // The quarter circle of Splines with its weights scaled down: the same curve, but
+        // weights this small lose their ratio in the evaluation (points off the circle, or no
+        // number at all), which would be cut far from the points the file gives.
+        {"weights too small to weigh",
+         "0 SPLINE\n71 2\n40 0\n40 0\n40 0\n40 1\n40 1\n40 1\n10 10\n20 0\n41 2e-45\n10 10\n20 10\n"
+         "41 1.4142e-45\n10 0\n20 10\n41 2e-45\n"},
+        {"weights that vanish",
+         "0 SPLINE\n71 2\n40 0\n40 0\n40 0\n40 1\n40 1\n40 1\n10 10\n20 0\n41 1e-300\n10 10\n20 10\n"
+         "41 0.7e-300\n10 0\n20 10\n41 1e-300\n"},
     };
-    for (const char *row : rows)
-        EXPECT_FALSE(import(dxfFile(row))) << row;
+    for (const auto &r : rows) {
+        SCOPED_TRACE(r.name);
+        EXPECT_FALSE(import(dxfFile(r.entity)));
+        EXPECT_EQ(translator->nullMessage, QStringLiteral("The drawing holds nothing that can be imported. Entities "
+                                                          "that could not be drawn were left out: SPLINE (1)."));
+    }
+
+    // Beside a line, the spline is named in the notes of a drawing imported in part.
+    ASSERT_TRUE(import(dxfFile("0 LINE\n10 0\n20 0\n11 10\n21 0\n0 SPLINE\n71 3\n40 0\n40 1\n40 2\n40 3\n40 4\n"
+                               "40 5\n40 6\n40 7\n40 8\n10 0\n20 0\n10 1\n20 3\n10 3\n20 3\n10 4\n20 0\n")));
+    EXPECT_EQ(leaves().size(), 1);
+    EXPECT_EQ(translator->importNotes,
+              QStringList{QStringLiteral("Entities that could not be drawn were left out: SPLINE (1).")});
 }
 
 TEST_F(DxfTest, DimensionsKeepTheirLayerForTheNextEntity)

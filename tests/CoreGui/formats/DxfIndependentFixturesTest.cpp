@@ -189,7 +189,8 @@ TEST_F(DxfIndependentFixtures, ImportMatchesTheWritersListing)
 
 // Hand-written drawings of data/foreign, checked against what ezdxf draws of them (see the
 // README there): a block inserted from below the drawing plane lands mirrored, a spline of fit
-// points alone passes through them, and what cannot be drawn is named.
+// points alone passes through them, and what cannot be drawn is named: splines whose knots are
+// too many or too few for their control points too.
 TEST_F(DxfIndependentFixtures, ForeignFilesDrawWhatEzdxfDraws)
 {
     const struct
@@ -200,6 +201,7 @@ TEST_F(DxfIndependentFixtures, ForeignFilesDrawWhatEzdxfDraws)
         QVector<Point2> onOutlines;
         float left, bottom, right, top;
         QStringList notes;
+        double within = 0.01; // of the points on the outlines
     } rows[] = {
         // Mirrored as a circle with that extrusion is: plain at (30, 0), turned 90 degrees at
         // (30, 20), and inside block C at (100, 0).
@@ -225,6 +227,15 @@ TEST_F(DxfIndependentFixtures, ForeignFilesDrawWhatEzdxfDraws)
          20, 20, 80, 80, {}},
         {"dxf-left-out.dxf", 3, {Point2(0, 0), Point2(10, 0), Point2(0, 5), Point2(15, 5)}, 0, 0, 15, 5,
          {QStringLiteral("Entities that could not be drawn were left out: POINT (4), SOLID (1), TRACE (1).")}},
+        // Five cubics on the same 6 control points: the one of 10 knots is drawn, through its
+        // end points and ezdxf's points at a quarter, a half and three quarters of its range;
+        // the ones of 11 (uneven and uniform), 12 and 9 knots are refused by ezdxf and named
+        // here (the three of surplus knots were drawn, out to x 4.7 × 10^10 mm). Uneven knots
+        // are sampled and fitted, within the fit's 0.0125 mm.
+        {"dxf-spline-knot-counts.dxf", 1,
+         {Point2(0, 0), Point2(70, 20), Point2(16.0133f, 5.0182f), Point2(29.7257f, 9.8792f),
+          Point2(47.8307f, 14.5605f)},
+         0, 0, 70, 20, {QStringLiteral("Entities that could not be drawn were left out: SPLINE (4).")}, 0.02},
     };
     for (const auto &row : rows) {
         SCOPED_TRACE(row.file);
@@ -234,7 +245,7 @@ TEST_F(DxfIndependentFixtures, ForeignFilesDrawWhatEzdxfDraws)
         const QVector<Shape *> shapes = leaves();
         EXPECT_EQ(shapes.size(), row.shapes);
         for (const Point2 &p : row.onOutlines)
-            EXPECT_LT(distanceToOutlines(shapes, p), 0.01) << p.x << ", " << p.y;
+            EXPECT_LT(distanceToOutlines(shapes, p), row.within) << p.x << ", " << p.y;
         result->updateBounds();
         expectBox(result->boundingBox(), row.left, row.bottom, row.right, row.top);
         EXPECT_EQ(translator->importNotes, row.notes);

@@ -90,6 +90,49 @@ TEST_F(GCodeImport, CuttingMovesOfTheFile)
         EXPECT_EQ(segments(c.text), c.expected) << c.name;
 }
 
+// A file whose moves give no cut says why, so the user knows what to change in it: only the moves
+// made with the laser on are imported. (It said only that no shapes could be read.)
+TEST_F(GCodeImport, AFileOfNoCutsSaysWhy)
+{
+    const QString nowhere = QStringLiteral("The file turns the laser on nowhere: it has no M3 or M4, and only the "
+                                           "moves made with the laser on are imported.");
+    const QString travel = QStringLiteral("The file holds only travel moves (G0): only the G1, G2 and G3 moves made "
+                                          "with the laser on are imported.");
+    const QString off = QStringLiteral("The file turns the laser off before each of its G1, G2 and G3 moves: only "
+                                       "the moves made with the laser on are imported.");
+    const QString noPower = QStringLiteral("The file gives the laser no power (no S word above 0) for its moves with "
+                                           "the laser on: only the moves made at a power above 0 are imported.");
+    const struct
+    {
+        const char *name;
+        const char *text;
+        QString why;
+    } cases[] = {
+        {"moves, arcs and power without M3 or M4",
+         "G21\nG0 X10 Y10\nG1 X20 S500\nG2 X30 Y10 I5 J0\nG3 X20 Y10 I-5 J0\n", nowhere},
+        {"a fan that is no laser", "G21\nM106\nG1 X10 S100\n", nowhere},
+        {"a Marlin file without M106", "; Marlin\nG21\nG1 X10 S100\n",
+         QStringLiteral("The file turns the laser on nowhere: it has no M3, M4 or M106, and only the moves made with "
+                        "the laser on are imported.")},
+        {"travel with the laser on", "G21 M3 S100\nG0 X10\nG0 Y10\n", travel},
+        {"the laser off at each move", "G21\nM3 S100\nM5\nG1 X10\nM3\nG0 X0\nM5\nG2 X10 Y0 I5 J0\n", off},
+        {"no S word", "G21 M3\nG1 X10\nG3 X0 Y0 I-5 J0\n", noPower},
+        {"power steps of 0", "G21 M3\nG1 X10 S0:0\n", noPower},
+        {"no moves", "G21\nM3 S100\n", QString()},
+        {"a move that goes nowhere", "G21\nG1 X0 Y0\n", QString()},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_TRUE(segments(c.text).isEmpty());
+        EXPECT_EQ(translator->nullReason, GCodeTranslator::Null_NoCuts);
+        EXPECT_EQ(translator->nullMessage, c.why);
+    }
+    // An empty file is no file of moves: nothing to say beyond the box's words.
+    EXPECT_TRUE(segments("").isEmpty());
+    EXPECT_EQ(translator->nullReason, GCodeTranslator::Null_Empty);
+    EXPECT_TRUE(translator->nullMessage.isEmpty());
+}
+
 // What a controller cuts for an arc: its box (from points along the curves), where it starts and
 // ends, and that every curve point lies on the circle; every value worked by hand.
 TEST_F(GCodeImport, ArcsAreDrawnAsTheControllerCutsThem)

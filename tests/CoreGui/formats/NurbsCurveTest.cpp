@@ -113,17 +113,43 @@ TEST(NurbsCurve, SurplusKnotsAreRefusedNotOverrun)
     EXPECT_FALSE(c.polyline.isEmpty());
 }
 
-TEST(NurbsCurve, UsableNeedsKnotsAndDegree)
+// Exactly control points + degree + 1 knots: one knot short runs the evaluation past the knot
+// vector, one too many runs the curve's range past the spans its points cover, where the basis
+// sums to about 0 and the points fly off (a cubic of 6 points and 11 knots reached x 9.7e10).
+TEST(NurbsCurve, UsableNeedsTheKnotsOfItsPointsAndDegree)
 {
-    NurbsCurve c;
-    c.degree = 3;
-    c.controlPoints = {{0, 0}, {1, 1}, {2, 0}, {3, 1}};
-    c.knots = {0, 0, 0, 0, 1, 1, 1};
-    EXPECT_FALSE(c.isUsable());
-    c.knots.append(1);
-    EXPECT_TRUE(c.isUsable());
-    c.degree = 0;
-    EXPECT_FALSE(c.isUsable());
+    const struct
+    {
+        const char *name;
+        int degree;
+        int knots;
+        bool usable;
+    } rows[] = {
+        {"one knot short", 3, 7, false},
+        {"points + degree + 1", 3, 8, true},
+        {"one knot too many", 3, 9, false},
+        {"two knots too many", 3, 10, false},
+        {"quadratic, points + degree + 1", 2, 7, true},
+        {"quadratic, one too many", 2, 8, false},
+        {"degree 0", 0, 5, false},
+    };
+    for (const auto &r : rows) {
+        NurbsCurve c;
+        c.degree = r.degree;
+        c.controlPoints = {{0, 0}, {1, 1}, {2, 0}, {3, 1}};
+        for (int i = 0; i < r.knots; ++i)
+            c.knots.append(i);
+        EXPECT_EQ(c.isUsable(), r.usable) << r.name;
+    }
+
+    // A periodic curve takes its first points and knots again at the ends: still the count its
+    // points call for, which the conversion checks again.
+    NurbsCurve periodic;
+    periodic.degree = 3;
+    periodic.controlPoints = SixPoints;
+    periodic.knots = {0, 1, 2, 3, 4, 5, 6, 7, 8, 9};
+    periodic.prepare(true);
+    EXPECT_TRUE(periodic.isUsable());
 }
 
 TEST(NurbsCurve, BasisMatchesTheRecursion)

@@ -78,7 +78,7 @@ protected:
     struct PaintRow
     {
         const char *name;
-        const char *body;
+        QByteArray body;
         QVector<QRgb> colours; // empty: nothing imported
     };
     // Each body on a 100 mm page of one unit a millimetre: whether it imports, in which colours.
@@ -186,6 +186,13 @@ TEST_F(SvgForeignFixtures, ShapesBoundsAndColours)
         // Element, compound, id and attribute rules are not applied: five shapes where librsvg
         // draws the bar and the label.
         {"svg-sheet-selectors.svg", 5, 0, -50, 100, 0, {qRgb(0, 0, 0), qRgb(0, 255, 0), qRgb(255, 0, 0)}},
+        // A sheet in a defs after the drawing, as a script appends it: the guide frame it hides
+        // stays out and the parts take its red (3 black shapes, 100 x 60, came in).
+        {"svg-sheet-late-defs.svg", 2, 15, -45, 85, -15, {qRgb(255, 0, 0)}},
+        // Sheets in a defs inside a group, in a group after the shapes and at the root after
+        // them style the whole drawing, a later rule over an earlier one (6 shapes came in).
+        {"svg-sheet-anywhere.svg", 4, 10, -40, 90, -10,
+         {qRgb(255, 0, 0), qRgb(0, 224, 0), qRgb(0, 224, 224), qRgb(0, 0, 0)}},
     };
     for (const auto &row : rows) {
         SCOPED_TRACE(row.file);
@@ -551,19 +558,34 @@ TEST_F(SvgForeignFixtures, ADrawingOfHiddenShapesSaysWhyNothingCame)
 }
 
 // Hidden shapes are not drawing: a limit of 2 takes a drawing of two shapes and a hidden layer of
-// three (it was refused as holding more than 2).
+// three (it was refused as holding more than 2), hidden too by a sheet that follows them.
 TEST_F(SvgForeignFixtures, TheShapeLimitDoesNotCountHiddenShapes)
 {
-    translator = std::make_unique<SVGTranslator>();
-    translator->setPrefs(prefs.get());
-    translator->maxShapes = 2;
-    const QByteArray text = "<svg xmlns=\"http://www.w3.org/2000/svg\"><g style=\"display:none\"><rect width=\"5\" "
-                            "height=\"5\"/><rect width=\"6\" height=\"6\"/><rect width=\"7\" height=\"7\"/></g>"
-                            "<rect width=\"5\" height=\"5\"/><rect width=\"9\" height=\"9\" "
-                            "visibility=\"hidden\"/><rect width=\"8\" height=\"8\"/></svg>";
-    tree.reset(translator->importShapes(text.constData(), text.size()));
-    ASSERT_TRUE(tree) << translator->nullMessage.toStdString();
-    EXPECT_EQ(leaves().size(), 2);
+    const struct
+    {
+        const char *name;
+        QByteArray text;
+    } rows[] = {
+        {"hidden by attributes and styles",
+         "<svg xmlns=\"http://www.w3.org/2000/svg\"><g style=\"display:none\"><rect width=\"5\" "
+         "height=\"5\"/><rect width=\"6\" height=\"6\"/><rect width=\"7\" height=\"7\"/></g>"
+         "<rect width=\"5\" height=\"5\"/><rect width=\"9\" height=\"9\" "
+         "visibility=\"hidden\"/><rect width=\"8\" height=\"8\"/></svg>"},
+        {"hidden by a sheet after them",
+         "<svg xmlns=\"http://www.w3.org/2000/svg\"><g class=\"off\"><rect width=\"5\" height=\"5\"/>"
+         "<rect width=\"6\" height=\"6\"/></g><rect width=\"5\" height=\"5\"/><rect class=\"off\" "
+         "width=\"7\" height=\"7\"/><rect width=\"8\" height=\"8\"/><defs><style>.off { display: none }"
+         "</style></defs></svg>"},
+    };
+    for (const auto &row : rows) {
+        SCOPED_TRACE(row.name);
+        translator = std::make_unique<SVGTranslator>();
+        translator->setPrefs(prefs.get());
+        translator->maxShapes = 2;
+        tree.reset(translator->importShapes(row.text.constData(), row.text.size()));
+        ASSERT_TRUE(tree) << translator->nullMessage.toStdString();
+        EXPECT_EQ(leaves().size(), 2);
+    }
 }
 
 // !important as CSS ranks it, for the paint and the other properties read: an important style
@@ -648,6 +670,59 @@ TEST_F(SvgForeignFixtures, StyleSheetsAreReadToTheirEnd)
         EXPECT_EQ(got, row.classes);
     }
     EXPECT_EQ(translator->classStyles.value(QStringLiteral("a")), QStringLiteral("fill:red"));
+}
+
+// A style sheet applies to the whole drawing wherever it stands, as librsvg applies it: in a defs
+// after the drawing (as scripts and web chart libraries append it), in a defs inside a group, in
+// a group or at the root after the shapes, even inside what is not drawn. It styled only what
+// followed it, and one in a later or nested defs nothing at all. Sheets join in document order,
+// so a later rule wins over an earlier one for the same class (each sheet read once).
+TEST_F(SvgForeignFixtures, StyleSheetsApplyWhereverTheyStand)
+{
+    const QByteArray shape = "<rect class=\"k\" x=\"5\" y=\"5\" width=\"5\" height=\"5\"/>";
+    const QByteArray blue = "<style>.k { fill: #0000ff }</style>";
+    expectPaints({
+        {"a later defs", "<defs/>" + shape + "<defs>" + blue + "</defs>", {qRgb(0, 0, 255)}},
+        {"a defs inside a group", "<g>" + shape + "<defs>" + blue + "</defs></g>", {qRgb(0, 0, 255)}},
+        {"a group after the shapes", shape + "<g>" + blue + "</g>", {qRgb(0, 0, 255)}},
+        {"the root after the shapes", shape + blue, {qRgb(0, 0, 255)}},
+        {"a hidden group", shape + "<g display=\"none\">" + blue + "</g>", {qRgb(0, 0, 255)}},
+        {"a symbol", shape + "<symbol id=\"s\">" + blue + "</symbol>", {qRgb(0, 0, 255)}},
+        {"a nested svg", shape + "<svg x=\"50\" width=\"10\" height=\"10\">" + blue + "</svg>", {qRgb(0, 0, 255)}},
+        {"a switch's child not shown", shape + "<switch><g/><g>" + blue + "</g></switch>", {qRgb(0, 0, 255)}},
+        {"a clip path", shape + "<clipPath id=\"c\">" + blue + "</clipPath>", {qRgb(0, 0, 255)}},
+        {"a text", shape + "<text>" + blue + "</text>", {qRgb(0, 0, 255)}},
+        {"a later sheet over an earlier one", "<style>.k { fill: #ff0000 }</style>" + shape + blue, {qRgb(0, 0, 255)}},
+        {"an earlier important rule over a later one", "<style>.k { fill: #ff0000 !important }</style>" + shape + blue,
+         {qRgb(255, 0, 0)}},
+        {"the style attribute over a later sheet", "<rect class=\"k\" width=\"5\" height=\"5\" style=\"fill: "
+                                                   "#00ff00\"/>" + blue, {qRgb(0, 255, 0)}},
+        {"hidden by a later sheet", "<rect class=\"off\" width=\"5\" height=\"5\" fill=\"#0000ff\"/><rect "
+                                    "width=\"5\" height=\"5\" fill=\"#ff0000\"/><defs><style>.off { display: none "
+                                    "}</style></defs>", {qRgb(255, 0, 0)}},
+        {"painted nothing by a later sheet", "<rect class=\"n\" width=\"5\" height=\"5\"/><g><defs><style>.n { fill: "
+                                             "none }</style></defs></g>", {}},
+    });
+
+    // The fixtures: what each sheet hides is said, and so is the element rule of a sheet that
+    // follows the shapes, as the first defs' rules are.
+    const QString oneHidden = QStringLiteral("1 shape that the drawing hides (display: none or visibility: hidden) "
+                                             "was left out.");
+    const struct
+    {
+        const char *file;
+        QStringList notes;
+    } files[] = {
+        {"svg-sheet-late-defs.svg", {oneHidden}},
+        {"svg-sheet-anywhere.svg",
+         {oneHidden, QStringLiteral("Style-sheet rules that are not applied were left out: line. Only class rules "
+                                    "(.name) are applied, so the shapes these rules style came in without them.")}},
+    };
+    for (const auto &row : files) {
+        SCOPED_TRACE(row.file);
+        ASSERT_TRUE(importFile(row.file));
+        EXPECT_EQ(translator->importNotes, row.notes);
+    }
 }
 
 // Each picture of the two aspect fixtures, in document order: its box in SVG user units (one a

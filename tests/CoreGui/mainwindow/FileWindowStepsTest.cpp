@@ -9,6 +9,7 @@
 #include "BundleImportDialog.h"
 #include "CanvasDrag.h"
 #include "CommandPort.h"
+#include "CutLayer.h"
 #include "DeviceInWindow.h"
 #include "DrawnRect.h"
 #include "GroupShape.h"
@@ -28,6 +29,8 @@
 #include "UndoNode.h"
 #include "VariableTextSettings.h"
 #include "VariableTextWidget.h"
+#include "QNumEntry.h"
+#include "QXYControl.h"
 #include "WorkArea.h"
 
 #include <QBuffer>
@@ -634,11 +637,13 @@ TEST_F(FileWindowSteps, PdfPagesImportAsPopplerDrawsThem)
 // SVG and DXF files through the window's Import, Shift held so that the file's own coordinates
 // stay (y up; the SVG's y turned): shapes styled none with blanks stay out, and so do shapes
 // whose stroke and fill are none inside a painted group (they came in as outlines in its
-// colour), a style sheet is read past the rules it cannot apply, !important ranks as in CSS,
+// colour), a style sheet is read past the rules it cannot apply and wherever it stands (after the
+// drawing, in a later or nested defs, in a group), !important ranks as in CSS,
 // hidden layers and shapes stay out with a word, pictures keep their aspect, a clip path is found
 // in a later defs, markers, patterns and sheet rules that are not applied are named, a block
 // inserted from below the drawing plane lands mirrored, a spline of fit points alone comes in, a
-// polygon mesh comes in as its grid, and entities that cannot be drawn are named in "Imported in part". The fixtures and their librsvg and ezdxf
+// polygon mesh comes in as its grid, and entities that cannot be drawn (splines of the wrong knot
+// count too) are named in "Imported in part". The fixtures and their librsvg and ezdxf
 // checks are described in tests/CoreGui/formats/data/foreign/README.md.
 TEST_F(FileWindowSteps, SvgAndDxfFilesImportAsLibrsvgAndEzdxfDrawThem)
 {
@@ -652,6 +657,7 @@ TEST_F(FileWindowSteps, SvgAndDxfFilesImportAsLibrsvgAndEzdxfDrawThem)
         float left, bottom, right, top;
         QString notice; // the text after "Not all of '…' could be imported.", empty: no notice
         int edges = -1; // the primitives of the one path the file adds, where the row counts them
+        QVector<QRgb> layers = {}; // the colours of the layers the shapes are on, where the row names them
     } rows[] = {
         {"svg-style-blanks.svg", 2, 10, -20, 60, -10, QString()},
         {"svg-none-in-painted-group.svg", 3, 10, -20, 90, -10, QString()},
@@ -700,6 +706,16 @@ TEST_F(FileWindowSteps, SvgAndDxfFilesImportAsLibrsvgAndEzdxfDrawThem)
          QStringLiteral("Style-sheet rules that are not applied were left out: rect, rect.bar, #hit, "
                         "[data-kind=\"grid\"]. Only class rules (.name) are applied, so the shapes these rules style "
                         "came in without them.")},
+        // Sheets after the drawing, in a later or nested defs and in a group style all of it: the
+        // guide they hide stays out and the parts are on the sheet's layers (3 black shapes came in).
+        {"svg-sheet-late-defs.svg", 2, 15, -45, 85, -15,
+         QStringLiteral("1 shape that the drawing hides (display: none or visibility: hidden) was left out."), -1,
+         {qRgb(255, 0, 0)}},
+        {"svg-sheet-anywhere.svg", 4, 10, -40, 90, -10,
+         QStringLiteral("1 shape that the drawing hides (display: none or visibility: hidden) was left out.\n"
+                        "Style-sheet rules that are not applied were left out: line. Only class rules (.name) are "
+                        "applied, so the shapes these rules style came in without them."),
+         -1, {qRgb(0, 0, 0), qRgb(255, 0, 0), qRgb(0, 224, 0), qRgb(0, 224, 224)}},
         {"dxf-insert-extrusion.dxf", 6, -42, 0, 100, 32, QString()},
         // Polygon meshes come in as one path of their grid each: 17 and 24 edges, where the
         // vertices joined in order gave 11 and 12 (each edge is checked in the format's tests).
@@ -709,6 +725,10 @@ TEST_F(FileWindowSteps, SvgAndDxfFilesImportAsLibrsvgAndEzdxfDrawThem)
         {"dxf-spline-fit-points.dxf", 2, 0, -0.0733f, 30, 30, QString()},
         {"dxf-left-out.dxf", 3, 0, 0, 15, 5,
          QStringLiteral("Entities that could not be drawn were left out: POINT (4), SOLID (1), TRACE (1).")},
+        // The spline of 10 knots alone, the four of the wrong knot count named: the three of
+        // surplus knots were drawn, out to x 4.7 × 10^10 mm, with no word.
+        {"dxf-spline-knot-counts.dxf", 1, 0, 0, 70, 20,
+         QStringLiteral("Entities that could not be drawn were left out: SPLINE (4).")},
     };
     for (const auto &r : rows) {
         SCOPED_TRACE(r.file);
@@ -725,11 +745,25 @@ TEST_F(FileWindowSteps, SvgAndDxfFilesImportAsLibrsvgAndEzdxfDrawThem)
         ASSERT_NE(first, nullptr);
         Rect2 box = first->boundingBox();
         int leaves = 0;
+        QVector<QRgb> layers;
         for (Shape *s = first; s; s = static_cast<Shape *>(s->next)) {
             box.include(s->boundingBox());
-            leaves += s->type() == Shape::Kind_Group ? static_cast<GroupShape *>(s)->leafShapes().size() : 1;
+            const QVector<Shape *> own =
+                s->type() == Shape::Kind_Group ? static_cast<GroupShape *>(s)->leafShapes() : QVector<Shape *>{s};
+            leaves += own.size();
+            for (Shape *leaf : own) {
+                const QRgb colour = leaf->cutSetting && leaf->cutSetting->layer ? leaf->cutSetting->layer->colour.rgb() : 0;
+                if (!layers.contains(colour))
+                    layers << colour;
+            }
         }
         EXPECT_EQ(leaves, r.shapes);
+        if (!r.layers.isEmpty()) {
+            QVector<QRgb> want = r.layers;
+            std::sort(layers.begin(), layers.end());
+            std::sort(want.begin(), want.end());
+            EXPECT_EQ(layers, want);
+        }
         if (r.edges >= 0) {
             ASSERT_EQ(first->type(), int(Shape::Kind_Path));
             EXPECT_EQ(static_cast<PathShape *>(first)->prims.size(), r.edges);
@@ -750,8 +784,9 @@ TEST_F(FileWindowSteps, SvgAndDxfFilesImportAsLibrsvgAndEzdxfDrawThem)
 }
 
 // A file of nothing the readers import is refused with why: a PDF page of text whose operators are
-// glued to their operands (it was refused as holding no vector content), and an SVG drawing of a
-// linked picture alone (it was said to hold nothing). The design stays as it was.
+// glued to their operands (it was refused as holding no vector content), an SVG drawing of a
+// linked picture alone (it was said to hold nothing) and a G-code file that never turns the laser
+// on. The design stays as it was.
 TEST_F(FileWindowSteps, FilesOfWhatIsNotImportedAreRefusedWithWhy)
 {
     const QString folder = QStringLiteral(ZT_MAINWINDOW_SOURCE_DIR "/../../tests/CoreGui/formats/data/foreign/");
@@ -765,6 +800,9 @@ TEST_F(FileWindowSteps, FilesOfWhatIsNotImportedAreRefusedWithWhy)
                         "outlines in the program that made the file to import it.")},
         {"svg-linked-only.svg", QStringLiteral("The drawing holds only linked pictures, which are not loaded: "
                                                "photo.jpg. Embed them in the drawing to import them.")},
+        // Moves and arcs with no M3 or M4: it said only that no shapes could be read.
+        {"gcode-laser-never-on.gcode", QStringLiteral("The file turns the laser on nowhere: it has no M3 or M4, and "
+                                                      "only the moves made with the laser on are imported.")},
     };
     for (const auto &r : rows) {
         SCOPED_TRACE(r.file);
@@ -779,6 +817,101 @@ TEST_F(FileWindowSteps, FilesOfWhatIsNotImportedAreRefusedWithWhy)
         EXPECT_EQ(script.questions().last().text, QStringLiteral("No shapes could be read from '%1'.\n\n%2")
                                                       .arg(QDir::toNativeSeparators(file), r.why));
     }
+}
+
+// A design larger than the Width and Height fields show is said after the import, not shown as
+// the fields' 20000 mm in silence; one that fits asks nothing more than the file dialog.
+TEST_F(FileWindowSteps, ADesignLargerThanTheSizeFieldsIsSaid)
+{
+    GlobalPrefs->groupImportedShapes = false;
+    const struct
+    {
+        const char *name;
+        const char *line; // the LINE's pairs after its start (0, 0), in millimetres
+        QString said;     // empty: nothing said
+    } rows[] = {
+        {"30 m wide", "11\n30000\n21\n0.5\n", QStringLiteral("is 30000.0 mm wide and 0.5 mm high")},
+        {"25 m high", "11\n10\n21\n25000\n", QStringLiteral("is 10.0 mm wide and 25000.0 mm high")},
+        {"20 m wide, the fields' largest", "11\n20000\n21\n10\n", QString()},
+    };
+    for (const auto &r : rows) {
+        SCOPED_TRACE(r.name);
+        const QString file = writeFile(QStringLiteral("%1.dxf").arg(QLatin1String(r.name)),
+                                       QByteArray("0\nSECTION\n2\nENTITIES\n0\nLINE\n10\n0\n20\n0\n") + r.line
+                                           + "0\nENDSEC\n0\nEOF\n");
+        const int shapes = CurrentDocument->shapeCount();
+        const int asked = script.questions().size();
+        script.answerFiles({file});
+        trigger("actionImport");
+        EXPECT_EQ(CurrentDocument->shapeCount(), shapes + 1) << "imported all the same";
+        if (r.said.isEmpty()) {
+            EXPECT_EQ(script.questions().size(), asked + 1) << "only the file dialog";
+            continue;
+        }
+        ASSERT_EQ(script.questions().size(), asked + 2) << "the file dialog and the word on the size";
+        EXPECT_EQ(script.questions().last().title, QStringLiteral("Large design"));
+        EXPECT_EQ(script.questions().last().text,
+                  QStringLiteral("'%1' %2, more than the Width and Height fields can show (20000 mm). Check the units "
+                                 "the file was drawn in.")
+                      .arg(QDir::toNativeSeparators(file), r.said));
+    }
+
+    // From the command port, which asks nothing, the same words go to the console.
+    window->takeProtocolMessages();
+    CommandPort *port = window->commandHandlers();
+    ASSERT_NE(port, nullptr);
+    ASSERT_TRUE(port->bind(0)); // a port of this case's own
+    const QString file = path(QStringLiteral("30 m wide.dxf"));
+    const int asked = script.questions().size();
+    const int steps = undoCount();
+    QUdpSocket sender;
+    ASSERT_TRUE(sender.bind(QHostAddress(QHostAddress::LocalHost), 0));
+    const QByteArray datagram = "IMPORT:" + file.toUtf8();
+    ASSERT_EQ(sender.writeDatagram(datagram, QHostAddress(QHostAddress::LocalHost), port->port()), datagram.size());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return port->socket()->hasPendingDatagrams(); }, 10000));
+    window->readCommandData();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return undoCount() > steps; }, 10000));
+    const QString words = QStringLiteral("'%1' is 30000.0 mm wide and 0.5 mm high, more than the Width and Height fields "
+                                         "can show (20000 mm). Check the units the file was drawn in.")
+                              .arg(QDir::toNativeSeparators(file));
+    QStringList console;
+    for (const ProtocolMessage &m : window->takeProtocolMessages())
+        if (m.kind == 0)
+            console << m.text;
+    EXPECT_TRUE(console.contains(words)) << console.join(QLatin1Char('\n')).toStdString();
+    EXPECT_EQ(script.questions().size(), asked) << "no box";
+}
+
+// The largest design imported in silence shows whole in inches too: 20000 mm is 787.4016 in
+// (20000 / 25.4 = 787.40157), where the field's inch range had stopped at 780 in (19812 mm).
+TEST_F(FileWindowSteps, TheLargestDesignSaidNothingOfShowsWholeInInches)
+{
+    GlobalPrefs->groupImportedShapes = false;
+    const QString file = writeFile(QStringLiteral("20 m wide.dxf"),
+                                   "0\nSECTION\n2\nENTITIES\n0\nLINE\n10\n0\n20\n0\n11\n20000\n21\n10\n0\nENDSEC\n0\nEOF\n");
+    const int asked = script.questions().size();
+    script.answerFiles({file});
+    trigger("actionImport");
+    ASSERT_EQ(script.questions().size(), asked + 1) << "only the file dialog";
+    ASSERT_EQ(window->selection()->count(), 1) << "the import selected";
+    const QList<QXYControl *> controls = window->findChildren<QXYControl *>();
+    ASSERT_EQ(controls.size(), 3); // position, size, scale
+    QXYControl *size = controls.at(1);
+    auto *units = child<QPushButton>("unitsButton");
+    const int before = GlobalPrefs->units();
+    // Each click switches on the window's timer: the next waits for its switch.
+    const auto click = [&] {
+        const int was = GlobalPrefs->units();
+        QTest::mouseClick(units, Qt::LeftButton);
+        return QTest::qWaitFor([&] { return GlobalPrefs->units() != was; }, 30000);
+    };
+    for (int k = 0; k < 8 && GlobalPrefs->units() != 4; ++k)
+        ASSERT_TRUE(click());
+    ASSERT_EQ(GlobalPrefs->units(), 4) << "inches";
+    EXPECT_EQ(size->xEntry()->text(), QStringLiteral("787.4016"));
+    for (int k = 0; k < 8 && GlobalPrefs->units() != before; ++k)
+        ASSERT_TRUE(click());
+    EXPECT_EQ(GlobalPrefs->units(), before);
 }
 
 // A picture whose filter no reader knows is left out with a word, not in silence: the line beside

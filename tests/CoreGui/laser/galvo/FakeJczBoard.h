@@ -39,6 +39,7 @@ public:
     int axisPosition = 0;
     int busyPollsAfterStart = 0;        // status replies that read busy after 0x0005, until a stop
     bool holdReadyLow = false;
+    bool busyAtRest = false;            // every status reply reads busy, as a board busy on its own
     int readyLowAfterPackets = 0;       // once it has taken this many more list packets, holdReadyLow
     bool axisMoving = false;
     // A motor on the external axis: after each move command (0x0029) the axis reads moving in
@@ -248,6 +249,8 @@ private:
             if (!paused)
                 --busyPolls;
         }
+        if (busyAtRest)
+            status |= 0x04;
         if (axisMoving || motorLeft > 0)
             status |= 0x40;
         if (motorLeft > 0 && --motorLeft == 0)

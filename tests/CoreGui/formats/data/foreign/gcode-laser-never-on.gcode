@@ -1,0 +1,11 @@
+(outline of a 40 x 40 mm plate, rounded corners)
+G21
+G90
+G0 X10 Y10
+G1 X40 Y10 F1200
+G2 X50 Y20 I0 J10
+G1 X50 Y40
+G3 X40 Y50 I-10 J0
+G1 X10 Y50
+G1 X10 Y10
+G0 X0 Y0
