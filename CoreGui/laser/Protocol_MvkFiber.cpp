@@ -897,9 +897,9 @@ bool Protocol_MvkFiber::Stop()
     // A list not yet started is withdrawn: started after the stop, it would run unstopped.
     if (thread->cancelPending())
         return true;
-    // Held through both: the job thread's status read, which waits while the library's worker
-    // holds the board, cannot come between the restart and the reset. A resumed board marks
-    // until its reset.
+    // Held through both: the job thread's status read, whose end lets the library send the
+    // resumed run's next chunk, cannot come between the restart and the reset. A resumed board
+    // marks until its reset.
     std::lock_guard<std::recursive_mutex> lock(sdkMutex);
     bool idle = false, paused = false;
     if (readCardState(idle, paused) && paused)
@@ -1187,7 +1187,7 @@ void Protocol_MvkFiber::stopLoopNow()
 {
     const bool ran = loopOnBoard;
     loopOnBoard = false;
-    // The stop goes first: a read before it waits while the library's worker holds the board.
+    // The stop goes first: the board gets it before any read of ours.
     if (!sdkInitialised || !cardAcquired)
         return;
     sdk(&QrxApi::quit_loop);

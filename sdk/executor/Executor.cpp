@@ -554,15 +554,37 @@ bool Executor::boardWaitState(DevBaseState &state) const
     return true;
 }
 
+bool Executor::lastStateRead(DevBaseState &state) const
+{
+    std::lock_guard<std::mutex> guard(waitStateLock);
+    if (!haveLastRead)
+        return false;
+    state = lastRead;
+    return true;
+}
+
+void Executor::noteStateRead(const DevBaseState &state)
+{
+    std::lock_guard<std::mutex> guard(waitStateLock);
+    lastRead = state;
+    haveLastRead = true;
+}
+
+void Executor::holdWhilePaused(bool on)
+{
+    pauseHeld = on;
+}
+
 void Executor::waitOutAHold()
 {
-    if (isVirtual() || steadyMs() >= sendsHeldUntilMs.load())
+    const auto held = [this] { return pauseHeld.load() || steadyMs() < sendsHeldUntilMs.load(); };
+    if (isVirtual() || !held())
         return;
     // The last read of the wait for room before it: the board has the run in hand.
-    const BoardWaitScope held{*this};
+    const BoardWaitScope holding{*this};
     noteWaitRead(baseState);
     inHold = true;
-    while (!stopRun && !stopUnderWay() && steadyMs() < sendsHeldUntilMs.load())
+    while (!stopRun && !stopUnderWay() && held())
         sleepMs(1);
     inHold = false;
 }

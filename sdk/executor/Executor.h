@@ -250,6 +250,12 @@ public:
     // list's end, read every 5 ms; or waiting out a hold): true with a copy of its last read, so a
     // status read from another thread need not wait for the card.
     bool boardWaitState(DevBaseState &state) const;
+    // The board's state as its last successful read decoded it, by whichever thread read it:
+    // false before the first. A read for another thread while the card is held answers from it.
+    bool lastStateRead(DevBaseState &state) const;
+    // While set (a pause sent to the board, until its resume or a stop), a flush with a chunk
+    // ready sends nothing: the paused board gets no more of the run, as under a hold.
+    void holdWhilePaused(bool on);
 
     // How long each wait polls a board that never gets there, in milliseconds of poll sleeps.
     static constexpr std::uint32_t kCacheWaitLimitMs = 60000;
@@ -294,12 +300,17 @@ protected:
     std::atomic<bool> commandsLost{false};
     std::atomic<std::int64_t> sendsHeldUntilMs{0};
     std::atomic<bool> inHold{false};
+    std::atomic<bool> pauseHeld{false};
     // Publishes a read of the board for boardWaitState until the scope of the wait ends.
     void noteWaitRead(const DevBaseState &state);
+    // Publishes a decoded state read for lastStateRead.
+    void noteStateRead(const DevBaseState &state);
     struct BoardWaitScope;
     mutable std::mutex waitStateLock;
     DevBaseState waitState; // under waitStateLock
     bool inBoardWait = false; // under waitStateLock
+    DevBaseState lastRead;     // under waitStateLock
+    bool haveLastRead = false; // under waitStateLock
     std::uint32_t cacheWaitLimitMs = kCacheWaitLimitMs;
     bool valid = false;
     bool enable = false;

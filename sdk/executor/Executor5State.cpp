@@ -71,6 +71,7 @@ bool Executor5::getDevState(DevBaseState &state, bool refresh)
         baseState.markCount += count > lastRawCount ? count - lastRawCount : count + 65536u - lastRawCount;
         lastRawCount = count;
     }
+    noteStateRead(baseState);
     state = baseState;
     return true;
 }

@@ -144,6 +144,7 @@ bool Executor7::getDevState(DevBaseState &state, bool refresh)
         s.markCount = QrxCmd::readWord(reply + 28);
         s.statusWord36 = QrxCmd::readWord(reply + 30);
         s.stateValid = true;
+        noteStateRead(s);
     }
     state = baseState;
     return true;

@@ -105,6 +105,8 @@ void CardMarker::shutdown()
     }
     // A run waiting on a full board lets go at once.
     const StopScope stopping(running.get());
+    if (running)
+        running->holdWhilePaused(false);
     wakeUp.notify_all();
     thread->join();
     // The thread's body holds the marker: it goes with the thread object, outside the worker.
@@ -129,8 +131,11 @@ void CardMarker::stop(Executor &board)
         const StopScope onRun(running.get() == &board ? nullptr : running.get());
         std::lock_guard<std::recursive_timed_mutex> guard(boardLock);
         board.setStopMark();
-        // The next run is not held by a restart this stop followed.
+        // The next run is not held by a restart this stop followed, nor by a pause it ended.
         board.holdSends(0);
+        board.holdWhilePaused(false);
+        if (running && running.get() != &board)
+            running->holdWhilePaused(false);
         loopMode = false;
     }
     // Set before the run may end: the run this stop ends takes the wake-up with it.
@@ -150,6 +155,24 @@ bool CardMarker::stopRunning()
         return false;
     stop(*running);
     return true;
+}
+
+bool CardMarker::runInProgress()
+{
+    std::lock_guard<std::mutex> guard(m_executorLock);
+    return m_runningExecutor != nullptr;
+}
+
+CardMarker::AxisRead CardMarker::lastAxisRead()
+{
+    std::lock_guard<std::mutex> guard(m_axisReadLock);
+    return m_axisRead;
+}
+
+void CardMarker::noteAxisRead(const AxisRead &read)
+{
+    std::lock_guard<std::mutex> guard(m_axisReadLock);
+    m_axisRead = read;
 }
 
 std::shared_ptr<Executor> CardMarker::executor()

@@ -48,6 +48,8 @@ public:
     // Stops the run in progress on the Executor it runs with: a card let go during a run (lost)
     // has none of its own. False when no run is in progress.
     bool stopRunning();
+    // A run is in hand: the worker owns the card from its start mark to its last flush.
+    bool runInProgress();
     void run();
 
     // Table lookups that create missing entries; callers hold tableLock.
@@ -107,8 +109,17 @@ public:
     // before tableLock where both are held.
     std::recursive_timed_mutex boardLock;
     // The inputs of the last state a host's read got (0xFFFF: none yet), its answer while the
-    // worker holds the board past a status read's wait.
+    // card is held before the board was ever read.
     std::atomic<int> lastInputs{0xFFFF};
+    // The axis status of the last host's read that reached the board, the answer while the card
+    // is held (bits: four flags an axis, axis 0 in the low byte).
+    struct AxisRead
+    {
+        int bits = 0;
+        int position[2] = {0, 0};
+    };
+    AxisRead lastAxisRead();
+    void noteAxisRead(const AxisRead &read);
 
 private:
     struct RunState;
@@ -143,4 +154,6 @@ private:
     // m_executorLock.
     std::shared_ptr<Executor> m_runningExecutor;
     std::int64_t m_repeatMark = -1;
+    std::mutex m_axisReadLock;
+    AxisRead m_axisRead; // under m_axisReadLock
 };

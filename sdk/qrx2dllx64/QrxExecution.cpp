@@ -6,11 +6,9 @@
 
 #include "axis/AxisSetting.h"
 
-#include <chrono>
 #include <cmath>
 #include <limits>
 #include <mutex>
-#include <thread>
 #include <vector>
 
 namespace qrx {
@@ -101,6 +99,9 @@ int pause_list(int cardNo)
     if (c.refused)
         return c.refused;
     c.engine->paused = true;
+    // Before the pause goes out: the worker sends no further chunk, so it does not compete with
+    // the pause for the link, and the paused board gets nothing more of the run.
+    c.board->holdWhilePaused(true);
     // Only an exchange: it does not wait for the worker's hold on the Executor.
     c.board->setPauseMark();
     return SdkError_Ok;
@@ -125,6 +126,7 @@ int restart_list(int cardNo)
         holdSendsUntilNextCall(c.board, RestartHoldMs);
     c.board->setResumeMark();
     c.engine->paused = false;
+    c.board->holdWhilePaused(false);
     return SdkError_Ok;
 }
 
@@ -141,32 +143,35 @@ int stop_execution(int cardNo)
     return SdkError_Ok;
 }
 
-// How long a status read waits for the worker to let go of the board.
-constexpr int StatusWaitMs = 100;
-
 namespace {
 
-// The board's state for a host's read: read from the board when it is free. While the worker
-// holds it in a wait on the board (for room, for the list's end, or waiting out a hold; a long
-// job's last stretch is one such wait) that wait's last read, at once: busy, with the run in
-// hand. Waiting here held a Pause or a Stop behind the window's and the job thread's status
-// reads, up to a tenth of a second each. False when the board was held for StatusWaitMs.
+// The board's state for a host's read, at once: a host never waits for the card. Read from the
+// board (one exchange under boardLock) when no run is in hand, or the run is paused, and nothing
+// else holds the card. Else what was last read of it, by the worker or by a host: busy while a
+// run is in hand or a wait holds the card. Waiting for the card here, up to a tenth of a second
+// each read while the worker sent a job's chunks, held the window and a Pause or a Stop behind
+// it. False when nothing was ever read.
 bool hostState(const OpenCard &c, DevBaseState &s)
 {
-    std::unique_lock<std::recursive_timed_mutex> board(c.engine->boardLock, std::defer_lock);
-    for (int waited = 0;; ++waited) {
-        if (board.try_lock()) {
+    CardMarker &e = *c.engine;
+    const bool running = e.runInProgress();
+    if (!running || e.paused) {
+        std::unique_lock<std::recursive_timed_mutex> board(e.boardLock, std::try_to_lock);
+        if (board.owns_lock()) {
             c.board->getDevState(s, true);
             return true;
         }
-        if (c.board->boardWaitState(s)) {
-            s.ready = false;
-            return true;
-        }
-        if (waited >= StatusWaitMs)
-            return false;
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
     }
+    DevBaseState waiting;
+    const bool inAWait = c.board->boardWaitState(waiting);
+    if (!c.board->lastStateRead(s)) {
+        if (!inAWait)
+            return false;
+        s = waiting;
+    }
+    if (running || inAWait)
+        s.ready = false;
+    return true;
 }
 
 } // namespace
@@ -201,8 +206,7 @@ int get_status(int cardNo, int *state, int *progress)
         return SdkError_InvalidArgument;
     DevBaseState s;
     if (!hostState(c, s)) {
-        // The worker holds the board for longer: the card is there and busy, with no room, and
-        // the caller need not wait.
+        // Held before its first read: the card is there and busy, with no room.
         s.stateValid = true;
         s.ready = false;
         s.freeCacheKiB = 0;
@@ -240,8 +244,7 @@ int read_io_port(int cardNo)
             c.engine->lastInputs = inputs;
         return inputs;
     }
-    // The worker holds the board outside a wait (sending a job's chunks). Waiting for the board
-    // here held the window until the run's end, its last stretch included.
+    // Held before its first read: the inputs a host last read.
     return c.engine->lastInputs;
 }
 
@@ -509,18 +512,32 @@ int get_axis_status(int cardNo, int *bits, int *pos0, int *pos1)
     settings[0].axisId = 0;
     settings[1].axisId = 1;
     std::vector<AxisState> states;
+    CardMarker &e = *c.engine;
     {
-        std::lock_guard<std::recursive_timed_mutex> guard(c.engine->boardLock);
+        // As the state: a host never waits for the card. While a run is in hand or a wait holds
+        // the card, the axes as last read (none read yet: no flag set, at 0). The window's wait
+        // for a rotary turn waited here for the library's wait for the turn's list to end.
+        std::unique_lock<std::recursive_timed_mutex> board(e.boardLock, std::defer_lock);
+        if ((e.runInProgress() && !e.paused) || !board.try_lock()) {
+            const CardMarker::AxisRead last = e.lastAxisRead();
+            *bits = last.bits;
+            *pos0 = last.position[0];
+            *pos1 = last.position[1];
+            return SdkError_Ok;
+        }
         if (!c.board->getAxisStates(settings, states, true))
             return SdkError_Failed;
     }
-    int v = 0;
+    CardMarker::AxisRead read;
     for (std::size_t axis = 0; axis < 2 && axis < states.size(); ++axis) {
         for (int f = 0; f < 4; ++f)
-            v |= states[axis].flags[f] ? 1 << (f + 8 * static_cast<int>(axis)) : 0;
-        (axis == 0 ? *pos0 : *pos1) = states[axis].position;
+            read.bits |= states[axis].flags[f] ? 1 << (f + 8 * static_cast<int>(axis)) : 0;
+        read.position[axis] = states[axis].position;
     }
-    *bits = v;
+    e.noteAxisRead(read);
+    *bits = read.bits;
+    *pos0 = read.position[0];
+    *pos1 = read.position[1];
     return SdkError_Ok;
 }
 

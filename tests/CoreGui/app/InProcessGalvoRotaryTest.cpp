@@ -563,6 +563,67 @@ TEST_P(RotaryFramingOnABusyBoard, SaysTheRotaryAndTheLightDidNotStartWhileTheWin
     EXPECT_EQ(listed, 0) << "the board took no list";
 }
 
+// Rotary framing on a board that turns busy for good with the first turn's list, reporting its
+// list running, so the board library's wait for that list's end would last an hour: every read of
+// the window answers at once, the wait for the turn ends after its 50 checks, the light's start
+// waits the protocol's 10 s and the dialog says the light did not start. Close returns at once
+// and the window's 100 ms timer is never more than 0.25 s late. The fault: the window's axis read
+// waited for the card, held by that wait, for good: no dialog, no paint.
+TEST_P(RotaryFramingOnABusyBoard, TurnedBusyAtTheFirstTurnSaysTheLightDidNotStartWhileTheWindowGoesOn)
+{
+    const int protocol = GetParam();
+    MvkRig rig;
+    rig.board.configure([&](SimGalvoBoard::Knobs &k) { k.protocol = protocol; });
+    bool opened = false, said = false, idleAfterClose = false;
+    qint64 saidMs = -1, closeMs = -1, worstLate = -1;
+    int listed = -1;
+    QString words, status;
+    runOnBoard(rig, true, [&](MainWindow &window, DialogScript &) {
+        turnTheRotaryOn(window);
+        onNextModal<RotaryRunner_Galvo>([&](RotaryRunner_Galvo *d) {
+            rig.board.clearRecords();
+            rig.board.configure([](SimGalvoBoard::Knobs &k) { k.busyAtData = 1; });
+            WindowTimerWatch watch;
+            QElapsedTimer since;
+            onNextModal<RotaryRunner_Frame>([&](RotaryRunner_Frame *f) {
+                opened = true;
+                auto *check = new QTimer(f);
+                QObject::connect(check, &QTimer::timeout, f, [&, f, check] {
+                    auto *refusal = f->findChild<QLabel *>(QStringLiteral("lblRedLightStatus"));
+                    said = refusal && refusal->isVisible();
+                    if (!said && since.elapsed() < 40000)
+                        return;
+                    check->stop();
+                    saidMs = since.elapsed();
+                    words = refusal ? refusal->text() : QString();
+                    status = f->findChild<QLabel *>(QStringLiteral("lblStatus"))->text();
+                    listed = int(rig.board.listCommands().size());
+                    closeMs = msTaken([&] { f->reject(); });
+                });
+                check->start(50);
+            });
+            since.start();
+            QTest::mouseClick(d->findChild<QPushButton *>(QStringLiteral("pbFrame")), Qt::LeftButton);
+            idleAfterClose = waitFor(redLightIdle, 2000);
+            worstLate = watch.worstLateMs();
+            ASSERT_NO_FATAL_FAILURE(closeOnAReadyBoard(rig, d));
+        });
+        ASSERT_NO_FATAL_FAILURE(clickStart(window));
+    });
+    ASSERT_TRUE(opened) << "the window went on to show the dialog";
+    EXPECT_TRUE(said) << words.toStdString();
+    EXPECT_EQ(words.toStdString(), "The red light did not start: the laser stayed busy.");
+    EXPECT_TRUE(status.startsWith(QLatin1String("Framing segment 1 of "))) << status.toStdString();
+    EXPECT_GT(listed, 0) << "the turn's list reached the board";
+    // The 50 checks of 100 ms after the turn, then the protocol's 10 s, and some ticks.
+    EXPECT_GE(saidMs, 14900);
+    EXPECT_LT(saidMs, 22000);
+    EXPECT_LT(closeMs, 250);
+    EXPECT_TRUE(idleAfterClose);
+    EXPECT_GE(worstLate, 0);
+    EXPECT_LT(worstLate, 250);
+}
+
 // Rotary framing on a board that turns busy while the light traces, reporting its list running
 // (the library's finish wait for the park would then last an hour): Close returns at once, the
 // light's stop waits the protocol's 10 s and the window says the light did not stop, and the

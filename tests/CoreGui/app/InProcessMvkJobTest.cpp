@@ -395,13 +395,54 @@ BoardEvent boardEventAfter(SimGalvoBoard &board, Clock::time_point from, Pick is
 // - With the start input: the device reads its start button on the board, so the window reads
 //   the board's inputs every 50 ms while the job runs. Such a read waited for the card as long
 //   as the worker held it, the whole finish wait.
+// - Sending: a board with room for the whole job (it marks what it gets at once) that acks each
+//   data packet late, as over a link slower than loopback: 2 ms on protocol 1 (500-byte chunks),
+//   30 ms on protocol 0 (chunks 46 times as large), so that the 3000 passes' 1.5 to 2.2 MB of list
+//   take seconds to send. The worker holds the card nearly all the time, with no wait on the
+//   board, and reads the board before each chunk. The fault: each status and input read of the
+//   window and of the job thread waited up to 100 ms for the card, the pause reached the board
+//   0.67 to 1 s after the click, the reset 0.46 to 0.82 s after the Stop's, and thousands of list
+//   commands went out after the Stop's click. After the board took the pause, at most the chunk
+//   on its way when it came reaches it, and nothing after the reset; the window's 100 ms timer is
+//   never more than 0.25 s late through the whole sending.
 // The road's own status reads answer from the worker's last read and reach the board not at all.
 // The time bounds leave a loaded machine a hundred times what is seen here (under 1 ms to the
 // pause, 2 to 4 ms to the reset) and stay below the fault: on such a machine the reads slow down
 // with the rest, so the count is the bound that holds.
 namespace {
 
-enum class JobPhase { RoomWait, FinishWait };
+enum class JobPhase { RoomWait, FinishWait, Sending };
+
+// The list commands of one chunk of the board's protocol: 23040 bytes of 12, 500 of 18.
+int chunkCommands(int protocol)
+{
+    return protocol == 0 ? 23040 / 12 : 500 / 18;
+}
+
+// The list commands the board took after the first command from `from` on that `is` picks;
+// -1: none such.
+template <class Pick>
+int listCommandsAfter(SimGalvoBoard &board, Clock::time_point from, Pick is)
+{
+    int n = -1;
+    for (const SimGalvoBoard::Command &c : board.taken()) {
+        if (c.at < from)
+            continue;
+        if (n < 0 && is(c))
+            n = 0;
+        else if (n >= 0 && c.fromList)
+            ++n;
+    }
+    return n;
+}
+
+int listCommandsFrom(SimGalvoBoard &board, Clock::time_point from)
+{
+    int n = 0;
+    for (const SimGalvoBoard::Command &c : board.taken())
+        n += c.fromList && c.at >= from;
+    return n;
+}
 
 struct PauseAndStopCase
 {
@@ -416,7 +457,9 @@ struct PauseAndStopCase
 std::string nameOf(const PauseAndStopCase &row)
 {
     return "Protocol" + std::to_string(row.protocol)
-        + (row.phase == JobPhase::RoomWait ? "InTheRoomWait" : "InTheFinishWait")
+        + (row.phase == JobPhase::RoomWait     ? "InTheRoomWait"
+               : row.phase == JobPhase::Sending ? "WhileTheChunksGoOut"
+                                                : "InTheFinishWait")
         + (row.afterARestart ? "AfterARestart" : "") + (row.startInput ? "WithTheStartInput" : "");
 }
 
@@ -435,7 +478,7 @@ TEST_P(PauseAndStop, ReachTheBoardAtOnce)
 {
     const PauseAndStopCase row = GetParam();
     const int protocol = row.protocol;
-    MvkRig rig(LongSquareProject);
+    MvkRig rig(row.phase == JobPhase::Sending ? mvk_sandbox::squareProject(3000) : LongSquareProject);
     if (row.startInput)
         ASSERT_TRUE(rig.box.writeFile(QStringLiteral("prefs/prefs.ini"), R"({"AutoCheckForUpdates": false,
             "DefaultDevice": 0, "DeviceList": [{"Name": "MvkFiber", "Type": "None", "DisplayName": "Shop galvo",
@@ -444,11 +487,24 @@ TEST_P(PauseAndStop, ReachTheBoardAtOnce)
     rig.board.configure([&](SimGalvoBoard::Knobs &k) { k.protocol = protocol; });
     BoardEvent resume, pause, reset;
     int resetReads = -1;
+    // While the chunks go out: the list commands after the board took the pause, after the reset,
+    // from the Pause's click and from the Stop's handling on; the window timer's worst lateness.
+    int afterPause = -1, afterReset = -1, marksAfterReset = -1, fromPauseClick = -1, fromStopHandled = -1;
+    qint64 worstLate = -1;
+    std::optional<WindowTimerWatch> watch;
     QString status;
     rig.run([&](MainWindow &window) {
         ASSERT_NO_FATAL_FAILURE(awaitConnected(window));
         if (row.phase == JobPhase::RoomWait) {
             ASSERT_NO_FATAL_FAILURE(rig.startOnAFullBoard([&] { clickShown(window, "pbStart"); }));
+        } else if (row.phase == JobPhase::Sending) {
+            rig.board.clearRecords();
+            rig.board.configure([&](SimGalvoBoard::Knobs &k) { k.dataAckDelayUs = protocol == 0 ? 30000 : 2000; });
+            watch.emplace();
+            clickShown(window, "pbStart");
+            // Ten chunks on the board of the job's 64 (protocol 0) or 4400 (protocol 1).
+            ASSERT_TRUE(waitFor([&] { return int(rig.board.listCommands().size()) >= 10 * chunkCommands(protocol); }));
+            ASSERT_TRUE(CurrentProtocol->IsBusy());
         } else {
             rig.board.clearRecords();
             rig.board.configure([](SimGalvoBoard::Knobs &k) { k.marksBytesPerSecond = 20000; });
@@ -498,6 +554,18 @@ TEST_P(PauseAndStop, ReachTheBoardAtOnce)
         pause = boardEventAfter(rig.board, pauseClick, [&](const auto &c) { return isPause(c, protocol, true); });
         reset = boardEventAfter(rig.board, stopClick, [&](const auto &c) { return isReset(c, protocol); });
         resetReads = boardEventAfter(rig.board, stopHandled, [&](const auto &c) { return isReset(c, protocol); }).stateReads;
+        if (watch)
+            worstLate = watch->worstLateMs();
+        afterPause = listCommandsAfter(rig.board, pauseClick, [&](const auto &c) { return isPause(c, protocol, true); });
+        afterReset = listCommandsAfter(rig.board, stopClick, [&](const auto &c) { return isReset(c, protocol); });
+        marksAfterReset = 0;
+        bool wasReset = false;
+        for (const SimGalvoBoard::Command &c : rig.board.taken()) {
+            wasReset = wasReset || (c.at >= stopClick && isReset(c, protocol));
+            marksAfterReset += wasReset && c.fromList && (c.code == LineTo || c.code == 0x0245);
+        }
+        fromPauseClick = listCommandsFrom(rig.board, pauseClick);
+        fromStopHandled = listCommandsFrom(rig.board, stopHandled);
     });
     if (row.afterARestart) {
         ASSERT_GE(resume.afterMs, 0.0) << "the resume reached the board";
@@ -512,6 +580,18 @@ TEST_P(PauseAndStop, ReachTheBoardAtOnce)
     EXPECT_LT(resetReads, row.readsATenth) << "the fault in the finish wait: some 80";
     EXPECT_LT(reset.afterMs, 300.0) << "the fault: 1.6 s and more";
     EXPECT_TRUE(status.startsWith(QLatin1String("Job completed in 0:0"))) << status.toStdString();
+    if (row.phase == JobPhase::Sending) {
+        const int chunk = chunkCommands(protocol);
+        EXPECT_LE(afterPause, chunk) << "only the chunk on its way when the pause came";
+        // The home jump and its delay that end every run, stopped or not: nothing of the job.
+        EXPECT_LE(afterReset, 2) << "nothing of the job after the reset";
+        EXPECT_EQ(marksAfterReset, 0);
+        EXPECT_LE(fromStopHandled, chunk) << "the fault: 14337 to 33033 after the Stop's click";
+        // What the board takes in a tenth of a second of sending: 4 chunks of protocol 0, 50 of 1.
+        EXPECT_LE(fromPauseClick, (protocol == 0 ? 4 : 50) * chunk);
+        EXPECT_GE(worstLate, 0);
+        EXPECT_LT(worstLate, 250) << "the fault: 0.82 s";
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(BoardProtocols, PauseAndStop,
@@ -524,7 +604,10 @@ INSTANTIATE_TEST_SUITE_P(BoardProtocols, PauseAndStop,
                                            PauseAndStopCase{0, JobPhase::FinishWait, true, false, 20},
                                            PauseAndStopCase{1, JobPhase::FinishWait, true, false, 20},
                                            PauseAndStopCase{0, JobPhase::FinishWait, false, true, 20},
-                                           PauseAndStopCase{1, JobPhase::FinishWait, false, true, 20}),
+                                           PauseAndStopCase{1, JobPhase::FinishWait, false, true, 20},
+                                           // A state read before each chunk: 30 ms, 2 ms.
+                                           PauseAndStopCase{0, JobPhase::Sending, false, false, 10},
+                                           PauseAndStopCase{1, JobPhase::Sending, false, false, 50}),
                          [](const ::testing::TestParamInfo<PauseAndStopCase> &info) { return nameOf(info.param); });
 
 // Pause and Resume from the window on a board that marks its 64 KiB cache at 150 kB/s (a board

@@ -7,6 +7,7 @@
 #include <chrono>
 #include <future>
 #include <thread>
+#include <tuple>
 
 namespace {
 
@@ -695,3 +696,129 @@ TEST_F(QrxTest, AProtocolOneBoardCostsEighteenBytesAndReportsItsCacheInKiB)
 }
 
 } // namespace
+
+namespace {
+
+// A long run on a board that acks each chunk late, as over a link slower than loopback: the
+// worker spends its time sending one chunk after the other (a state read before each), with no
+// wait on the board, and never lets go of the card for long. One polyline of 200000 points: one
+// item. Protocol 0 sends 1920 commands a chunk, protocol 1 27 (500 bytes of 18).
+class ChunksGoingOut : public QrxTest, public ::testing::WithParamInterface<std::tuple<int, bool>>
+{
+protected:
+    int protocol() const { return std::get<0>(GetParam()); }
+    bool stopping() const { return std::get<1>(GetParam()); }
+    int chunkCommands() const { return protocol() == 0 ? 23040 / 12 : 500 / 18; }
+    void SetUp() override
+    {
+        QrxTest::SetUp();
+        attachUsbBoards(1);
+        const int p = protocol();
+        boards[0].configure([p](SimGalvoBoard::Knobs &k) {
+            k.protocol = p;
+            k.inputs = 0x05;
+            // Some 50 chunks a second on protocol 0, some 400 on protocol 1: seconds of sending.
+            k.dataAckDelayUs = p == 0 ? 20000 : 2000;
+        });
+        ASSERT_EQ(init_dll(), 0);
+    }
+    bool isPause(const SimGalvoBoard::Command &c, bool pause) const
+    {
+        if (c.fromList || c.bytes.size() < 4)
+            return false;
+        if (protocol() == 0)
+            return c.code == 0x0125 && c.bytes[2] == (pause ? 0x55 : 0);
+        return c.code == 0xAA2C && (c.bytes[2] << 8 | c.bytes[3]) == (pause ? 0x0500 : 0);
+    }
+    bool isReset(const SimGalvoBoard::Command &c) const
+    {
+        return !c.fromList && c.code == (protocol() == 0 ? 0x0105 : 0xAA10);
+    }
+    // The list commands the board took after the first command `is` picks; -1: none such.
+    template <class Pick>
+    int listCommandsAfter(Pick is)
+    {
+        int n = -1;
+        for (const SimGalvoBoard::Command &c : boards[0].taken()) {
+            if (n < 0 && is(c))
+                n = 0;
+            else if (n >= 0 && c.fromList)
+                ++n;
+        }
+        return n;
+    }
+};
+
+} // namespace
+
+// While the chunks go out, a host's status, input and axis reads answer at once, from what was
+// last read; a pause sent meanwhile lets at most the chunk already on its way reach the board
+// after it, and nothing more until the restart; a stop's reset comes at once, nothing of the run
+// after it. The faults: a status or input read waited 100 ms for the card each, an axis read until
+// the item's end (the whole polyline); the worker went on sending the rest of a long item to the
+// paused board.
+TEST_P(ChunksGoingOut, ReadsAnswerAtOnceAndAPauseOrAStopEndsTheSending)
+{
+    int axisBits = 0, pos0 = 0, pos1 = 0;
+    ASSERT_EQ(get_axis_status(&axisBits, &pos0, &pos1), 0);
+    ASSERT_EQ(axisBits, 0x0F0F);
+    // The simulated board reports its inputs on protocol 0 only.
+    const int inputs = read_io_port();
+    ASSERT_EQ(inputs, protocol() == 0 ? 0x05 : 0);
+    ASSERT_EQ(load_list(1, 0), 0);
+    ASSERT_EQ(jump_abs(0, 0), 0);
+    for (int i = 0; i < 200000; ++i)
+        ASSERT_EQ(mark_abs(i % 2 ? 10 : 0, i % 1000), 0);
+    ASSERT_EQ(set_end_of_list(), 0);
+    ASSERT_EQ(execute_list(1), 0);
+    ASSERT_TRUE(waitUntil([&] { return int(listCommands().size()) >= 3 * chunkCommands(); }));
+
+    using Clock = std::chrono::steady_clock;
+    const Clock::time_point readsFrom = Clock::now();
+    for (int round = 0; round < 20; ++round) {
+        int state = 0, progress = 0, bits = -1;
+        ASSERT_EQ(get_status(&state, &progress), 0);
+        EXPECT_EQ(state & 3, 2) << "present and busy";
+        EXPECT_EQ(read_io_port(), inputs);
+        ASSERT_EQ(get_axis_status(&bits, &pos0, &pos1), 0);
+        EXPECT_EQ(bits, 0x0F0F) << "the axes as last read";
+    }
+    // Microseconds each; the fault's status and input reads alone took 4 s.
+    EXPECT_LT(std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - readsFrom).count(), 1000);
+    ASSERT_TRUE(listRunning()) << "the run still sends";
+
+    const Clock::time_point asked = Clock::now();
+    if (stopping()) {
+        ASSERT_EQ(stop_execution(), 0);
+        ASSERT_TRUE(waitUntil([] { return !listRunning(); }));
+        const auto taken = boards[0].taken();
+        const auto reset = std::find_if(taken.begin(), taken.end(),
+                                        [&](const auto &c) { return c.at >= asked && isReset(c); });
+        ASSERT_NE(reset, taken.end()) << "the reset reached the board";
+        // A chunk's ack, 20 ms at most, and what the worker's item takes to see the stop.
+        EXPECT_LT(std::chrono::duration_cast<std::chrono::milliseconds>(reset->at - asked).count(), 300);
+        EXPECT_EQ(listCommandsAfter([&](const auto &c) { return c.at >= asked && isReset(c); }), 0)
+            << "nothing of the run after the reset";
+        return;
+    }
+    ASSERT_EQ(pause_list(), 0);
+    ASSERT_TRUE(waitUntil([&] { return listCommandsAfter([&](const auto &c) { return isPause(c, true); }) >= 0; }));
+    // Some chunks' time of the fault's sending.
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    const int afterPause = listCommandsAfter([&](const auto &c) { return isPause(c, true); });
+    EXPECT_LE(afterPause, chunkCommands()) << "only the chunk on its way when the pause came";
+    ASSERT_TRUE(listRunning());
+    const std::size_t paused = listCommands().size();
+    ASSERT_EQ(restart_list(), 0);
+    int bits = 0;
+    ASSERT_EQ(read_status(&bits), 0);
+    EXPECT_TRUE(waitUntil([&] { return listCommands().size() > paused; })) << "the resumed run goes on";
+    ASSERT_EQ(stop_execution(), 0);
+    ASSERT_TRUE(waitUntil([] { return !listRunning(); }));
+}
+
+INSTANTIATE_TEST_SUITE_P(BoardProtocols, ChunksGoingOut, ::testing::Combine(::testing::Values(0, 1), ::testing::Bool()),
+                         [](const ::testing::TestParamInfo<std::tuple<int, bool>> &info) {
+                             return "Protocol" + std::to_string(std::get<0>(info.param))
+                                 + (std::get<1>(info.param) ? "Stop" : "Pause");
+                         });

@@ -222,7 +222,23 @@ std::vector<std::uint8_t> SimGalvoBoard::frame(const std::vector<std::uint8_t> &
 
 std::vector<std::vector<std::uint8_t>> SimGalvoBoard::handle(const std::uint8_t *data, int length, Channel channel)
 {
-    std::lock_guard<std::mutex> guard(m_lock);
+    int delayUs = 0;
+    std::vector<std::vector<std::uint8_t>> answers;
+    {
+        std::lock_guard<std::mutex> guard(m_lock);
+        answers = handleLocked(data, length, channel);
+        const bool dataPacket = !m_received.empty() && m_received.back().channel == Channel::Data;
+        delayUs = dataPacket && !answers.empty() ? m_knobs.dataAckDelayUs : 0;
+    }
+    // Outside the lock: a command on the other channel is answered meanwhile.
+    if (delayUs > 0)
+        std::this_thread::sleep_for(std::chrono::microseconds(delayUs));
+    return answers;
+}
+
+std::vector<std::vector<std::uint8_t>> SimGalvoBoard::handleLocked(const std::uint8_t *data, int length,
+                                                                   Channel channel)
+{
     // Marked down before the packet is taken: a pause or a reset acts from its arrival.
     markUntil(std::chrono::steady_clock::now());
     Received packet;
@@ -446,7 +462,8 @@ std::vector<std::uint8_t> SimGalvoBoard::answerData(const Received &packet)
         decodeList(packet.payload);
         m_lastDataSeq = seq;
         m_notReadyUntil = std::chrono::steady_clock::now() + std::chrono::microseconds(m_knobs.notReadyAfterDataUs);
-        if (m_chunksToBusy > 0 && --m_chunksToBusy == 0) {
+        const bool busyNow = m_knobs.busyAtData > 0 && --m_knobs.busyAtData == 0;
+        if ((m_chunksToBusy > 0 && --m_chunksToBusy == 0) || busyNow) {
             m_knobs.ready = false;
             m_knobs.running = true;
         }

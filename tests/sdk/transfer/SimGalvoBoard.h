@@ -99,8 +99,14 @@ public:
         // false and running true (0: never): a board that turns busy for good right after a
         // read found it ready.
         int busyAtDataAfterReset = 0;
+        // The chunk of list data it takes this many chunks from now on sets ready false and
+        // running true (0: never): a board that turns busy for good with a list it just took.
+        int busyAtData = 0;
         // Application mode; false answers as a board stuck in boot mode.
         bool appMode = true;
+        // Each data packet is answered this many µs after it arrived, as over a link slower than
+        // loopback; meanwhile the board answers the other channel.
+        int dataAckDelayUs = 0;
         // Answer the next N data packets with a resend request.
         int askResend = 0;
         // Before each answer a second socket on 127.0.0.2 sends a forged one, every byte after the
@@ -159,6 +165,7 @@ public:
     void clearRecords();
 
 private:
+    std::vector<std::vector<std::uint8_t>> handleLocked(const std::uint8_t *data, int length, Channel channel);
     std::vector<std::vector<std::uint8_t>> answerManagement(const Received &packet);
     int freeCacheKiB() const;
     bool ready() const;
