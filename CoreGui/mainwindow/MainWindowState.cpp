@@ -277,9 +277,6 @@ void MainWindow::restoreWindowPosition()
         ScreenFit::fitWhenFramed(this, room);
     }
     restoreDockVisibility();
-    if (m_prefsWordsShown)
-        if (QDockWidget *console = codeDock("dwConsole"))
-            console->raise();
     firstShowPending = false;
     DebugLine("main showEvent completed");
 }
@@ -466,7 +463,7 @@ void MainWindow::applyPreferences(bool alreadyLoaded)
         if (!m_prefsFileWasMissing && !message.isEmpty() && m_console) {
             for (const QString &line : message.split(QLatin1Char('\n'), Qt::SkipEmptyParts))
                 m_console->appendLine(line, true);
-            m_prefsWordsShown = true;
+            m_prefsWords = message;
         }
     }
     const Prefs &prefs = *m_prefs;
