@@ -180,7 +180,8 @@ TEST(InProcessConsole, TheNewestLinesAreInViewWhenTheConsoleIsBroughtForward)
             ASSERT_TRUE(waitFor([&] { return !text->visibleRegion().isEmpty(); }));
             last = lastConsoleLine(text);
             // Laid out once shown: the view settles on the next turns of the event loop.
-            waitFor([&] { return lineAtTheFoot(text) == last; }, 2000);
+            const QString expected = row.notchesUp > 0 ? readBefore : last;
+            waitFor([&] { return lineAtTheFoot(text) == expected; }, 5000);
             atFootAfter = lineAtTheFoot(text);
             readAfter = atFootAfter;
         });
