@@ -160,7 +160,8 @@ TEST(InProcessConsole, TheNewestLinesAreInViewWhenTheConsoleIsBroughtForward)
                 QLineEdit *entry = console->commandEntry();
                 entry->setText(QStringLiteral("$$"));
                 QTest::keyClick(entry, Qt::Key_Return);
-                ASSERT_TRUE(waitFor([&] { return lastConsoleLine(text) == QLatin1String("ok"); }));
+                // The listing's last line and its "ok" (the connect's "ok" came before).
+                ASSERT_TRUE(waitFor([&] { return text->toPlainText().endsWith(QLatin1String("$32=1\nok")); }));
                 ASSERT_TRUE(waitForIdleGrbl());
                 ASSERT_EQ(lineAtTheFoot(text), lastConsoleLine(text));
                 if (row.notchesUp > 0) {
