@@ -75,7 +75,7 @@ bool Protocol_GCode::GetPosition(float &x, float &y, float &z, float &u)
 {
     if (!CanSendMove())
         return false;
-    if (!SendCommand(PositionQueryCommand(), true))
+    if (!QueryFreshPosition(PositionQueryCommand()))
         return false;
     x = position[0];
     y = position[1];

@@ -137,7 +137,7 @@ bool Protocol_GCode_Base::StoreUserOrigin(const QByteArray &query)
     QByteArray command = query;
     if (!command.endsWith('\n'))
         command += '\n';
-    if (!SendCommand(command, true))
+    if (!QueryFreshPosition(command))
         return false;
     userOriginX = position[0];
     userOriginY = position[1];
@@ -152,7 +152,7 @@ bool Protocol_GCode_Base::SetUserFinish()
 {
     if (!CanSendMove())
         return false;
-    if (!SendCommand("?\n", true))
+    if (!QueryFreshPosition("?\n"))
         return false;
     const float x = position[0];
     const float y = position[1];
@@ -411,6 +411,32 @@ bool Protocol_GCode_Base::SendCommand(const QByteArray &command, bool wait)
             return transferDone ? bool(transferOk) : false;
     }
     return transferOk;
+}
+
+bool Protocol_GCode_Base::QueryFreshPosition(const QByteArray &query)
+{
+    const unsigned before = positionReports;
+    if (!SendCommand(query, true))
+        return false;
+    // GRBL answers its real-time "?" apart from the line's "ok", so the report may come just
+    // after it. A controller that does not know the query answers "ok" alone: the position kept
+    // from before is no answer. Given up after five pauses of 100 ms in which the stream thread
+    // read the replies and none had a position.
+    unsigned lastLooks = streamThread ? streamThread->replyLooks.load() : 0;
+    int quiet = 0;
+    QElapsedTimer sample;
+    sample.start();
+    while (positionReports == before && IsConnected() && quiet < 5) {
+        QThread::msleep(1);
+        if (sample.elapsed() < 100)
+            continue;
+        sample.restart();
+        const unsigned looks = streamThread ? streamThread->replyLooks.load() : 0;
+        if (looks != lastLooks)
+            ++quiet;
+        lastLooks = looks;
+    }
+    return positionReports != before;
 }
 
 bool Protocol_GCode_Base::SendRawCommand(const QByteArray &command, bool waitForReply)

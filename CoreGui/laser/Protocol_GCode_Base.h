@@ -208,6 +208,11 @@ public:
     // Last reported position X Y Z A, and work offset, machine and work position.
     float position[4] = {0.0f, 0.0f, 0.0f, 0.0f};
     float statusPositions[12] = {};
+    // Replies that set the position, counted by the reply parsers: a query is answered only by
+    // one that came after it, not by an "ok" alone.
+    std::atomic<unsigned> positionReports{0};
+    // Sends the position query and waits for the controller's answer with a position in it.
+    bool QueryFreshPosition(const QByteArray &query);
     int coordinateDecimals = 3;
     int powerDecimals = 1;
     // Output flags of the dialects that drop leading zeros and keep motion words modal.

@@ -479,7 +479,7 @@ bool Protocol_GCode_Generic::GetPosition(float &x, float &y, float &z, float &u)
     if (!blocks->BuildCommand(QStringLiteral("get_pos"), query, immediateValues, true)
         || query.isEmpty())
         return false;
-    if (!SendCommand(query, true))
+    if (!QueryFreshPosition(query))
         return false;
     x = position[0];
     y = position[1];

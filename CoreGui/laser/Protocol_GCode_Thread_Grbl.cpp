@@ -190,4 +190,5 @@ void Protocol_GCode_Thread_Grbl::ParseStatusReport(QByteArray line)
     protocol->position[1] = y;
     protocol->position[2] = source[2];
     protocol->position[3] = source[3];
+    ++protocol->positionReports;
 }

@@ -56,6 +56,8 @@ void Protocol_GCode_Thread_Kivlaser3::ParseReply(const QByteArray &line)
                 if (ok && protocol != nullptr)
                     protocol->position[i] = v;
             }
+            if (protocol != nullptr)
+                ++protocol->positionReports;
         } else if (field.startsWith("LTMP:")) {
             bool ok = false;
             const float v = field.mid(5).toFloat(&ok);

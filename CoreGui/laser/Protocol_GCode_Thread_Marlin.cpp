@@ -12,6 +12,7 @@ void Protocol_GCode_Thread_Marlin::ParseStatusReport(QByteArray line)
     if (!line.startsWith("X:"))
         return;
     const QList<QByteArray> words = line.split(' ');
+    bool read = false;
     for (const QByteArray &word : words) {
         if (word.isEmpty())
             continue;
@@ -36,5 +37,8 @@ void Protocol_GCode_Thread_Marlin::ParseStatusReport(QByteArray line)
             protocol->position[swap ? 0 : 1] = value * sign;
         else
             protocol->position[2] = value;
+        read = true;
     }
+    if (read)
+        ++protocol->positionReports;
 }

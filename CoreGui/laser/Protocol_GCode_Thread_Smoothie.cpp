@@ -46,6 +46,7 @@ void Protocol_GCode_Thread_Smoothie::ParseStatusReport(QByteArray line)
             default: protocol->position[3] = value; break;
             }
         }
+        ++protocol->positionReports;
         return;
     }
 }

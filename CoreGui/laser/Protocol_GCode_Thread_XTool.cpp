@@ -68,5 +68,6 @@ bool Protocol_GCode_Thread_XTool::ParseModelLine(const QByteArray &line, QByteAr
 
 void Protocol_GCode_Thread_XTool::ParseStatusReport(QByteArray line)
 {
-    ParseReply(line, protocol->position);
+    if (ParseReply(line, protocol->position))
+        ++protocol->positionReports;
 }

@@ -63,6 +63,14 @@ ConsoleWidget::ConsoleWidget(ProtocolMsgCallback *messages, QWidget *parent)
     layout->addWidget(m_verbose);
     layout->addLayout(grid);
     connect(m_entry, &QLineEdit::returnPressed, this, &ConsoleWidget::sendCommandLine);
+    // A view at its foot stays there through every change of its range: new lines, and the new
+    // size of a dock brought forward from behind a tab (which moves it out of sight, unhidden).
+    QScrollBar *bar = m_text->verticalScrollBar();
+    connect(bar, &QScrollBar::rangeChanged, this, [this, bar](int, int maximum) {
+        if (m_following)
+            bar->setValue(maximum);
+    });
+    connect(bar, &QScrollBar::valueChanged, this, [this, bar](int value) { m_following = value >= bar->maximum(); });
     QMetaObject::connectSlotsByName(this);
     retranslate();
     refreshMacroButtons();
@@ -88,7 +96,7 @@ void ConsoleWidget::retranslate()
 void ConsoleWidget::appendLine(const QString &text, bool error)
 {
     QScrollBar *bar = m_text->verticalScrollBar();
-    const bool following = m_text->isVisible() && bar->value() >= bar->maximum();
+    const bool following = m_following;
     // Inserted as text with a colour, never as markup: machine lines can hold '<' and '&'.
     QTextCharFormat format;
     format.setForeground(error ? QColor(139, 0, 0) : m_text->palette().color(QPalette::Text));
@@ -101,17 +109,10 @@ void ConsoleWidget::appendLine(const QString &text, bool error)
         bar->setValue(bar->maximum());
 }
 
-void ConsoleWidget::hideEvent(QHideEvent *event)
-{
-    QScrollBar *bar = m_text->verticalScrollBar();
-    m_followWhenShown = bar->value() >= bar->maximum();
-    QWidget::hideEvent(event);
-}
-
 void ConsoleWidget::showEvent(QShowEvent *event)
 {
     QWidget::showEvent(event);
-    if (!m_followWhenShown)
+    if (!m_following)
         return;
     // The lines that came while hidden are laid out once the text is shown.
     QScrollBar *bar = m_text->verticalScrollBar();
@@ -148,8 +149,28 @@ void ConsoleWidget::sendCommandLine()
     Protocol *p = UserCommandProtocol(tr("a console line"));
     if (!p)
         return;
-    p->SendRawCommand(line.toLatin1() + '\n', false);
+    // Refused, the line stays too: the echo above alone would read as sent.
+    if (p->IsBusy()) {
+        sayNotTaken(true);
+        return;
+    }
+    if (!p->SendRawCommand(line.toLatin1() + '\n', false)) {
+        sayNotTaken(p->IsBusy());
+        return;
+    }
     m_entry->clear();
+}
+
+void ConsoleWidget::sayNotTaken(bool busy)
+{
+    // The words of the job buttons.
+    const QString text = busy ? tr("The machine is busy and did not take this command: wait until it is done, "
+                                   "or press Stop")
+                              : tr("The machine did not take this command");
+    if (showStatus)
+        showStatus(text);
+    if (m_messages)
+        m_messages->PostMessage(text, ProtocolMsgCallback::MsgNormal);
 }
 
 void ConsoleWidget::setInputEnabled(bool on)
@@ -186,16 +207,21 @@ void ConsoleWidget::runMacro(const QString &name)
     QString contents;
     if (!CurrentDevice->GetString(macroKey(name, "_Content").constData(), contents) || contents.isEmpty())
         return;
-    if (p->IsBusy() || !p->IsConnected())
+    if (p->IsBusy() || !p->IsConnected()) {
+        sayNotTaken(p->IsBusy());
         return;
+    }
     if (refuseUnsendable(contents))
         return;
     const QByteArray bytes = contents.toLatin1();
     // '$' commands are the controller's own, which a job block would not pass on.
+    bool taken = true;
     if (!bytes.contains('$'))
-        p->SendJob(bytes, 0, true);
+        taken = p->SendJob(bytes, 0, true) == 0;
     else if (p->IsGCodeBased())
-        p->QueueCommand(bytes);
+        taken = p->QueueCommand(bytes);
+    if (!taken)
+        sayNotTaken(p->IsBusy());
 }
 
 void ConsoleWidget::editMacro(const QString &name)

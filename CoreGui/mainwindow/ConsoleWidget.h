@@ -3,6 +3,8 @@
 #include <QStringList>
 #include <QWidget>
 
+#include <functional>
+
 #include <memory>
 
 class ConsoleLineEdit;
@@ -45,6 +47,8 @@ public:
 
     // Sends the device's macro ("Macro0" … "Macro5"); edits it from a right-click.
     void runMacro(const QString &name);
+    // Shows a refusal in the window's status line; the console keeps the words too.
+    std::function<void(const QString &)> showStatus;
     void editMacro(const QString &name);
 
     // The text area's menu: "Copy" (with a selection), "Select All", "Clear Console".
@@ -64,11 +68,12 @@ public slots:
 protected:
     void contextMenuEvent(QContextMenuEvent *event) override;
     void keyPressEvent(QKeyEvent *event) override;
-    void hideEvent(QHideEvent *event) override;
     void showEvent(QShowEvent *event) override;
 
 private:
     bool refuseUnsendable(const QString &text);
+    // Says why the machine did not take a line or macro; what was typed stays in the entry.
+    void sayNotTaken(bool busy);
 
     ProtocolMsgCallback *m_messages;
     QWidget *m_container;
@@ -76,7 +81,8 @@ private:
     ConsoleLineEdit *m_entry;
     QCheckBox *m_verbose;
     QPushButton *m_macros[MacroCount];
-    // Whether the view was at the newest line when the console was hidden: a hidden text is not
-    // laid out, so its scroll bar cannot tell, and the view follows again once it is shown.
-    bool m_followWhenShown = true;
+    // Whether the view is at the newest line: it then follows new lines, also while the console
+    // is hidden or behind another dock, as a terminal does. Scrolling up to read ends it, going
+    // back to the foot starts it again.
+    bool m_following = true;
 };

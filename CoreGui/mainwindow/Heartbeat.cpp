@@ -141,6 +141,12 @@ void Heartbeat::drainMessages(Protocol *p)
             h->raiseConsole();
         else if (m.kind == -1)
             h->setStatusText(m.text);
+        // A problem said in the console and the status line is one line in the console.
+        if (m.kind == -1 && m.text == m_lastConsoleError) {
+            m_lastConsoleError.clear();
+            continue;
+        }
+        m_lastConsoleError = m.kind > 0 ? m.text : QString();
         h->appendConsole(m.text, m.kind > 0);
         if (m_ctx.prefs && m_ctx.prefs->showAlarm2Helper && m.text == QLatin1String("ALARM:2"))
             h->schedule(HelpDelayMs, [h] { h->showAlarm2Help(); });

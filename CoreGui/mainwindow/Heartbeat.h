@@ -76,4 +76,7 @@ private:
     qint64 nowSeconds() const;
 
     Context m_ctx;
+    // The error last written to the console, while no other line followed it: a status text
+    // that repeats it goes to the status line only.
+    QString m_lastConsoleError;
 };

@@ -461,6 +461,7 @@ void MainWindow::buildDocks()
     auto *console = new QDockWidget(tr("Console"), this);
     console->setObjectName(QStringLiteral("dwConsole"));
     m_console = new ConsoleWidget(this, console);
+    m_console->showStatus = [this](const QString &text) { messageLabel->setText(text); };
     console->setWidget(m_console);
     m_filesDock = new LaserFilesWidget(this);
     m_filesDock->showStatus = [this](const QString &text) { messageLabel->setText(text); };

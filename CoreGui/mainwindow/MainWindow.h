@@ -835,6 +835,8 @@ private:
     bool m_prefsLoadFailed = false;
     bool m_prefsFileWasMissing = false;
     bool m_damagedPrefsKeptAside = false;
+    // What the start's load said went wrong with the preferences file, shown in the console.
+    QString m_prefsWords;
     QSoundEffect *m_completionSound = nullptr;
     std::unique_ptr<WindowPollHost> m_pollHost;
     std::unique_ptr<CommandPort> m_commandPort;

@@ -122,6 +122,15 @@ void MainWindow::main_first_shown()
     updateProfilesMenu();
     const bool firstRun = !m_firstShow->hasRun();
     m_firstShow->run();
+    // What went wrong with the preferences file is in front once the start's questions are done:
+    // the console's words, or the status line's where the device shows no console.
+    if (firstRun && !m_prefsWords.isEmpty()) {
+        QDockWidget *console = codeDock("dwConsole");
+        if (console && console->isVisible())
+            console->raise();
+        else
+            messageLabel->setText(QString(m_prefsWords).replace(QLatin1Char('\n'), QLatin1Char(' ')));
+    }
     if (m_libraryDock)
         m_libraryDock->openDeviceLibrary();
     // Unsaved library edits a forced close kept come back over the library the device opened.

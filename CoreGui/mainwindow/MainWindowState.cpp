@@ -455,9 +455,16 @@ void MainWindow::applyPreferences(bool alreadyLoaded)
 {
     if (!alreadyLoaded) {
         m_prefsFileWasMissing = !QFileInfo::exists(CachedPrefsDir() + QStringLiteral("/prefs.ini"));
-        QString damagedKeptAs;
-        m_prefsLoadFailed = !LoadPrefs(nullptr, &damagedKeptAs);
+        QString damagedKeptAs, message;
+        m_prefsLoadFailed = !LoadPrefs(&message, &damagedKeptAs);
         m_damagedPrefsKeptAside = !damagedKeptAs.isEmpty();
+        // A user who started the program from a menu sees no terminal: the words go to the
+        // console. A first start without a file has nothing to say.
+        if (!m_prefsFileWasMissing && !message.isEmpty() && m_console) {
+            for (const QString &line : message.split(QLatin1Char('\n'), Qt::SkipEmptyParts))
+                m_console->appendLine(line, true);
+            m_prefsWords = message;
+        }
     }
     const Prefs &prefs = *m_prefs;
     Connection_Serial::SetPortExclusion(CachedPrefsDir(), prefs.serialPortExcludes);

@@ -17,8 +17,13 @@
 #include "connection/PtyPair.h"
 #include "WaitFor.h"
 #include "UnexpectedQuestions.h"
+#include "GrblProgramRig.h"
 
+#include <QComboBox>
 #include <QCoreApplication>
+#include <QDockWidget>
+#include <QPlainTextEdit>
+#include <QTextBlock>
 #include <QDialogButtonBox>
 #include <QLabel>
 #include <QPushButton>
@@ -176,4 +181,90 @@ TEST(InProcessBusyMachine, AConnectProblemGoesFromTheStatusLineOnceTheController
     EXPECT_TRUE(shownWhileSilent.startsWith(problem)) << shownWhileSilent.toStdString();
     EXPECT_TRUE(shownAfterAnswer.isEmpty()) << shownAfterAnswer.toStdString();
     EXPECT_EQ(title, QStringLiteral("Square - Shop GRBL"));
+}
+
+namespace {
+
+// The console's lines that start with the text, each with whether it is shown as an error.
+QList<bool> consoleLinesStartingWith(MainWindow &window, const QString &text)
+{
+    consoleAfterQueuedLines(window);
+    QList<bool> found;
+    auto *console = window.findChild<QDockWidget *>(QStringLiteral("dwConsole"));
+    auto *edit = console ? console->findChild<QPlainTextEdit *>() : nullptr;
+    if (!edit)
+        return found;
+    for (QTextBlock b = edit->document()->begin(); b.isValid(); b = b.next()) {
+        if (!b.text().startsWith(text))
+            continue;
+        // The format of the line's first character.
+        QTextCursor first(b);
+        first.movePosition(QTextCursor::NextCharacter);
+        found << (first.charFormat().foreground().color() == QColor(139, 0, 0));
+    }
+    return found;
+}
+
+} // namespace
+
+// A controller that leaves "$I" unanswered is said once in the console for one connect, red, and
+// in the status line: the status line's copy once came into the console a second time, plain.
+// The start connects once; picking the port again in the Laser window is one more.
+TEST(InProcessBusyMachine, AnUnansweredConnectQueryIsSaidOnceForOnePortPick)
+{
+    ProgramSandbox box;
+    PtyPair pty;
+    ASSERT_TRUE(pty.valid());
+    GrblResponder grbl(pty.master, 128);
+    grbl.answersBuildInfo = false;
+    grbl.start();
+    const QString prefs = box.path(QStringLiteral("prefs"));
+    ASSERT_TRUE(box.writeFile(QStringLiteral("prefs/prefs.ini"),
+                              prefsWithOneHomingGrbl(pty.path).replace("\"HomeOnStartup\": true", "\"HomeOnStartup\": false")));
+    ASSERT_TRUE(box.writeFile(QStringLiteral("Square.ztrl2"), Square));
+    const QString problem = QStringLiteral("The controller did not answer \"$I\" at connect within 0.5 s");
+    QList<bool> afterStart, afterPick;
+    QString status;
+    char **argv = box.argv({QStringLiteral("--forcenew"), QStringLiteral("--prefsdir"), prefs,
+                            box.path(QStringLiteral("Square.ztrl2"))});
+    RunZentrel(box.argc(), argv, [&](MainWindow &window) {
+        DialogScript script;
+        failOnUnexpectedQuestions(script);
+        [&] {
+            auto *label = window.findChild<QLabel *>(QStringLiteral("messageLabel"));
+            ASSERT_NE(label, nullptr);
+            // Once the connect query is given up, with the bound of the connect now running.
+            const auto givenUp = [&] {
+                return waitFor([&] {
+                    auto *g = qobject_cast<Protocol_GCode_Base *>(CurrentProtocol);
+                    if (g && g->streamThread)
+                        g->streamThread->connectAnswerBoundMs = 500;
+                    return g && g->streamThread && g->streamThread->connectProbeStage == 2
+                           && label->text().startsWith(problem);
+                }, 30000);
+            };
+            ASSERT_TRUE(givenUp()) << label->text().toStdString();
+            afterStart = consoleLinesStartingWith(window, problem);
+
+            auto *ports = window.findChild<QComboBox *>(QStringLiteral("cbSerialPort"));
+            ASSERT_NE(ports, nullptr);
+            const int portIndex = ports->findText(pty.path);
+            ASSERT_GT(portIndex, 0);
+            ports->setCurrentIndex(0);
+            ASSERT_TRUE(waitFor([] { return !CurrentProtocol || !CurrentProtocol->IsConnected(); }));
+            label->clear();
+            const int queries = grbl.buildInfoQueries;
+            ports->setCurrentIndex(portIndex);
+            ASSERT_TRUE(waitFor([&] { return grbl.buildInfoQueries > queries; }, 30000));
+            ASSERT_TRUE(givenUp()) << label->text().toStdString();
+            // A second line would be queued right behind the first.
+            afterPick = consoleLinesStartingWith(window, problem);
+            status = label->text();
+        }();
+        QCoreApplication::quit();
+    });
+    grbl.stop();
+    EXPECT_EQ(afterStart, QList<bool>{true}) << "one line, red";
+    EXPECT_EQ(afterPick, (QList<bool>{true, true})) << "one more line, red";
+    EXPECT_TRUE(status.startsWith(problem)) << status.toStdString();
 }

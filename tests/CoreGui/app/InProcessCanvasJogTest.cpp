@@ -367,6 +367,61 @@ struct PositionLaserRow
 
 } // namespace
 
+namespace {
+
+// Runs each row in a program of its own and checks what the controller got and what was said.
+void runPositionLaserRows(const QList<PositionLaserRow> &rows)
+{
+    for (const PositionLaserRow &row : rows) {
+        SCOPED_TRACE(row.name);
+        DeviceOnPty rig;
+        rig.grbl.setPosition(0.0f, 0.0f);
+        QByteArray prefs = prefsWithOneDevice(QStringLiteral("GRBL"), QStringLiteral("Shop GRBL"), rig.pty.path,
+                                              QStringLiteral(R"(, "EnableGrblJCommand": true, "GridSnap": 10,
+                                              "GridSnapEnabled": true, "ObjSnapEnabled": false)")
+                                                  + row.settings);
+        if (row.settings.contains(QLatin1String("Checklist")))
+            prefs.replace("\"HomeOnStartup\": false,", "\"HomeOnStartup\": false, \"Checklist\": \"Lid closed?\",");
+        if (row.unpluggedDevice)
+            prefs.replace("}]}", R"(}, {"Name": "GRBL", "Type": "Serial", "DisplayName": "Unplugged GRBL",
+                "Width": 600, "Height": 400, "HomeOnStartup": false,
+                "Settings": {"CommPort": "/dev/null-unplugged", "EnableGrblJCommand": true}}]})");
+        ASSERT_TRUE(rig.write(prefs, QStringLiteral("Square.ztrl2"), PositionLaserSquare));
+        QList<QByteArray> jogs;
+        QString statusAfterClick;
+        bool saidInConsole = false;
+        bool more = false;
+        runProgramOnDevice(rig, QStringLiteral("Square.ztrl2"), !row.realBoxes, [&](MainWindow &window, DialogScript *) {
+            PositionLaserSteps steps{window, rig.grbl};
+            steps.canvas = window.findChild<EditWindow *>(QStringLiteral("ewEdit"));
+            ASSERT_NE(steps.canvas, nullptr);
+            steps.canvas->zoomToRect({0.0f, 0.0f}, {200.0f, 200.0f});
+            rig.grbl.resetJob();
+            row.act(steps);
+            // Nothing more goes out: a target kept past its reason went within 50 ms of it.
+            more = waitFor([&] { return steps.jogCount() > row.jogs.size(); }, 1500);
+            jogs = keypadJogLines(rig.grbl);
+            statusAfterClick = steps.statusAfterClick;
+            // The move before reports its own end in the status line soon after; the console
+            // keeps the words.
+            auto *console = window.findChild<ConsoleWidget *>();
+            const bool toolsWords = statusAfterClick == BusyText || statusAfterClick == NotTakenText
+                                    || statusAfterClick.startsWith(QLatin1String("The laser was not moved"));
+            saidInConsole = !toolsWords || (console && waitFor([&] {
+                return console->consoleText()->toPlainText().contains(statusAfterClick);
+            }));
+        });
+        EXPECT_EQ(jogs.join('\n').toStdString(), row.jogs.join('\n').toStdString());
+        EXPECT_FALSE(more);
+        if (!row.statusAfterClick.isEmpty()) {
+            EXPECT_EQ(statusAfterClick.toStdString(), row.statusAfterClick.toStdString());
+            EXPECT_TRUE(saidInConsole) << "the console keeps what the status line said";
+        }
+    }
+}
+
+} // namespace
+
 // A Position Laser target goes out only while it still means what the user asked: one refused
 // while the machine runs a job is dropped at once and said so, not sent once the job ends or is
 // stopped; one refused while the tool's own move before still runs waits for it and goes, also
@@ -596,50 +651,115 @@ TEST(InProcessCanvasJog, APositionLaserTargetWaitsOnlyBehindTheToolsOwnMove)
          {"$J=G21 G90 X30 Y40 F6000"},
          cameFirst("Stop")},
     };
-    for (const PositionLaserRow &row : rows) {
-        SCOPED_TRACE(row.name);
-        DeviceOnPty rig;
-        rig.grbl.setPosition(0.0f, 0.0f);
-        QByteArray prefs = prefsWithOneDevice(QStringLiteral("GRBL"), QStringLiteral("Shop GRBL"), rig.pty.path,
-                                              QStringLiteral(R"(, "EnableGrblJCommand": true, "GridSnap": 10,
-                                              "GridSnapEnabled": true, "ObjSnapEnabled": false)")
-                                                  + row.settings);
-        if (row.settings.contains(QLatin1String("Checklist")))
-            prefs.replace("\"HomeOnStartup\": false,", "\"HomeOnStartup\": false, \"Checklist\": \"Lid closed?\",");
-        if (row.unpluggedDevice)
-            prefs.replace("}]}", R"(}, {"Name": "GRBL", "Type": "Serial", "DisplayName": "Unplugged GRBL",
-                "Width": 600, "Height": 400, "HomeOnStartup": false,
-                "Settings": {"CommPort": "/dev/null-unplugged", "EnableGrblJCommand": true}}]})");
-        ASSERT_TRUE(rig.write(prefs, QStringLiteral("Square.ztrl2"), PositionLaserSquare));
-        QList<QByteArray> jogs;
-        QString statusAfterClick;
-        bool saidInConsole = false;
-        bool more = false;
-        runProgramOnDevice(rig, QStringLiteral("Square.ztrl2"), !row.realBoxes, [&](MainWindow &window, DialogScript *) {
-            PositionLaserSteps steps{window, rig.grbl};
-            steps.canvas = window.findChild<EditWindow *>(QStringLiteral("ewEdit"));
-            ASSERT_NE(steps.canvas, nullptr);
-            steps.canvas->zoomToRect({0.0f, 0.0f}, {200.0f, 200.0f});
-            rig.grbl.resetJob();
-            row.act(steps);
-            // Nothing more goes out: a target kept past its reason went within 50 ms of it.
-            more = waitFor([&] { return steps.jogCount() > row.jogs.size(); }, 1500);
-            jogs = keypadJogLines(rig.grbl);
-            statusAfterClick = steps.statusAfterClick;
-            // The move before reports its own end in the status line soon after; the console
-            // keeps the words.
-            auto *console = window.findChild<ConsoleWidget *>();
-            const bool toolsWords = statusAfterClick == BusyText || statusAfterClick == NotTakenText
-                                    || statusAfterClick.startsWith(QLatin1String("The laser was not moved"));
-            saidInConsole = !toolsWords || (console && waitFor([&] {
-                return console->consoleText()->toPlainText().contains(statusAfterClick);
-            }));
-        });
-        EXPECT_EQ(jogs.join('\n').toStdString(), row.jogs.join('\n').toStdString());
-        EXPECT_FALSE(more);
-        if (!row.statusAfterClick.isEmpty()) {
-            EXPECT_EQ(statusAfterClick.toStdString(), row.statusAfterClick.toStdString());
-            EXPECT_TRUE(saidInConsole) << "the console keeps what the status line said";
-        }
-    }
+    runPositionLaserRows(rows);
+}
+
+// Every other command the user can give as the move before ends drops the waiting target and is
+// named in the words (Pause and Resume swapped once said "Resume came first" for a Pause).
+TEST(InProcessCanvasJog, APositionLaserTargetIsDroppedNamingTheCommandThatCameFirst)
+{
+    const QList<PositionLaserRow> rows = {
+        // Each command the Move dock, the console and the job buttons give names itself.
+        {"a let-go while the move before runs, then Go to a position as it ends",
+         [](PositionLaserSteps &s) {
+             auto *go = s.shownInDock<QPushButton>("dwMove", "pbGoToPos");
+             ASSERT_NE(go, nullptr);
+             s.pickTool("actionPosition_Laser");
+             s.pressTheMoveThatAnswersLate(700);
+             s.letGoAndAwaitTheMoveBefore();
+             s.giveTheUsersCommand([&] { QTest::mouseClick(go, Qt::LeftButton); });
+             ASSERT_TRUE(waitFor([&] { return s.jogCount() >= 2; }));
+             ASSERT_TRUE(waitForIdleGrbl());
+         },
+         // The dock's target, (0, 0), absolute, at its 100 mm/s.
+         {"$J=G21 G90 X30 Y40 F6000", "$J=G21 G90 X0 Y0 F6000"},
+         cameFirst("a move")},
+        {"a let-go while the move before runs, then Set Origin as it ends",
+         [](PositionLaserSteps &s) {
+             auto *origin = s.shownInDock<QPushButton>("dwMove", "pbSetOrigin");
+             ASSERT_NE(origin, nullptr);
+             s.pickTool("actionPosition_Laser");
+             s.pressTheMoveThatAnswersLate(700);
+             s.letGoAndAwaitTheMoveBefore();
+             s.giveTheUsersCommand([&] { QTest::mouseClick(origin, Qt::LeftButton); });
+             ASSERT_TRUE(waitForIdleGrbl());
+         },
+         {"$J=G21 G90 X30 Y40 F6000"},
+         cameFirst("an origin")},
+        {"a let-go while the move before runs, then Set Finish Position as it ends",
+         [](PositionLaserSteps &s) {
+             auto *finish = s.shownInDock<QPushButton>("dwMove", "pbSetFinishPos");
+             ASSERT_NE(finish, nullptr);
+             s.pickTool("actionPosition_Laser");
+             s.pressTheMoveThatAnswersLate(700);
+             s.letGoAndAwaitTheMoveBefore();
+             s.giveTheUsersCommand([&] { QTest::mouseClick(finish, Qt::LeftButton); });
+             ASSERT_TRUE(waitForIdleGrbl());
+         },
+         {"$J=G21 G90 X30 Y40 F6000"},
+         cameFirst("a finish position")},
+        {"a let-go while the move before runs, then Fire as it ends",
+         [](PositionLaserSteps &s) {
+             auto *fire = s.shownInDock<QPushButton>("dwMove", "pbFire");
+             ASSERT_NE(fire, nullptr);
+             s.pickTool("actionPosition_Laser");
+             s.pressTheMoveThatAnswersLate(700);
+             s.letGoAndAwaitTheMoveBefore();
+             s.giveTheUsersCommand([&] { QTest::mouseClick(fire, Qt::LeftButton); });
+             ASSERT_TRUE(waitForIdleGrbl());
+             QTest::mouseClick(fire, Qt::LeftButton); // off again
+             ASSERT_TRUE(waitForIdleGrbl());
+         },
+         {"$J=G21 G90 X30 Y40 F6000"},
+         cameFirst("Fire"),
+         false,
+         QStringLiteral(R"(, "LaserFire_Enable": true)")},
+        {"a let-go while the move before runs, then a console macro as it ends",
+         [](PositionLaserSteps &s) {
+             auto *macro = s.shownInDock<QPushButton>("dwConsole", "pbMacro_0");
+             ASSERT_NE(macro, nullptr);
+             s.pickTool("actionPosition_Laser");
+             s.pressTheMoveThatAnswersLate(700);
+             s.letGoAndAwaitTheMoveBefore();
+             s.giveTheUsersCommand([&] { QTest::mouseClick(macro, Qt::LeftButton); });
+             ASSERT_TRUE(waitFor([&] { return s.received("G0 Y7"); }));
+             ASSERT_TRUE(waitForIdleGrbl());
+         },
+         {"$J=G21 G90 X30 Y40 F6000"},
+         cameFirst("a console macro"),
+         false,
+         QStringLiteral(R"(, "Macro0_Label": "Seven", "Macro0_Content": "G0 Y7\n")")},
+        {"a let-go while the move before runs, then Pause as it ends",
+         [](PositionLaserSteps &s) {
+             s.pickTool("actionPosition_Laser");
+             s.pressTheMoveThatAnswersLate(700);
+             s.letGoAndAwaitTheMoveBefore();
+             s.giveTheUsersCommand([&] { clickShown(s.window, "pbPause"); });
+             ASSERT_TRUE(waitForIdleGrbl());
+         },
+         {"$J=G21 G90 X30 Y40 F6000"},
+         cameFirst("Pause")},
+        // Paused while the move before still runs, the machine takes no target at all (the
+        // busy words): Resume never comes between a target and its move.
+        {"a click while the move before runs paused",
+         [](PositionLaserSteps &s) {
+             s.pickTool("actionPosition_Laser");
+             s.pressTheMoveThatAnswersLate(2000);
+             clickShown(s.window, "pbPause");
+             auto *pause = s.window.findChild<QPushButton *>(QStringLiteral("pbPause"));
+             ASSERT_EQ(pause->text(), QStringLiteral("Resume"));
+             s.dragTo(58.0f, 61.0f);
+             s.release(58.0f, 61.0f);
+             s.statusAfterClick = s.status();
+             clickShown(s.window, "pbPause");
+             EXPECT_EQ(pause->text(), QStringLiteral("Pause"));
+             auto *gcode = qobject_cast<Protocol_GCode_Base *>(CurrentProtocol);
+             ASSERT_NE(gcode, nullptr);
+             ASSERT_TRUE(waitFor([&] { return gcode->transferDone && !gcode->IsBusy(); }));
+             ASSERT_TRUE(waitForIdleGrbl());
+         },
+         {"$J=G21 G90 X30 Y40 F6000"},
+         BusyText},
+    };
+    runPositionLaserRows(rows);
 }

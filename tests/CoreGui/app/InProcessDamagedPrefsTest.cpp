@@ -16,6 +16,11 @@
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QLabel>
+#include <QDockWidget>
+#include <QPlainTextEdit>
+#include <QTextBlock>
+#include <QTextCursor>
 #include <QFileInfo>
 #include <QPushButton>
 
@@ -87,7 +92,16 @@ TEST(InProcessDamagedPrefs, TheRunsMachineIsThereAtTheNextStart)
     ProgramSandbox box;
     const QByteArray damaged = R"({"DefaultFontName": "Lost", "DeviceList": [{"Name": "No Mach)";
     ASSERT_TRUE(box.writeFile(QStringLiteral("prefs/prefs.ini"), damaged));
-    const QStringList console = runProgram(box, makeTheDummyMachine);
+    QString consoleDock, statusLine;
+    const QStringList console = runProgram(box, [&](MainWindow &window) {
+        makeTheDummyMachine(window);
+        auto *dock = window.findChild<QDockWidget *>(QStringLiteral("dwConsole"));
+        auto *text = dock ? dock->findChild<QPlainTextEdit *>() : nullptr;
+        ASSERT_NE(text, nullptr);
+        consoleDock = text->toPlainText();
+        // The machine has no console to show: the status line says it.
+        statusLine = window.findChild<QLabel *>(QStringLiteral("messageLabel"))->text();
+    });
 
     const QStringList aside = keptAside(box);
     ASSERT_EQ(aside.size(), 1);
@@ -98,12 +112,23 @@ TEST(InProcessDamagedPrefs, TheRunsMachineIsThereAtTheNextStart)
     ASSERT_EQ(said.size(), 1) << console.join(QLatin1Char('\n')).toStdString();
     EXPECT_TRUE(said.first().contains(aside.first())) << said.first().toStdString();
     EXPECT_TRUE(said.first().contains(QStringLiteral("The preferences file is damaged ("))) << said.first().toStdString();
+    // A user who started the program from a menu sees no terminal: the window says it too (the
+    // lines went to the terminal alone).
+    const QString keptAs = QDir::toNativeSeparators(box.path(QStringLiteral("prefs/") + aside.first()));
+    const QString words = QStringLiteral("The preferences file is damaged (unterminated string at offset 61).\n"
+                                         "It was kept as ")
+                          + keptAs + QStringLiteral(".\nDefault preferences are used.");
+    EXPECT_TRUE(consoleDock.contains(words)) << consoleDock.toStdString();
+    EXPECT_EQ(consoleDock.count(QStringLiteral("The preferences file is damaged")), 1);
+    EXPECT_EQ(statusLine, QString(words).replace(QLatin1Char('\n'), QLatin1Char(' ')));
 
-    QString device;
+    QString device, consoleAgain;
     bool asked = false;
     const QStringList again = runProgram(box, [&](MainWindow &window) {
         ASSERT_TRUE(waitFor([] { return CurrentDevice != nullptr; }));
         device = CurrentDevice->Name;
+        if (auto *text = window.findChild<QDockWidget *>(QStringLiteral("dwConsole"))->findChild<QPlainTextEdit *>())
+            consoleAgain = text->toPlainText();
         for (DevicesDialog *d : window.findChildren<DevicesDialog *>())
             asked = asked || d->isVisible();
     });
@@ -111,6 +136,7 @@ TEST(InProcessDamagedPrefs, TheRunsMachineIsThereAtTheNextStart)
     EXPECT_FALSE(asked) << "the first-run prompt came again";
     EXPECT_EQ(keptAside(box), aside) << "the damaged file stays beside";
     EXPECT_TRUE(again.filter(QStringLiteral("Damaged preferences")).isEmpty()) << "said at the first start only";
+    EXPECT_FALSE(consoleAgain.contains(QStringLiteral("preferences"))) << consoleAgain.toStdString();
 }
 
 // A file that exists but does not open within the retries (here a folder in its place, as a file
@@ -132,4 +158,40 @@ TEST(InProcessDamagedPrefs, AFileThatDidNotOpenIsNotOverwritten)
     ASSERT_TRUE(file.open(QIODevice::ReadOnly));
     EXPECT_EQ(file.readAll().toStdString(), good.toStdString()) << "the close wrote over it";
     EXPECT_TRUE(keptAside(box).isEmpty()) << "it was not damaged, only not opened";
+}
+
+// A damaged file with a good previous copy whose machine has a console: the Console dock comes to
+// the front at the start with the words (they went to the terminal alone), in the dark red of a
+// problem, and the previous copy's machine is there.
+TEST(InProcessDamagedPrefs, TheConsoleSaysAtTheStartWhichFileWasKeptAside)
+{
+    ProgramSandbox box;
+    ASSERT_TRUE(box.writeFile(QStringLiteral("prefs/prefs.ini"), QByteArray("x")));
+    ASSERT_TRUE(box.writeFile(QStringLiteral("prefs/prefs.ini.old"),
+                              R"({"AutoCheckForUpdates": false, "DefaultDevice": 0, "DeviceList": [
+        {"Name": "GRBL", "Type": "Serial", "DisplayName": "Shop GRBL", "Width": 600, "Height": 400,
+         "HomeOnStartup": false, "Settings": {"CommPort": "/dev/null-unplugged"}}]})"));
+    QString shown, device;
+    bool inFront = false, red = false;
+    runProgram(box, [&](MainWindow &window) {
+        ASSERT_TRUE(waitFor([] { return CurrentDevice != nullptr; }));
+        device = CurrentDevice->DisplayName;
+        auto *text = window.findChild<QDockWidget *>(QStringLiteral("dwConsole"))->findChild<QPlainTextEdit *>();
+        ASSERT_NE(text, nullptr);
+        inFront = waitFor([&] { return !text->visibleRegion().isEmpty(); });
+        shown = text->toPlainText();
+        QTextCursor first(text->document()->findBlockByNumber(0));
+        first.movePosition(QTextCursor::NextCharacter);
+        red = first.charFormat().foreground().color() == QColor(139, 0, 0);
+    });
+    const QStringList aside = keptAside(box);
+    ASSERT_EQ(aside.size(), 1);
+    const QString keptAs = QDir::toNativeSeparators(box.path(QStringLiteral("prefs/") + aside.first()));
+    EXPECT_TRUE(shown.startsWith(QStringLiteral("The preferences file is damaged (illegal value at offset 1).\n"
+                                                "It was kept as ")
+                                 + keptAs + QStringLiteral(".\nThe preferences were restored from the previous copy.")))
+        << shown.toStdString();
+    EXPECT_TRUE(inFront);
+    EXPECT_TRUE(red);
+    EXPECT_EQ(device, QStringLiteral("Shop GRBL"));
 }

@@ -1230,39 +1230,78 @@ TEST(InProcessJob, MoveToLaserPositionPutsTheJobOriginUnderTheHead)
     EXPECT_NEAR(undone.y, 10.0f, 1e-3);
 }
 
-// A controller that does not answer the position query leaves the selection where it is and the
-// user is told: sent to the bed's centre, as with no device, the design would land away from the
-// head with no word of why.
-TEST(InProcessJob, MoveToLaserPositionWithoutAnAnswerMovesNothingAndSaysSo)
+// A controller that does not answer the position query with a position leaves the selection
+// where it is and the user is told: sent to the bed's centre, as with no device, the design would
+// land away from the head with no word of why. A controller that does not know "?" answers its
+// line "ok" and sends no report: the square once went onto the position stored from before, its
+// corner at (-50, -50), with no word.
+TEST(InProcessJob, MoveToLaserPositionWithoutAFreshPositionMovesNothingAndSaysSo)
 {
-    DeviceOnPty rig;
-    GrblResponder &grbl = rig.grbl;
-    ASSERT_TRUE(rig.write(prefsWithOneGrbl(rig.pty.path), QStringLiteral("Square.ztrl2"), SquareProject));
-    Rect2 before, after;
-    QStringList told;
-    runOnDevice(rig, QStringLiteral("Square.ztrl2"), [&](MainWindow &window, DialogScript &script) {
-        chooseStartFrom(window, "Current Position", "rb_BL");
-        auto *canvas = window.findChild<EditWindow *>(QStringLiteral("ewEdit"));
-        dragOnCanvas(canvas, {0.0f, 0.0f}, {70.0f, 70.0f});
-        ASSERT_EQ(window.selection()->count(), 1);
-        before = window.selection()->bounds();
-        auto *command = window.findChild<QAction *>(QStringLiteral("actionMove_to_Laser_Position"));
-        ASSERT_TRUE(command && command->isEnabled());
+    const struct
+    {
+        const char *name;
+        std::function<void(DeviceOnPty &)> silence;
+    } rows[] = {
         // The report comes long after the command's one-second wait has given up.
-        grbl.statusDelayMs = 3000;
-        const int asked = script.questions().size();
-        command->trigger();
-        grbl.statusDelayMs = 0;
-        after = window.selection()->bounds();
-        for (int i = asked; i < script.questions().size(); ++i)
-            told << script.questions().at(i).title + QLatin1Char('|') + script.questions().at(i).text;
-    });
-    grbl.stop();
-    EXPECT_EQ(told,
-              QStringList{QStringLiteral("Communication failed|Unable to query the current position of the laser")});
-    EXPECT_NEAR(after.x, before.x, 1e-3);
-    EXPECT_NEAR(after.y, before.y, 1e-3);
-    EXPECT_NEAR(after.x, 10.0f, 1e-3);
+        {"the report late", [](DeviceOnPty &rig) { rig.grbl.statusDelayMs = 3000; }},
+        {"\"ok\" and no report",
+         [](DeviceOnPty &rig) {
+             rig.grbl.queryInLine = true;
+         }},
+        {"no answer at all",
+         [](DeviceOnPty &rig) {
+             rig.grbl.queryInLine = true;
+             rig.grbl.setSilentPrefix("?");
+         }},
+        {"an error",
+         [](DeviceOnPty &rig) {
+             rig.grbl.queryInLine = true;
+             rig.grbl.errorAtLine = 1;
+         }},
+        {"the port gone",
+         [](DeviceOnPty &rig) {
+             rig.grbl.stop();
+             rig.pty.closeMaster();
+             ASSERT_TRUE(waitFor([] { return !CurrentProtocol->IsConnected(); }));
+         }},
+    };
+    for (const auto &row : rows) {
+        SCOPED_TRACE(row.name);
+        DeviceOnPty rig;
+        GrblResponder &grbl = rig.grbl;
+        ASSERT_TRUE(rig.write(prefsWithOneGrbl(rig.pty.path), QStringLiteral("Square.ztrl2"), SquareProject));
+        Rect2 before, after;
+        QStringList told;
+        runOnDevice(rig, QStringLiteral("Square.ztrl2"), [&](MainWindow &window, DialogScript &script) {
+            chooseStartFrom(window, "Current Position", "rb_BL");
+            auto *canvas = window.findChild<EditWindow *>(QStringLiteral("ewEdit"));
+            dragOnCanvas(canvas, {0.0f, 0.0f}, {70.0f, 70.0f});
+            ASSERT_EQ(window.selection()->count(), 1);
+            before = window.selection()->bounds();
+            auto *command = window.findChild<QAction *>(QStringLiteral("actionMove_to_Laser_Position"));
+            ASSERT_TRUE(command && command->isEnabled());
+            // The head was at (-50, -50) when the controller last said where it was.
+            grbl.setPosition(-50.0f, -50.0f);
+            auto *gcode = qobject_cast<Protocol_GCode_Base *>(CurrentProtocol);
+            float x = 0, y = 0, z = 0, u = 0;
+            ASSERT_TRUE(gcode && gcode->GetPosition(x, y, z, u));
+            ASSERT_EQ(x, -50.0f);
+            grbl.resetJob();
+            row.silence(rig);
+            const int asked = script.questions().size();
+            command->trigger();
+            grbl.statusDelayMs = 0;
+            after = window.selection()->bounds();
+            for (int i = asked; i < script.questions().size(); ++i)
+                told << script.questions().at(i).title + QLatin1Char('|') + script.questions().at(i).text;
+        });
+        grbl.stop();
+        EXPECT_EQ(told,
+                  QStringList{QStringLiteral("Communication failed|Unable to query the current position of the laser")});
+        EXPECT_NEAR(after.x, before.x, 1e-3);
+        EXPECT_NEAR(after.y, before.y, 1e-3);
+        EXPECT_NEAR(after.x, 10.0f, 1e-3);
+    }
 }
 
 // Pause, Resume and Stop of the Laser window reach a GRBL controller while it works through the

@@ -76,6 +76,11 @@ public:
         QMutexLocker locker(&mutex);
         return pieces;
     }
+    void clear()
+    {
+        QMutexLocker locker(&mutex);
+        pieces.clear();
+    }
     std::atomic<const std::atomic<float> *> progress{nullptr};
 
 private:
@@ -652,33 +657,50 @@ INSTANTIATE_TEST_SUITE_P(Builds, GrblStopGreeting, ::testing::ValuesIn(resetGree
                              return std::string(info.param.name);
                          });
 
+// A command above 1023 bytes goes out in pieces of at most 256 bytes, each moving the progress;
+// one of 1023 bytes or fewer in one write. The rows either side of the bound catch it moved.
 TEST_F(GrblStream, LongCommandsGoOutInPieces)
 {
-    // A 2000-byte command of 40 short lines; each piece moves the progress.
-    QByteArray command;
-    while (command.size() < 2000)
-        command += "G1 X" + QByteArray::number(command.size()) + "Y1.0000000000000000000000000000000000\n";
-    command.truncate(2000);
-    command[1999] = '\n';
-    serial.progress = &protocol.streamThread->progress;
-    EXPECT_TRUE(protocol.SendCommand(command, false));
-    ASSERT_TRUE(waitUntil([&] { return responder->jobLines().size() >= command.count('\n'); }));
-    ASSERT_TRUE(streamEnds());
-    serial.progress = nullptr;
-    QByteArray received;
-    for (const QByteArray &l : responder->jobLines())
-        received += l + '\n';
-    EXPECT_EQ(received, command);
-    // Seven pieces of 256 bytes and one of 208; each begins where the bytes before it put the
-    // progress (k x 256 / 2000), the first after whatever the command before left.
-    const QList<QPair<int, float>> pieces = serial.written();
-    QList<int> sizes;
-    for (const auto &p : pieces)
-        sizes << p.first;
-    EXPECT_EQ(sizes, (QList<int>{256, 256, 256, 256, 256, 256, 256, 208}));
-    for (int k = 1; k < pieces.size(); ++k)
-        EXPECT_FLOAT_EQ(pieces.at(k).second, float(k * 256) / 2000.0f) << "piece " << k;
-    EXPECT_FLOAT_EQ(protocol.streamThread->progress, 1.0f);
+    const struct
+    {
+        int bytes;
+        QList<int> writes; // the sizes of the writes, in order
+    } rows[] = {
+        {1023, {1023}},
+        {1024, {256, 256, 256, 256}},
+        {1025, {256, 256, 256, 256, 1}},
+        {2000, {256, 256, 256, 256, 256, 256, 256, 208}},
+    };
+    for (const auto &row : rows) {
+        SCOPED_TRACE(row.bytes);
+        // Short lines, the last one cut to the size.
+        QByteArray command;
+        while (command.size() < row.bytes)
+            command += "G1 X" + QByteArray::number(command.size()) + "Y1.0000000000000000000000000000000000\n";
+        command.truncate(row.bytes);
+        command[row.bytes - 1] = '\n';
+        responder->resetJob();
+        serial.progress = &protocol.streamThread->progress;
+        EXPECT_TRUE(protocol.SendCommand(command, false));
+        ASSERT_TRUE(waitUntil([&] { return responder->jobLines().size() >= command.count('\n'); }));
+        ASSERT_TRUE(streamEnds());
+        serial.progress = nullptr;
+        QByteArray received;
+        for (const QByteArray &l : responder->jobLines())
+            received += l + '\n';
+        EXPECT_EQ(received, command);
+        // Each piece after the first begins where the bytes before it put the progress
+        // (k x 256 / bytes), the first after whatever the command before left.
+        const QList<QPair<int, float>> pieces = serial.written();
+        serial.clear();
+        QList<int> sizes;
+        for (const auto &p : pieces)
+            sizes << p.first;
+        EXPECT_EQ(sizes, row.writes);
+        for (int k = 1; k < pieces.size(); ++k)
+            EXPECT_FLOAT_EQ(pieces.at(k).second, float(k * 256) / float(row.bytes)) << "piece " << k;
+        EXPECT_FLOAT_EQ(protocol.streamThread->progress, 1.0f);
+    }
 }
 
 namespace {

@@ -80,26 +80,37 @@ TEST(ConsoleWidget, ReturnEchoesAndSendsTheLine)
         bool protocol;
         QList<QByteArray> sent;
         const char *left; // the entry afterwards
+        bool busy = false;
+        const char *said = nullptr; // after the echo, in the console and the status line
     } rows[] = {
         {"", true, {QByteArray("\n")}, ""},
         {"$H", true, {QByteArray("$H\n")}, ""},
         {"G0 X\xc3\xa9", true, {QByteArray("G0 X\xe9\n")}, ""}, // é is Latin-1
         {"$H", false, {}, "$H"},
+        // Refused while a job runs: said, and kept to be sent again.
+        {"G0 X5", true, {}, "G0 X5", true,
+         "The machine is busy and did not take this command: wait until it is done, or press Stop"},
     };
     for (const auto &r : rows) {
         Messages messages;
         RecordingDummy dummy;
         Protocol *held = CurrentProtocol;
         CurrentProtocol = r.protocol ? &dummy : nullptr;
+        dummy.busy = r.busy;
         ConsoleWidget console(&messages);
+        QString status;
+        console.showStatus = [&status](const QString &text) { status = text; };
         QLineEdit *entry = console.findChild<QLineEdit *>(QStringLiteral("leCommand"));
         ASSERT_TRUE(entry);
         entry->setText(QString::fromUtf8(r.typed));
         QTest::keyClick(entry, Qt::Key_Return);
         CurrentProtocol = held;
-        ASSERT_EQ(messages.lines.size(), 1) << r.typed;
+        ASSERT_EQ(messages.lines.size(), r.said ? 2 : 1) << r.typed;
         EXPECT_EQ(messages.lines.first().first, QString::fromUtf8(r.typed));
         EXPECT_EQ(messages.lines.first().second, ProtocolMsgCallback::MsgNormal);
+        EXPECT_EQ(status, QString::fromUtf8(r.said ? r.said : "")) << r.typed;
+        if (r.said)
+            EXPECT_EQ(messages.lines.last().first, QString::fromUtf8(r.said));
         EXPECT_EQ(dummy.sent, r.sent) << r.typed;
         EXPECT_EQ(entry->text(), QString::fromUtf8(r.left)) << r.typed;
     }
@@ -277,12 +288,14 @@ TEST(ConsoleMacros, AMacroGoesThroughTheQueueOrAsACommandBlock)
         bool gcode, connected, busy;
         QList<QPair<QByteArray, int>> jobs;
         QList<QByteArray> queued;
+        const char *said = nullptr; // a refusal, in the console and the status line
     } cases[] = {
             {"controller command", "$H\n", true, true, false, {}, {QByteArray("$H\n")}},
             {"G-code", "G28\n", true, true, false, {{QByteArray("G28\n"), 1}}, {}},
             {"'$' to a machine of another kind", "$H\n", false, true, false, {}, {}},
-            {"not connected", "G28\n", true, false, false, {}, {}},
-            {"busy", "G28\n", true, true, true, {}, {}},
+            {"not connected", "G28\n", true, false, false, {}, {}, "The machine did not take this command"},
+            {"busy", "G28\n", true, true, true, {}, {},
+             "The machine is busy and did not take this command: wait until it is done, or press Stop"},
             {"no contents", "", true, true, false, {}, {}},
             {"outside Latin-1", "G0 X1 \u2013\n", true, true, false, {}, {}},
     };
@@ -295,12 +308,17 @@ TEST(ConsoleMacros, AMacroGoesThroughTheQueueOrAsACommandBlock)
         m.device.SetString("Macro2_Content", QString::fromUtf8(c.contents));
         Messages messages;
         ConsoleWidget console(&messages);
+        QString status;
+        console.showStatus = [&status](const QString &text) { status = text; };
         console.findChild<QPushButton *>(QStringLiteral("pbMacro_2"))->click();
         EXPECT_EQ(m.dummy.jobs, c.jobs);
         EXPECT_EQ(m.dummy.queued, c.queued);
         EXPECT_TRUE(m.dummy.sent.isEmpty());
         const bool refused = !ConsoleWidget::isSendable(QString::fromUtf8(c.contents));
-        EXPECT_EQ(messages.lines.size(), refused ? 1 : 0);
+        EXPECT_EQ(messages.lines.size(), refused || c.said ? 1 : 0);
+        EXPECT_EQ(status, QString::fromUtf8(c.said ? c.said : ""));
+        if (c.said && !messages.lines.isEmpty())
+            EXPECT_EQ(messages.lines.first().first, QString::fromUtf8(c.said));
     }
     // Without a device nothing is read or sent.
     ConsoleMachine m;
