@@ -9,6 +9,8 @@
 #include <QEventLoop>
 #include <QTimer>
 
+#include <gtest/gtest.h>
+
 struct ForceCloseOutcome
 {
     QByteArray answer;
@@ -50,4 +52,24 @@ inline WindowCloseOutcome closeTheWindow(MainWindow &window)
     out.asked = script.questions();
     out.closed = !window.isVisible();
     return out;
+}
+
+// What either road gave: only a job of ours holds it, FORCECLOSE answered "!" and the close
+// asking "Confirm Close"; else the program ends, asking nothing.
+inline void expectCloseHeldOnlyByOurJob(bool forcedRoad, bool ours, const ForceCloseOutcome &forced,
+                                        const WindowCloseOutcome &closed)
+{
+    if (forcedRoad) {
+        EXPECT_EQ(forced.answer.toStdString(), ours ? "!" : "OK");
+        EXPECT_EQ(forced.ended, !ours);
+        return;
+    }
+    EXPECT_EQ(closed.closed, !ours);
+    EXPECT_EQ(closed.asked.size(), ours ? 1 : 0);
+    if (ours && !closed.asked.isEmpty()) {
+        EXPECT_EQ(closed.asked.first().title, QStringLiteral("Confirm Close"));
+        EXPECT_EQ(closed.asked.first().text,
+                  QStringLiteral("You are currently streaming to your device. Are you sure you want to close? "
+                                 "The job will be stopped."));
+    }
 }

@@ -5,6 +5,7 @@
 #include "ClickShown.h"
 #include "CutSetting.h"
 #include "CutSettingEdit.h"
+#include "DriveEditor.h"
 #include "EditWindow.h"
 #include "GrblProgramRig.h"
 #include "GroupShape.h"
@@ -179,32 +180,6 @@ void runOnGrbl(DeviceOnPty &rig, const QString &project, const std::function<voi
     });
 }
 
-// Waits for the modal cut settings editor, lets `edit` work on it and presses OK; a stray modal
-// window is rejected so that the test cannot hang.
-void driveEditor(const std::function<void(CutSettingEdit &)> &edit, bool *opened)
-{
-    auto *timer = new QTimer;
-    auto *tries = new int(0);
-    QObject::connect(timer, &QTimer::timeout, [=] {
-        QWidget *modal = QApplication::activeModalWidget();
-        auto *editor = qobject_cast<CutSettingEdit *>(modal);
-        if (!editor && ++*tries < 400)
-            return;
-        timer->stop();
-        timer->deleteLater();
-        delete tries;
-        if (!editor) {
-            if (auto *dialog = qobject_cast<QDialog *>(modal))
-                dialog->reject();
-            return;
-        }
-        *opened = true;
-        edit(*editor);
-        editor->findChild<QDialogButtonBox *>(QStringLiteral("buttonBox"))->button(QDialogButtonBox::Ok)->click();
-    });
-    timer->start(25);
-}
-
 // A double-click on the row of the named layer in the cut-layer list.
 void doubleClickRow(MainWindow &window, const QString &layer)
 {
@@ -270,7 +245,7 @@ TEST(InProcessCutLayers, ALayerEmptiedAndUsedAgainKeepsItsSettings)
         QTest::keyClicks(canvas, QStringLiteral("Hi"));
         QTest::keyClick(canvas, Qt::Key_Escape);
         action(window, QStringLiteral("actionSelect"))->trigger();
-        driveEditor(
+        driveEditor<CutSettingEdit>(
             [](CutSettingEdit &editor) {
                 auto *tabs = editor.findChild<QGroupBox *>(QStringLiteral("grp_Tabs"));
                 ASSERT_TRUE(tabs && tabs->isCheckable());
@@ -284,7 +259,7 @@ TEST(InProcessCutLayers, ALayerEmptiedAndUsedAgainKeepsItsSettings)
                 QTest::keyClicks(size, QStringLiteral("2"));
                 QTest::keyClick(size, Qt::Key_Return);
             },
-            &opened);
+            QDialogButtonBox::Ok, &opened, 10000);
         doubleClickRow(window, QStringLiteral("C00"));
         ASSERT_TRUE(opened);
         ASSERT_TRUE(vectorLayers[0]->subLayers[0].tabsEnabled) << "the editor set the tabs";

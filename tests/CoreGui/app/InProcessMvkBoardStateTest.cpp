@@ -177,19 +177,7 @@ TEST_P(MvkBoardBusyWithNothingOfOurs, HoldsNeitherTheCloseNorThePanel)
             EXPECT_EQ(panel.toStdString(), "Busy") << "the fault: Framing";
         if (row.state == LightGaveUp)
             EXPECT_EQ(panelWhileRefused.toStdString(), "Busy") << "the dialog up, the light off";
-        if (row.forced) {
-            EXPECT_EQ(forced.answer.toStdString(), ours ? "!" : "OK");
-            EXPECT_EQ(forced.ended, !ours);
-        } else {
-            EXPECT_EQ(closed.closed, !ours);
-            EXPECT_EQ(closed.asked.size(), ours ? 1 : 0);
-            if (ours && !closed.asked.isEmpty()) {
-                EXPECT_EQ(closed.asked.first().title, QStringLiteral("Confirm Close"));
-                EXPECT_EQ(closed.asked.first().text,
-                          QStringLiteral("You are currently streaming to your device. Are you sure you want to close? "
-                                         "The job will be stopped."));
-            }
-        }
+        expectCloseHeldOnlyByOurJob(row.forced, ours, forced, closed);
         if (ours)
             EXPECT_TRUE(stopped);
     }

@@ -2,6 +2,7 @@
 
 #include "CutSettingEdit.h"
 #include "CutSettingEditGalvo.h"
+#include "DriveEditor.h"
 #include "FakeJobProtocol.h"
 #include "LaserEvent.h"
 #include "Protocol.h"
@@ -22,33 +23,6 @@
 #include <memory>
 
 namespace {
-
-// Waits for the modal editor, lets `edit` work on it and presses a button; an editor that never
-// opens ends the wait, and a stray modal window is rejected so that the test cannot hang.
-template <typename Editor>
-void driveEditor(const std::function<void(Editor &)> &edit, QDialogButtonBox::StandardButton button, bool *opened)
-{
-    auto *timer = new QTimer;
-    auto *tries = new int(0);
-    QObject::connect(timer, &QTimer::timeout, [=] {
-        QWidget *modal = QApplication::activeModalWidget();
-        auto *editor = qobject_cast<Editor *>(modal);
-        if (!editor && ++*tries < 200)
-            return;
-        timer->stop();
-        timer->deleteLater();
-        delete tries;
-        if (!editor) {
-            if (auto *dialog = qobject_cast<QDialog *>(modal))
-                dialog->reject();
-            return;
-        }
-        *opened = true;
-        edit(*editor);
-        editor->template findChild<QDialogButtonBox *>(QStringLiteral("buttonBox"))->button(button)->click();
-    });
-    timer->start(25);
-}
 
 // Types a value into a box as a user would: select all, type, Return.
 void typeInto(QDoubleSpinBox *box, const QString &text)
