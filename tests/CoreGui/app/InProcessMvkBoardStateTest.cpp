@@ -8,6 +8,7 @@
 #include "Heartbeat.h"
 #include "MainWindow.h"
 #include "MvkBoardSandbox.h"
+#include "MvkWindowRig.h"
 #include "NextModal.h"
 #include "PortSender.h"
 #include "ProgramPointers.h"
@@ -33,20 +34,7 @@
 
 namespace {
 
-struct BoardStateRig : mvk_sandbox::MvkRig
-{
-    using mvk_sandbox::MvkRig::MvkRig;
-    template <class Body>
-    void run(Body body)
-    {
-        char **args = argv();
-        RunZentrel(box.argc(), args, [&](MainWindow &window) {
-            DialogScript script;
-            body(window);
-            QCoreApplication::quit();
-        });
-    }
-};
+using BoardStateRig = MvkWindowRig;
 
 QString boardStateStatus(MainWindow &window)
 {

@@ -10,6 +10,7 @@
 #include "LeftEdgeFraming.h"
 #include "MainWindow.h"
 #include "MvkBoardSandbox.h"
+#include "MvkWindowRig.h"
 #include "NextModal.h"
 #include "PortSender.h"
 #include "ProgramPointers.h"
@@ -60,21 +61,7 @@ constexpr std::uint16_t LineTo = 0x0243; // a mark
 // 23040 bytes.
 const QByteArray LongSquareProject = mvk_sandbox::squareProject(100);
 
-// The Mvk rig of the other window tests, with a run that quits the program after its body.
-struct MvkRig : mvk_sandbox::MvkRig
-{
-    using mvk_sandbox::MvkRig::MvkRig;
-    template <class Body>
-    void run(Body body)
-    {
-        char **args = argv();
-        RunZentrel(box.argc(), args, [&](MainWindow &window) {
-            DialogScript script;
-            body(window);
-            QCoreApplication::quit();
-        });
-    }
-};
+using MvkRig = MvkWindowRig;
 
 QString statusOf(MainWindow &window)
 {
