@@ -498,6 +498,75 @@ class RotaryFramingOnABusyBoard : public ::testing::TestWithParam<int>
 {
 };
 
+namespace {
+
+// What Rotary Framing showed on a board made busy by `makeBusy` once the rotary dialog is up:
+// the frame dialog's words once the light's refusal is said (40 s at most), when they came and
+// what the board's list held then, how long Close took, and the window timer's worst lateness.
+struct RefusedFraming
+{
+    bool opened = false, said = false, idleAfterClose = false;
+    qint64 saidMs = -1, closeMs = -1, worstLate = -1;
+    int listed = -1;
+    QString words, status;
+};
+
+RefusedFraming frameOnABusyBoard(int protocol, const std::function<void(SimGalvoBoard::Knobs &)> &makeBusy)
+{
+    RefusedFraming out;
+    MvkRig rig;
+    rig.board.configure([&](SimGalvoBoard::Knobs &k) { k.protocol = protocol; });
+    runOnBoard(rig, true, [&](MainWindow &window, DialogScript &) {
+        turnTheRotaryOn(window);
+        onNextModal<RotaryRunner_Galvo>([&](RotaryRunner_Galvo *d) {
+            rig.board.clearRecords();
+            rig.board.configure(makeBusy);
+            WindowTimerWatch watch;
+            QElapsedTimer since;
+            onNextModal<RotaryRunner_Frame>([&](RotaryRunner_Frame *f) {
+                out.opened = true;
+                // The dialog's first step waits in the event loop: the checks run from a timer.
+                auto *check = new QTimer(f);
+                QObject::connect(check, &QTimer::timeout, f, [&, f, check] {
+                    auto *refusal = f->findChild<QLabel *>(QStringLiteral("lblRedLightStatus"));
+                    out.said = refusal && refusal->isVisible()
+                               && refusal->text().contains(QLatin1String("The red light did not start"));
+                    if (!out.said && since.elapsed() < 40000)
+                        return;
+                    check->stop();
+                    out.saidMs = since.elapsed();
+                    out.words = refusal ? refusal->text() : QString();
+                    out.status = f->findChild<QLabel *>(QStringLiteral("lblStatus"))->text();
+                    out.listed = int(rig.board.listCommands().size());
+                    out.closeMs = msTaken([&] { f->reject(); });
+                });
+                check->start(50);
+            });
+            since.start();
+            QTest::mouseClick(d->findChild<QPushButton *>(QStringLiteral("pbFrame")), Qt::LeftButton);
+            out.idleAfterClose = waitFor(redLightIdle, 2000);
+            out.worstLate = watch.worstLateMs();
+            ASSERT_NO_FATAL_FAILURE(closeOnAReadyBoard(rig, d));
+        });
+        ASSERT_NO_FATAL_FAILURE(clickStart(window));
+    });
+    return out;
+}
+
+// The light's refusal came after the 50 checks of 100 ms of the rotary's turn, then the
+// protocol's 10 s, and some ticks; Close returned at once and the window's timer went on.
+void expectRefusedInTime(const RefusedFraming &r)
+{
+    EXPECT_GE(r.saidMs, 14900);
+    EXPECT_LT(r.saidMs, 22000);
+    EXPECT_LT(r.closeMs, 250);
+    EXPECT_TRUE(r.idleAfterClose);
+    EXPECT_GE(r.worstLate, 0);
+    EXPECT_LT(r.worstLate, 250);
+}
+
+} // namespace
+
 // Rotary framing on a board busy for good, reporting its list running: the turn to the first
 // segment waits its 50 checks in the event loop, then the board refuses the axis move and the
 // dialog says the rotary did not turn, where it said "Framing segment 1 of 2" for a move that never
@@ -506,61 +575,17 @@ class RotaryFramingOnABusyBoard : public ::testing::TestWithParam<int>
 // the window's 100 ms timer is never more than 0.25 s late.
 TEST_P(RotaryFramingOnABusyBoard, SaysTheRotaryAndTheLightDidNotStartWhileTheWindowGoesOn)
 {
-    const int protocol = GetParam();
-    MvkRig rig;
-    rig.board.configure([&](SimGalvoBoard::Knobs &k) { k.protocol = protocol; });
-    bool opened = false, said = false, idleAfterClose = false;
-    qint64 saidMs = -1, closeMs = -1, worstLate = -1;
-    int listed = -1;
-    QString words, status;
-    runOnBoard(rig, true, [&](MainWindow &window, DialogScript &) {
-        turnTheRotaryOn(window);
-        onNextModal<RotaryRunner_Galvo>([&](RotaryRunner_Galvo *d) {
-            rig.board.clearRecords();
-            rig.board.configure([](SimGalvoBoard::Knobs &k) {
-                k.ready = false;
-                k.running = true;
-            });
-            WindowTimerWatch watch;
-            QElapsedTimer since;
-            onNextModal<RotaryRunner_Frame>([&](RotaryRunner_Frame *f) {
-                opened = true;
-                // The dialog's first step waits in the event loop: the checks run from a timer.
-                auto *check = new QTimer(f);
-                QObject::connect(check, &QTimer::timeout, f, [&, f, check] {
-                    auto *refusal = f->findChild<QLabel *>(QStringLiteral("lblRedLightStatus"));
-                    said = refusal && refusal->isVisible() && refusal->text().count(QLatin1Char('\n')) == 1;
-                    if (!said && since.elapsed() < 40000)
-                        return;
-                    check->stop();
-                    saidMs = since.elapsed();
-                    words = refusal ? refusal->text() : QString();
-                    status = f->findChild<QLabel *>(QStringLiteral("lblStatus"))->text();
-                    closeMs = msTaken([&] { f->reject(); });
-                });
-                check->start(50);
-            });
-            since.start();
-            QTest::mouseClick(d->findChild<QPushButton *>(QStringLiteral("pbFrame")), Qt::LeftButton);
-            idleAfterClose = waitFor(redLightIdle, 2000);
-            worstLate = watch.worstLateMs();
-            listed = int(rig.board.listCommands().size());
-            ASSERT_NO_FATAL_FAILURE(closeOnAReadyBoard(rig, d));
-        });
-        ASSERT_NO_FATAL_FAILURE(clickStart(window));
+    const RefusedFraming r = frameOnABusyBoard(GetParam(), [](SimGalvoBoard::Knobs &k) {
+        k.ready = false;
+        k.running = true;
     });
-    ASSERT_TRUE(opened);
-    EXPECT_TRUE(said) << words.toStdString();
-    EXPECT_EQ(words.toStdString(), "The rotary did not turn: the laser stayed busy.\n"
-                                   "The red light did not start: the laser stayed busy.");
-    EXPECT_EQ(status.toStdString(), "Framing slice 1 of 5") << "no segment shown as reached";
-    // The 50 checks of 100 ms before the move, then the protocol's 10 s, and some ticks.
-    EXPECT_GE(saidMs, 14900);
-    EXPECT_LT(saidMs, 22000);
-    EXPECT_LT(closeMs, 250);
-    EXPECT_TRUE(idleAfterClose);
-    EXPECT_LT(worstLate, 250);
-    EXPECT_EQ(listed, 0) << "the board took no list";
+    ASSERT_TRUE(r.opened);
+    EXPECT_TRUE(r.said) << r.words.toStdString();
+    EXPECT_EQ(r.words.toStdString(), "The rotary did not turn: the laser stayed busy.\n"
+                                     "The red light did not start: the laser stayed busy.");
+    EXPECT_EQ(r.status.toStdString(), "Framing slice 1 of 5") << "no segment shown as reached";
+    EXPECT_EQ(r.listed, 0) << "the board took no list";
+    expectRefusedInTime(r);
 }
 
 // Rotary framing on a board that turns busy for good with the first turn's list, reporting its
@@ -571,57 +596,13 @@ TEST_P(RotaryFramingOnABusyBoard, SaysTheRotaryAndTheLightDidNotStartWhileTheWin
 // waited for the card, held by that wait, for good: no dialog, no paint.
 TEST_P(RotaryFramingOnABusyBoard, TurnedBusyAtTheFirstTurnSaysTheLightDidNotStartWhileTheWindowGoesOn)
 {
-    const int protocol = GetParam();
-    MvkRig rig;
-    rig.board.configure([&](SimGalvoBoard::Knobs &k) { k.protocol = protocol; });
-    bool opened = false, said = false, idleAfterClose = false;
-    qint64 saidMs = -1, closeMs = -1, worstLate = -1;
-    int listed = -1;
-    QString words, status;
-    runOnBoard(rig, true, [&](MainWindow &window, DialogScript &) {
-        turnTheRotaryOn(window);
-        onNextModal<RotaryRunner_Galvo>([&](RotaryRunner_Galvo *d) {
-            rig.board.clearRecords();
-            rig.board.configure([](SimGalvoBoard::Knobs &k) { k.busyAtData = 1; });
-            WindowTimerWatch watch;
-            QElapsedTimer since;
-            onNextModal<RotaryRunner_Frame>([&](RotaryRunner_Frame *f) {
-                opened = true;
-                auto *check = new QTimer(f);
-                QObject::connect(check, &QTimer::timeout, f, [&, f, check] {
-                    auto *refusal = f->findChild<QLabel *>(QStringLiteral("lblRedLightStatus"));
-                    said = refusal && refusal->isVisible();
-                    if (!said && since.elapsed() < 40000)
-                        return;
-                    check->stop();
-                    saidMs = since.elapsed();
-                    words = refusal ? refusal->text() : QString();
-                    status = f->findChild<QLabel *>(QStringLiteral("lblStatus"))->text();
-                    listed = int(rig.board.listCommands().size());
-                    closeMs = msTaken([&] { f->reject(); });
-                });
-                check->start(50);
-            });
-            since.start();
-            QTest::mouseClick(d->findChild<QPushButton *>(QStringLiteral("pbFrame")), Qt::LeftButton);
-            idleAfterClose = waitFor(redLightIdle, 2000);
-            worstLate = watch.worstLateMs();
-            ASSERT_NO_FATAL_FAILURE(closeOnAReadyBoard(rig, d));
-        });
-        ASSERT_NO_FATAL_FAILURE(clickStart(window));
-    });
-    ASSERT_TRUE(opened) << "the window went on to show the dialog";
-    EXPECT_TRUE(said) << words.toStdString();
-    EXPECT_EQ(words.toStdString(), "The red light did not start: the laser stayed busy.");
-    EXPECT_TRUE(status.startsWith(QLatin1String("Framing segment 1 of "))) << status.toStdString();
-    EXPECT_GT(listed, 0) << "the turn's list reached the board";
-    // The 50 checks of 100 ms after the turn, then the protocol's 10 s, and some ticks.
-    EXPECT_GE(saidMs, 14900);
-    EXPECT_LT(saidMs, 22000);
-    EXPECT_LT(closeMs, 250);
-    EXPECT_TRUE(idleAfterClose);
-    EXPECT_GE(worstLate, 0);
-    EXPECT_LT(worstLate, 250);
+    const RefusedFraming r = frameOnABusyBoard(GetParam(), [](SimGalvoBoard::Knobs &k) { k.busyAtData = 1; });
+    ASSERT_TRUE(r.opened) << "the window went on to show the dialog";
+    EXPECT_TRUE(r.said) << r.words.toStdString();
+    EXPECT_EQ(r.words.toStdString(), "The red light did not start: the laser stayed busy.");
+    EXPECT_TRUE(r.status.startsWith(QLatin1String("Framing segment 1 of "))) << r.status.toStdString();
+    EXPECT_GT(r.listed, 0) << "the turn's list reached the board";
+    expectRefusedInTime(r);
 }
 
 // Rotary framing on a board that turns busy while the light traces, reporting its list running
