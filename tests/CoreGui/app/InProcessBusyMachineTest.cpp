@@ -31,6 +31,8 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+
 namespace {
 
 QByteArray prefsWithOneHomingGrbl(const QString &port)
@@ -68,62 +70,80 @@ bool sentHoming(GrblResponder &grbl)
     return false;
 }
 
+// The program on Square with one GRBL on a pseudo-terminal that leaves "$I" unanswered; run()
+// gives the steps the window, with unexpected questions failing the test, and then stops the
+// controller.
+struct SilentGrbl
+{
+    explicit SilentGrbl(bool homeOnStartup) : grbl(pty.master, 128)
+    {
+        EXPECT_TRUE(pty.valid());
+        grbl.answersBuildInfo = false;
+        grbl.start();
+        QByteArray prefsFile = prefsWithOneHomingGrbl(pty.path);
+        if (!homeOnStartup)
+            prefsFile.replace("\"HomeOnStartup\": true", "\"HomeOnStartup\": false");
+        EXPECT_TRUE(box.writeFile(QStringLiteral("prefs/prefs.ini"), prefsFile));
+        EXPECT_TRUE(box.writeFile(QStringLiteral("Square.ztrl2"), Square));
+    }
+    void run(const std::function<void(MainWindow &, DialogScript &)> &steps)
+    {
+        char **argv = box.argv({QStringLiteral("--forcenew"), QStringLiteral("--prefsdir"),
+                                box.path(QStringLiteral("prefs")), box.path(QStringLiteral("Square.ztrl2"))});
+        RunZentrel(box.argc(), argv, [&](MainWindow &window) {
+            DialogScript script;
+            failOnUnexpectedQuestions(script);
+            steps(window, script);
+            QCoreApplication::quit();
+        });
+        grbl.stop();
+    }
+
+    ProgramSandbox box;
+    PtyPair pty;
+    GrblResponder grbl;
+};
+
 } // namespace
 
 TEST(InProcessBusyMachine, ButtonsSayWhyWhileBusyAndStopSendsNothingAfterTheReset)
 {
-    ProgramSandbox box;
-    PtyPair pty;
-    ASSERT_TRUE(pty.valid());
-    GrblResponder grbl(pty.master, 128);
-    grbl.answersBuildInfo = false;
+    SilentGrbl rig(true);
+    GrblResponder &grbl = rig.grbl;
     grbl.resetJob();
-    grbl.start();
-    const QString prefs = box.path(QStringLiteral("prefs"));
-    ASSERT_TRUE(box.writeFile(QStringLiteral("prefs/prefs.ini"), prefsWithOneHomingGrbl(pty.path)));
-    ASSERT_TRUE(box.writeFile(QStringLiteral("Square.ztrl2"), Square));
-
     const QString busyText =
         QStringLiteral("The machine is busy and did not take this command: wait until it is done, or press Stop");
     QList<QByteArray> sentWhileBusy, afterStop;
     bool resetSent = false;
-    char **argv = box.argv({QStringLiteral("--forcenew"), QStringLiteral("--prefsdir"), prefs,
-                            box.path(QStringLiteral("Square.ztrl2"))});
-    RunZentrel(box.argc(), argv, [&](MainWindow &window) {
-        DialogScript script;
-        failOnUnexpectedQuestions(script);
-        [&] {
-            ASSERT_TRUE(waitFor([&] {
-                auto *g = qobject_cast<Protocol_GCode_Base *>(CurrentProtocol);
-                // The wait for the query's answer outlasts the test, however slow the machine.
-                if (g && g->streamThread)
-                    g->streamThread->connectAnswerBoundMs = 600000;
-                return window.windowTitle().startsWith(QLatin1String("Square")) && g && g->IsBusy()
-                       && grbl.buildInfoQueries > 0;
-            })) << questionsAsked(script);
-            auto *label = window.findChild<QLabel *>(QStringLiteral("messageLabel"));
-            ASSERT_NE(label, nullptr);
-            grbl.resetJob();
-            const bool homeShown = window.findChild<QPushButton *>(QStringLiteral("pbHome"))->isVisible();
-            for (const char *name : {"pbStart", "pbFrame", homeShown ? "pbHome" : "pbHomeAlternate",
-                                     "pbGotoUserOrigin"}) {
-                SCOPED_TRACE(name);
-                label->clear();
-                press(window, name);
-                EXPECT_EQ(label->text(), busyText);
-            }
-            QTest::qWait(300); // a line would have arrived by now
-            sentWhileBusy = grbl.jobLines();
+    rig.run([&](MainWindow &window, DialogScript &script) {
+        ASSERT_TRUE(waitFor([&] {
+            auto *g = qobject_cast<Protocol_GCode_Base *>(CurrentProtocol);
+            // The wait for the query's answer outlasts the test, however slow the machine.
+            if (g && g->streamThread)
+                g->streamThread->connectAnswerBoundMs = 600000;
+            return window.windowTitle().startsWith(QLatin1String("Square")) && g && g->IsBusy()
+                   && grbl.buildInfoQueries > 0;
+        })) << questionsAsked(script);
+        auto *label = window.findChild<QLabel *>(QStringLiteral("messageLabel"));
+        ASSERT_NE(label, nullptr);
+        grbl.resetJob();
+        const bool homeShown = window.findChild<QPushButton *>(QStringLiteral("pbHome"))->isVisible();
+        for (const char *name : {"pbStart", "pbFrame", homeShown ? "pbHome" : "pbHomeAlternate",
+                                 "pbGotoUserOrigin"}) {
+            SCOPED_TRACE(name);
+            label->clear();
+            press(window, name);
+            EXPECT_EQ(label->text(), busyText);
+        }
+        QTest::qWait(300); // a line would have arrived by now
+        sentWhileBusy = grbl.jobLines();
 
-            press(window, "pbStop");
-            resetSent = waitFor([&] { return grbl.realtimeBytes().contains('\x18'); });
-            EXPECT_TRUE(waitFor([] { return !CurrentProtocol->IsBusy(); }));
-            QTest::qWait(500);
-            afterStop = grbl.jobLines();
-        }();
-        QCoreApplication::quit();
+        press(window, "pbStop");
+        resetSent = waitFor([&] { return grbl.realtimeBytes().contains('\x18'); });
+        EXPECT_TRUE(waitFor([] { return !CurrentProtocol->IsBusy(); }));
+        QTest::qWait(500);
+        afterStop = grbl.jobLines();
     });
-    grbl.stop();
     EXPECT_TRUE(sentWhileBusy.isEmpty()) << sentWhileBusy.join(' ').constData();
     EXPECT_TRUE(resetSent);
     EXPECT_FALSE(sentHoming(grbl)) << afterStop.join(' ').constData();
@@ -134,50 +154,35 @@ TEST(InProcessBusyMachine, ButtonsSayWhyWhileBusyAndStopSendsNothingAfterTheRese
 // line (it once stayed there for good), and the title still names the device.
 TEST(InProcessBusyMachine, AConnectProblemGoesFromTheStatusLineOnceTheControllerAnswers)
 {
-    ProgramSandbox box;
-    PtyPair pty;
-    ASSERT_TRUE(pty.valid());
-    GrblResponder grbl(pty.master, 128);
-    grbl.answersBuildInfo = false;
-    grbl.start();
-    const QString prefs = box.path(QStringLiteral("prefs"));
-    ASSERT_TRUE(box.writeFile(QStringLiteral("prefs/prefs.ini"), prefsWithOneHomingGrbl(pty.path)));
-    ASSERT_TRUE(box.writeFile(QStringLiteral("Square.ztrl2"), Square));
+    SilentGrbl rig(true);
+    GrblResponder &grbl = rig.grbl;
     const QString problem = QStringLiteral("The controller did not answer \"$I\" at connect within 0.5 s");
     QString shownWhileSilent, shownAfterAnswer, title;
-    char **argv = box.argv({QStringLiteral("--forcenew"), QStringLiteral("--prefsdir"), prefs,
-                            box.path(QStringLiteral("Square.ztrl2"))});
-    RunZentrel(box.argc(), argv, [&](MainWindow &window) {
-        DialogScript script;
-        failOnUnexpectedQuestions(script);
-        [&] {
-            auto *label = window.findChild<QLabel *>(QStringLiteral("messageLabel"));
-            ASSERT_NE(label, nullptr);
-            ASSERT_TRUE(waitFor([&] {
-                auto *g = qobject_cast<Protocol_GCode_Base *>(CurrentProtocol);
-                if (g && g->streamThread)
-                    g->streamThread->connectAnswerBoundMs = 500;
-                return window.windowTitle().startsWith(QLatin1String("Square")) && label->text().startsWith(problem);
-            }, 30000)) << label->text().toStdString();
-            shownWhileSilent = label->text();
+    rig.run([&](MainWindow &window, DialogScript &) {
+        auto *label = window.findChild<QLabel *>(QStringLiteral("messageLabel"));
+        ASSERT_NE(label, nullptr);
+        ASSERT_TRUE(waitFor([&] {
+            auto *g = qobject_cast<Protocol_GCode_Base *>(CurrentProtocol);
+            if (g && g->streamThread)
+                g->streamThread->connectAnswerBoundMs = 500;
+            return window.windowTitle().startsWith(QLatin1String("Square")) && label->text().startsWith(problem);
+        }, 30000)) << label->text().toStdString();
+        shownWhileSilent = label->text();
 
-            grbl.answersBuildInfo = true;
-            const int queries = grbl.buildInfoQueries;
-            onNextModal<DevicesDialog>([](DevicesDialog *d) {
-                d->findChild<QDialogButtonBox *>(QStringLiteral("buttonBox"))->button(QDialogButtonBox::Ok)->click();
-            });
-            QTest::mouseClick(window.findChild<QPushButton *>(QStringLiteral("pbDevices")), Qt::LeftButton);
-            ASSERT_TRUE(waitFor([&] { return grbl.buildInfoQueries > queries; }, 30000));
-            ASSERT_TRUE(waitFor([&] {
-                auto *g = qobject_cast<Protocol_GCode_Base *>(CurrentProtocol);
-                return g && g->streamThread && g->streamThread->connectProbeStage == 2 && !label->text().startsWith(problem);
-            }, 30000)) << label->text().toStdString();
-            shownAfterAnswer = label->text();
-            title = window.windowTitle();
-        }();
-        QCoreApplication::quit();
+        grbl.answersBuildInfo = true;
+        const int queries = grbl.buildInfoQueries;
+        onNextModal<DevicesDialog>([](DevicesDialog *d) {
+            d->findChild<QDialogButtonBox *>(QStringLiteral("buttonBox"))->button(QDialogButtonBox::Ok)->click();
+        });
+        QTest::mouseClick(window.findChild<QPushButton *>(QStringLiteral("pbDevices")), Qt::LeftButton);
+        ASSERT_TRUE(waitFor([&] { return grbl.buildInfoQueries > queries; }, 30000));
+        ASSERT_TRUE(waitFor([&] {
+            auto *g = qobject_cast<Protocol_GCode_Base *>(CurrentProtocol);
+            return g && g->streamThread && g->streamThread->connectProbeStage == 2 && !label->text().startsWith(problem);
+        }, 30000)) << label->text().toStdString();
+        shownAfterAnswer = label->text();
+        title = window.windowTitle();
     });
-    grbl.stop();
     EXPECT_TRUE(shownWhileSilent.startsWith(problem)) << shownWhileSilent.toStdString();
     EXPECT_TRUE(shownAfterAnswer.isEmpty()) << shownAfterAnswer.toStdString();
     EXPECT_EQ(title, QStringLiteral("Square - Shop GRBL"));
@@ -212,58 +217,43 @@ QList<bool> consoleLinesStartingWith(MainWindow &window, const QString &text)
 // The start connects once; picking the port again in the Laser window is one more.
 TEST(InProcessBusyMachine, AnUnansweredConnectQueryIsSaidOnceForOnePortPick)
 {
-    ProgramSandbox box;
-    PtyPair pty;
-    ASSERT_TRUE(pty.valid());
-    GrblResponder grbl(pty.master, 128);
-    grbl.answersBuildInfo = false;
-    grbl.start();
-    const QString prefs = box.path(QStringLiteral("prefs"));
-    ASSERT_TRUE(box.writeFile(QStringLiteral("prefs/prefs.ini"),
-                              prefsWithOneHomingGrbl(pty.path).replace("\"HomeOnStartup\": true", "\"HomeOnStartup\": false")));
-    ASSERT_TRUE(box.writeFile(QStringLiteral("Square.ztrl2"), Square));
+    SilentGrbl rig(false);
+    GrblResponder &grbl = rig.grbl;
+    const PtyPair &pty = rig.pty;
     const QString problem = QStringLiteral("The controller did not answer \"$I\" at connect within 0.5 s");
     QList<bool> afterStart, afterPick;
     QString status;
-    char **argv = box.argv({QStringLiteral("--forcenew"), QStringLiteral("--prefsdir"), prefs,
-                            box.path(QStringLiteral("Square.ztrl2"))});
-    RunZentrel(box.argc(), argv, [&](MainWindow &window) {
-        DialogScript script;
-        failOnUnexpectedQuestions(script);
-        [&] {
-            auto *label = window.findChild<QLabel *>(QStringLiteral("messageLabel"));
-            ASSERT_NE(label, nullptr);
-            // Once the connect query is given up, with the bound of the connect now running.
-            const auto givenUp = [&] {
-                return waitFor([&] {
-                    auto *g = qobject_cast<Protocol_GCode_Base *>(CurrentProtocol);
-                    if (g && g->streamThread)
-                        g->streamThread->connectAnswerBoundMs = 500;
-                    return g && g->streamThread && g->streamThread->connectProbeStage == 2
-                           && label->text().startsWith(problem);
-                }, 30000);
-            };
-            ASSERT_TRUE(givenUp()) << label->text().toStdString();
-            afterStart = consoleLinesStartingWith(window, problem);
+    rig.run([&](MainWindow &window, DialogScript &) {
+        auto *label = window.findChild<QLabel *>(QStringLiteral("messageLabel"));
+        ASSERT_NE(label, nullptr);
+        // Once the connect query is given up, with the bound of the connect now running.
+        const auto givenUp = [&] {
+            return waitFor([&] {
+                auto *g = qobject_cast<Protocol_GCode_Base *>(CurrentProtocol);
+                if (g && g->streamThread)
+                    g->streamThread->connectAnswerBoundMs = 500;
+                return g && g->streamThread && g->streamThread->connectProbeStage == 2
+                       && label->text().startsWith(problem);
+            }, 30000);
+        };
+        ASSERT_TRUE(givenUp()) << label->text().toStdString();
+        afterStart = consoleLinesStartingWith(window, problem);
 
-            auto *ports = window.findChild<QComboBox *>(QStringLiteral("cbSerialPort"));
-            ASSERT_NE(ports, nullptr);
-            const int portIndex = ports->findText(pty.path);
-            ASSERT_GT(portIndex, 0);
-            ports->setCurrentIndex(0);
-            ASSERT_TRUE(waitFor([] { return !CurrentProtocol || !CurrentProtocol->IsConnected(); }));
-            label->clear();
-            const int queries = grbl.buildInfoQueries;
-            ports->setCurrentIndex(portIndex);
-            ASSERT_TRUE(waitFor([&] { return grbl.buildInfoQueries > queries; }, 30000));
-            ASSERT_TRUE(givenUp()) << label->text().toStdString();
-            // A second line would be queued right behind the first.
-            afterPick = consoleLinesStartingWith(window, problem);
-            status = label->text();
-        }();
-        QCoreApplication::quit();
+        auto *ports = window.findChild<QComboBox *>(QStringLiteral("cbSerialPort"));
+        ASSERT_NE(ports, nullptr);
+        const int portIndex = ports->findText(pty.path);
+        ASSERT_GT(portIndex, 0);
+        ports->setCurrentIndex(0);
+        ASSERT_TRUE(waitFor([] { return !CurrentProtocol || !CurrentProtocol->IsConnected(); }));
+        label->clear();
+        const int queries = grbl.buildInfoQueries;
+        ports->setCurrentIndex(portIndex);
+        ASSERT_TRUE(waitFor([&] { return grbl.buildInfoQueries > queries; }, 30000));
+        ASSERT_TRUE(givenUp()) << label->text().toStdString();
+        // A second line would be queued right behind the first.
+        afterPick = consoleLinesStartingWith(window, problem);
+        status = label->text();
     });
-    grbl.stop();
     EXPECT_EQ(afterStart, QList<bool>{true}) << "one line, red";
     EXPECT_EQ(afterPick, (QList<bool>{true, true})) << "one more line, red";
     EXPECT_TRUE(status.startsWith(problem)) << status.toStdString();
